@@ -1,0 +1,39 @@
+# The two everyday commands:
+#   make play   installs what is missing, builds, and plays the game in a window
+#   make test   installs what is missing, builds, and runs the whole test suite
+# PRESET=debug|asan picks another build (default: optimised with debug info).
+PRESET ?= default
+JOBS ?= $(shell nproc)
+ARGS ?=
+
+.PHONY: play test build deps configure bench screenshot clean format check-format
+
+deps:
+	@bash tools/install-deps.sh
+
+configure: deps
+	@cmake --preset $(PRESET) >/dev/null
+
+build: configure
+	@cmake --build --preset $(PRESET) -j $(JOBS)
+
+play: build
+	./build/$(PRESET)/app/petshop $(ARGS)
+
+test: build
+	ctest --preset $(PRESET) -j $(JOBS)
+
+bench: build
+	@for b in build/$(PRESET)/bench/bench_*; do [ -x "$$b" ] && "$$b"; done
+
+screenshot: build
+	bash tools/screenshot.sh build/$(PRESET)/app/petshop screenshot.png $(ARGS)
+
+format:
+	@git ls-files '*.cpp' '*.h' | xargs clang-format -i
+
+check-format:
+	@git ls-files '*.cpp' '*.h' | xargs clang-format --dry-run --Werror
+
+clean:
+	rm -rf build

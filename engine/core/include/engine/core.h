@@ -1,0 +1,15 @@
+#pragma once
+// The engine core: scene objects, components, handles, routines, events, time, log.
+#include "engine/core/action.h"
+#include "engine/core/component.h"
+#include "engine/core/engine.h"
+#include "engine/core/handle.h"
+#include "engine/core/layers.h"
+#include "engine/core/log.h"
+#include "engine/core/routine.h"
+#include "engine/core/runner.h"
+#include "engine/core/scene.h"
+#include "engine/core/scene_object.h"
+#include "engine/core/time.h"
+#include "engine/core/transform.h"
+#include "engine/core/types.h"

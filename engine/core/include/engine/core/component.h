@@ -1,0 +1,108 @@
+#pragma once
+// Components: behaviour attached to a scene object, driven by the engine's callbacks.
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <type_traits>
+#include <vector>
+
+#include "engine/core/handle.h"
+#include "engine/core/routine.h"
+
+namespace engine {
+
+class SceneObject;
+class Transform;
+class Collider;  // physics module
+class CloneMap;
+
+class Component : public Object {
+ public:
+  enum Callback : uint8_t { kUpdate = 1, kLateUpdate = 2, kFixedUpdate = 4, kAllCallbacks = 7 };
+  // The per-frame callbacks that T overrides; the frame loop walks only those. A member
+  // pointer's class is the class that declares the member, so a type that does not
+  // override update() yields `void (Component::*)()`.
+  template <class T>
+  static constexpr uint8_t callbacksOf() {
+    using Base = void (Component::*)();
+    return (std::is_same_v<decltype(&T::update), Base> ? 0 : kUpdate) |
+           (std::is_same_v<decltype(&T::lateUpdate), Base> ? 0 : kLateUpdate) |
+           (std::is_same_v<decltype(&T::fixedUpdate), Base> ? 0 : kFixedUpdate);
+  }
+
+  Component() = default;
+  // A copy (made by instantiate) carries the field values and the enabled flag only.
+  Component(const Component& other)
+      : Object(other), enabled_(other.enabled_), callbacks_(other.callbacks_) {}
+  Component& operator=(const Component&) = delete;
+  ~Component() override;
+
+  SceneObject& object() const { return *object_; }
+  Transform& transform() const;
+  const std::string& name() const;
+
+  bool enabled() const { return enabled_; }
+  // Calls onEnable/onDisable synchronously when the effective state changes.
+  void setEnabled(bool enabled);
+  bool isActiveAndEnabled() const { return runnable_; }
+  bool awake() const { return awake_; }
+  bool started() const { return started_; }
+  bool destroying() const { return destroyQueued_ || destroyed_; }
+
+  // Routines hosted on this component. Starting on an inactive object logs an error and
+  // returns an empty handle.
+  RoutineHandle startRoutine(Routine routine, const char* name = "routine");
+  void stopRoutine(const RoutineHandle& handle) { handle.stop(); }
+  void stopAllRoutines();
+
+  template <class T>
+  Ref<T> ref() {
+    return Ref<T>(static_cast<T*>(this));
+  }
+
+  // ---- callbacks, all optional ----
+  virtual void onCreate() {}  // once, on the first activation
+  virtual void onEnable() {}
+  virtual void start() {}  // before the first update
+  virtual void update() {}
+  virtual void lateUpdate() {}
+  virtual void fixedUpdate() {}
+  virtual void onDisable() {}
+  virtual void onDestroy() {}  // only if onCreate ran
+  virtual void onTriggerEnter(Collider& /*other*/) {}
+  virtual void onTriggerStay(Collider& /*other*/) {}
+  virtual void onTriggerExit(Collider& /*other*/) {}
+  virtual void onApplicationPause(bool /*paused*/) {}
+  virtual void onApplicationFocus(bool /*focused*/) {}
+  virtual void onApplicationQuit() {}
+  // After instantiate: rewrite references that pointed inside the original tree.
+  virtual void remapReferences(const CloneMap& /*map*/) {}
+  // A short type name for logs and debugging.
+  virtual const char* typeName() const { return "Component"; }
+
+ private:
+  friend class SceneObject;
+  friend class Engine;
+  friend class RoutineScheduler;
+  void refreshRunnable();
+
+  // The flags the frame loop reads come first, so they share a cache line with the vtable
+  // pointer.
+  bool runnable_ = false;  // awake, enabled and active in hierarchy
+  bool started_ = false;
+  bool enabled_ = true;
+  bool awake_ = false;
+  bool inStartQueue_ = false;
+  bool destroyQueued_ = false;
+  bool destroyed_ = false;
+  uint8_t callbacks_ = kAllCallbacks;  // which per-frame callbacks the type overrides
+  SceneObject* object_ = nullptr;
+  // Positions in the engine's lists (all, update, late, fixed); kNoIndex when absent.
+  static constexpr uint32_t kNoIndex = UINT32_MAX;
+  uint32_t listIndex_[4] = {kNoIndex, kNoIndex, kNoIndex, kNoIndex};
+  std::unique_ptr<Component> (*cloner_)(const Component&) = nullptr;
+  std::vector<std::shared_ptr<detail::RoutineState>> routines_;
+};
+
+}  // namespace engine

@@ -1,0 +1,76 @@
+#pragma once
+// Game time, the wall clock and the random generator.
+
+#include <chrono>
+#include <cstdint>
+#include <memory>
+#include <random>
+
+#include "engine/core/types.h"
+
+namespace engine {
+
+struct Time {
+  float time = 0;               // scaled seconds since start (fixed time inside a fixed step)
+  float deltaTime = 0;          // scaled seconds of this frame (fixed delta inside a fixed step)
+  float unscaledTime = 0;       // seconds since start, ignoring the time scale
+  float unscaledDeltaTime = 0;  // seconds of this frame, ignoring the time scale
+  float timeScale = 1;          // >= 0
+  double realtimeSinceStartup = 0;
+  float fixedDeltaTime = 0.02f;  // seconds, > 0
+  float fixedTime = 0;
+  float maximumDeltaTime = 1.0f / 3.0f;  // longest scaled frame the fixed steps catch up on
+  uint64_t frameCount = 0;
+  bool inFixedStep = false;
+};
+
+// The local date-time. Real in a window; in headless simulations it advances with the
+// simulated time so a simulated hour of play is an hour on the clock.
+class WallClock {
+ public:
+  using TimePoint = std::chrono::system_clock::time_point;
+  virtual ~WallClock() = default;
+  virtual TimePoint now() const = 0;
+  virtual void advance(double /*seconds*/) {}
+};
+
+class SystemClock final : public WallClock {
+ public:
+  TimePoint now() const override { return std::chrono::system_clock::now(); }
+};
+
+class SimulatedClock final : public WallClock {
+ public:
+  explicit SimulatedClock(TimePoint start = std::chrono::system_clock::now()) : now_(start) {}
+  TimePoint now() const override { return now_; }
+  void advance(double seconds) override {
+    now_ += std::chrono::duration_cast<std::chrono::system_clock::duration>(
+        std::chrono::duration<double>(seconds));
+  }
+  void set(TimePoint t) { now_ = t; }
+
+ private:
+  TimePoint now_;
+};
+
+// One seedable generator for all game randomness.
+class Random {
+ public:
+  explicit Random(uint64_t seed = 1) { setSeed(seed); }
+  void setSeed(uint64_t seed) { engine_.seed(seed); seed_ = seed; }
+  uint64_t seed() const { return seed_; }
+
+  int range(int minInclusive, int maxExclusive);           // min when max <= min
+  float range(float minInclusive, float maxInclusive);    // both ends reachable
+  float value();                                          // [0, 1]
+  Vec3 insideUnitSphere();
+  Vec2 insideUnitCircle();
+  Vec3 onUnitSphere();
+  std::mt19937_64& generator() { return engine_; }
+
+ private:
+  std::mt19937_64 engine_;
+  uint64_t seed_ = 1;
+};
+
+}  // namespace engine

@@ -1,0 +1,498 @@
+#include "engine/core/engine.h"
+
+#include <algorithm>
+#include <cassert>
+#include <cmath>
+#include <string>
+#include <typeinfo>
+
+namespace engine {
+
+namespace {
+Engine* g_current = nullptr;
+
+// Runs one component callback; an exception is logged and the frame goes on.
+template <class F>
+inline void guarded(Component* c, const char* what, F&& f) {
+  try {
+    f();
+  } catch (const std::exception& e) {
+    Log::exception(std::string(what) + " of " + c->typeName() + " on '" + c->name() +
+                   "' threw: " + e.what());
+  } catch (...) {
+    Log::exception(std::string(what) + " of " + c->typeName() + " on '" + c->name() +
+                   "' threw an unknown exception");
+  }
+}
+// Calls `call(c)` for each runnable, started component of the list. The try block sits
+// outside the hot loop: after an exception the walk logs it and goes on with the next one.
+template <class F>
+inline void walkList(const std::vector<Component*>& list, const char* what, F&& call) {
+  const size_t n = list.size();
+  size_t i = 0;
+  while (i < n) {
+    Component* current = nullptr;
+    try {
+      for (; i < n; ++i) {
+        Component* c = list[i];
+        if (c && c->isActiveAndEnabled() && c->started()) {
+          current = c;
+          call(c);
+        }
+      }
+    } catch (const std::exception& e) {
+      Log::exception(std::string(what) + " of " + current->typeName() + " on '" +
+                     current->name() + "' threw: " + e.what());
+      ++i;
+    } catch (...) {
+      Log::exception(std::string(what) + " of " + current->typeName() + " on '" +
+                     current->name() + "' threw an unknown exception");
+      ++i;
+    }
+  }
+}
+}  // namespace
+
+// ---- construction -----------------------------------------------------------------------
+
+Engine::Engine(EngineConfig config) : random_(config.seed) {
+  previous_ = g_current;
+  g_current = this;
+  if (config.simulatedClock)
+    clock_ = std::make_unique<SimulatedClock>();
+  else
+    clock_ = std::make_unique<SystemClock>();
+  scenes_.push_back(std::unique_ptr<Scene>(new Scene("DontDestroyOnLoad", nextSceneId_++, true)));
+  persistent_ = scenes_.back().get();
+  scenes_.push_back(std::unique_ptr<Scene>(new Scene("Untitled", nextSceneId_++, false)));
+  active_ = scenes_.back().get();
+}
+
+Engine::~Engine() {
+  for (auto& s : scenes_)
+    while (!s->roots_.empty()) destroyObjectNow(s->roots_.back().get());
+  scenes_.clear();
+  g_current = previous_;
+}
+
+Engine& Engine::get() {
+  assert(g_current && "no engine exists");
+  return *g_current;
+}
+Engine* Engine::current() { return g_current; }
+
+// ---- frame ------------------------------------------------------------------------------
+
+void Engine::step(float unscaledDelta) {
+  unscaledDelta = std::max(0.0f, unscaledDelta);
+  Time& t = time_;
+  ++t.frameCount;
+  t.unscaledDeltaTime = unscaledDelta;
+  t.unscaledTime += unscaledDelta;
+  t.realtimeSinceStartup += unscaledDelta;
+  t.deltaTime = std::min(unscaledDelta, t.maximumDeltaTime) * std::max(0.0f, t.timeScale);
+  t.time += t.deltaTime;
+  clock_->advance(unscaledDelta);
+  routines_.setClock(t.time, t.unscaledTime);
+
+  // 1. platform events
+  for (size_t i = 0; i < systems_.size(); ++i) systems_[i]->pollEvents();
+
+  // 2. fixed steps
+  fixedAccumulator_ += t.deltaTime;
+  const float frameTime = t.time, frameDelta = t.deltaTime;
+  while (t.fixedDeltaTime > 0 && fixedAccumulator_ >= t.fixedDeltaTime - 1e-6f) {
+    fixedAccumulator_ -= t.fixedDeltaTime;
+    t.fixedTime += t.fixedDeltaTime;
+    t.inFixedStep = true;
+    t.time = t.fixedTime;
+    t.deltaTime = t.fixedDeltaTime;
+    walking_ = true;
+    walkList(lists_[kFixed], "fixedUpdate", [](Component* c) { c->fixedUpdate(); });
+    walking_ = false;
+    for (size_t i = 0; i < systems_.size(); ++i) systems_[i]->fixedStep(t.fixedDeltaTime);
+    routines_.runFixedPass();
+    t.inFixedStep = false;
+  }
+  t.time = frameTime;
+  t.deltaTime = frameDelta;
+
+  // 3. start, update
+  for (int round = 0; round < 16 && !startQueue_.empty(); ++round) {
+    std::vector<Component*> queue;
+    queue.swap(startQueue_);
+    for (Component* c : queue) {
+      if (!c) continue;
+      c->inStartQueue_ = false;
+      if (c->runnable_ && !c->started_) {
+        c->started_ = true;
+        guarded(c, "start", [c] { c->start(); });
+      }
+    }
+  }
+  walking_ = true;
+  walkList(lists_[kUpdate], "update", [](Component* c) { c->update(); });
+  walking_ = false;
+
+  // 4. routines, tweens
+  routines_.runFramePass(t.time, t.unscaledTime);
+  for (size_t i = 0; i < systems_.size(); ++i) systems_[i]->afterUpdate();
+
+  // 5. late update, rendering, end of frame
+  walking_ = true;
+  walkList(lists_[kLate], "lateUpdate", [](Component* c) { c->lateUpdate(); });
+  walking_ = false;
+  for (size_t i = 0; i < systems_.size(); ++i) systems_[i]->render();
+  routines_.runEndOfFramePass();
+
+  // 6. deferred destroys, scene activations
+  runDeferredDestroys();
+  for (size_t i = 0; i < systems_.size(); ++i) systems_[i]->endOfFrame();
+  compactLists();
+}
+
+void Engine::runDeferredDestroys() {
+  for (int round = 0; round < 16 && (!destroyObjects_.empty() || !destroyComponents_.empty());
+       ++round) {
+    auto components = std::move(destroyComponents_);
+    destroyComponents_.clear();
+    for (auto& r : components)
+      if (Component* c = r.get()) destroyComponentNow(c);
+    auto objects = std::move(destroyObjects_);
+    destroyObjects_.clear();
+    for (auto& r : objects)
+      if (SceneObject* o = r.get()) destroyObjectNow(o);
+  }
+}
+
+void Engine::compactLists() {
+  if (walking_) return;
+  for (int l = 0; l < kListCount; ++l) {
+    if (holes_[l] == 0) continue;
+    auto& list = lists_[l];
+    size_t w = 0;
+    for (size_t r = 0; r < list.size(); ++r)
+      if (Component* c = list[r]) {
+        c->listIndex_[l] = uint32_t(w);
+        list[w++] = c;
+      }
+    list.resize(w);
+    holes_[l] = 0;
+  }
+}
+
+// ---- components -------------------------------------------------------------------------
+
+void Engine::registerComponent(Component* c) {
+  auto add = [&](int l) {
+    c->listIndex_[l] = uint32_t(lists_[l].size());
+    lists_[l].push_back(c);
+  };
+  add(kAll);
+  if (c->callbacks_ & Component::kUpdate) add(kUpdate);
+  if (c->callbacks_ & Component::kLateUpdate) add(kLate);
+  if (c->callbacks_ & Component::kFixedUpdate) add(kFixed);
+}
+
+void Engine::unregisterComponent(Component* c) {
+  for (int l = 0; l < kListCount; ++l) {
+    uint32_t& at = c->listIndex_[l];
+    if (at < lists_[l].size() && lists_[l][at] == c) {
+      lists_[l][at] = nullptr;
+      ++holes_[l];
+    }
+    at = Component::kNoIndex;
+  }
+  if (c->inStartQueue_) {
+    std::replace(startQueue_.begin(), startQueue_.end(), c, static_cast<Component*>(nullptr));
+    c->inStartQueue_ = false;
+  }
+  compactLists();
+}
+
+void Engine::queueStart(Component* c) {
+  c->inStartQueue_ = true;
+  startQueue_.push_back(c);
+}
+
+template <class F>
+void Engine::forEachComponent(F&& f) {
+  const bool was = walking_;
+  walking_ = true;
+  for (size_t i = 0, n = lists_[kAll].size(); i < n; ++i)
+    if (Component* c = lists_[kAll][i]) f(c);
+  walking_ = was;
+}
+
+// ---- destroying ---------------------------------------------------------------------------
+
+void Engine::destroy(SceneObject* object) {
+  if (!object || object->destroying()) return;
+  object->destroyQueued_ = true;
+  destroyObjects_.push_back(object);
+}
+
+void Engine::destroy(Component* component) {
+  if (!component || component->destroying()) return;
+  component->destroyQueued_ = true;
+  destroyComponents_.push_back(component);
+}
+
+void Engine::destroyImmediate(SceneObject* object) {
+  if (object) destroyObjectNow(object);
+}
+
+void Engine::destroyImmediate(Component* component) {
+  if (component) destroyComponentNow(component);
+}
+
+namespace {
+void markDestroyed(SceneObject& o, std::vector<Component*>& comps,
+                   std::vector<SceneObject*>& objs) {
+  objs.push_back(&o);
+  for (auto& c : o.components()) comps.push_back(c.get());
+  for (auto* ch : o.children()) markDestroyed(*ch, comps, objs);
+}
+}  // namespace
+
+void Engine::destroyObjectNow(SceneObject* object) {
+  if (object->destroyed_) return;
+  for (SceneObject* p = object->parent_; p; p = p->parent_)
+    if (p->destroyed_) return;  // the ancestor being destroyed takes this one along
+  std::vector<Component*> comps;
+  std::vector<SceneObject*> objs;
+  markDestroyed(*object, comps, objs);
+  for (SceneObject* o : objs) o->destroyed_ = true;
+  std::vector<Ref<Component>> refs(comps.begin(), comps.end());
+  // Disable the whole subtree first, then tell it that it is destroyed.
+  for (auto& r : refs)
+    if (Component* c = r.get()) {
+      c->destroyed_ = true;
+      if (c->runnable_) {
+        c->runnable_ = false;
+        guarded(c, "onDisable", [c] { c->onDisable(); });
+      }
+      c->stopAllRoutines();
+    }
+  for (auto& r : refs)
+    if (Component* c = r.get())
+      if (c->awake_) guarded(c, "onDestroy", [c] { c->onDestroy(); });
+  for (SceneObject* o : objs) o->activeInHierarchy_ = false;
+  std::unique_ptr<SceneObject> owned = object->detach();
+  owned.reset();
+}
+
+void Engine::destroyComponentNow(Component* c) {
+  if (c->destroyed_) return;
+  Ref<Component> ref(c);
+  c->destroyed_ = true;
+  if (c->runnable_) {
+    c->runnable_ = false;
+    guarded(c, "onDisable", [c] { c->onDisable(); });
+  }
+  c->stopAllRoutines();
+  if (c->awake_) guarded(c, "onDestroy", [c] { c->onDestroy(); });
+  if (!ref) return;  // the callback destroyed the whole object
+  SceneObject& o = *c->object_;
+  if (o.destroyed_) return;  // goes with its object
+  auto it = std::find_if(o.components_.begin(), o.components_.end(),
+                         [c](auto& p) { return p.get() == c; });
+  if (it != o.components_.end()) o.components_.erase(it);
+}
+
+// ---- instantiate --------------------------------------------------------------------------
+
+SceneObject* Engine::instantiate(const SceneObject& original, SceneObject* parent,
+                                 bool keepWorld) {
+  CloneMap map;
+  std::vector<Component*> cloned;
+  // Build the copy detached and inactive, so nothing runs before references are remapped.
+  struct Builder {
+    Engine& engine;
+    CloneMap& map;
+    std::vector<Component*>& cloned;
+    std::unique_ptr<SceneObject> build(const SceneObject& src, Scene* scene) {
+      std::unique_ptr<SceneObject> o(new SceneObject(src.name_, scene));
+      o->tag_ = src.tag_;
+      o->layer_ = src.layer_;
+      o->activeSelf_ = src.activeSelf_;
+      o->transform_.copyLocal(src.transform_);
+      map.add(&src, o.get());
+      for (auto& c : src.components_) {
+        if (c->destroyed_) continue;
+        if (!c->cloner_) {
+          Log::error(std::string("instantiate: component ") + c->typeName() + " on '" +
+                     src.path() + "' cannot be copied; it is left out");
+          continue;
+        }
+        std::unique_ptr<Component> copy = c->cloner_(*c);
+        copy->cloner_ = c->cloner_;
+        copy->object_ = o.get();
+        map.add(c.get(), copy.get());
+        cloned.push_back(copy.get());
+        engine.registerComponent(copy.get());
+        o->components_.push_back(std::move(copy));
+      }
+      for (auto& ch : src.children_) {
+        if (ch->destroyed_) continue;
+        auto child = build(*ch, scene);
+        child->parent_ = o.get();
+        o->children_.push_back(std::move(child));
+      }
+      return o;
+    }
+  } builder{*this, map, cloned};
+
+  Scene* scene = parent ? parent->scene_ : active_;
+  std::unique_ptr<SceneObject> root = builder.build(original, scene);
+  SceneObject* raw = root.get();
+  for (Component* c : cloned) c->remapReferences(map);
+  for (auto& hook : instantiateHooks) hook(map, *raw);
+
+  if (parent) {
+    raw->parent_ = parent;
+    parent->children_.push_back(std::move(root));
+  } else {
+    scene->roots_.push_back(std::move(root));
+  }
+  raw->transform_.markDirty();
+  if (!parent || keepWorld) {
+    raw->transform_.setPosition(original.transform_.position());
+    raw->transform_.setRotation(original.transform_.rotation());
+  }
+  raw->propagateActive(parent ? parent->activeInHierarchy_ : scene->isLoaded());
+  return raw;
+}
+
+// ---- scenes -------------------------------------------------------------------------------
+
+Scene& Engine::createScene(std::string name) {
+  scenes_.push_back(std::unique_ptr<Scene>(new Scene(std::move(name), nextSceneId_++, false)));
+  return *scenes_.back();
+}
+
+void Engine::setActiveScene(Scene& scene) {
+  if (&scene == active_ || scene.persistent_) return;
+  Scene* old = active_;
+  active_ = &scene;
+  onActiveSceneChanged.invoke(old, &scene);
+}
+
+void Engine::unloadScene(Scene& scene) {
+  if (scene.persistent_) {
+    Log::error("the persistent scene cannot be unloaded");
+    return;
+  }
+  while (!scene.roots_.empty()) destroyObjectNow(scene.roots_.back().get());
+  scene.loaded_ = false;
+  if (active_ == &scene) {
+    Scene* next = nullptr;
+    for (auto& s : scenes_)
+      if (s.get() != &scene && !s->persistent_) {
+        next = s.get();
+        break;
+      }
+    if (!next) next = &createScene("Untitled");
+    Scene* old = active_;
+    active_ = next;
+    onActiveSceneChanged.invoke(old, next);
+  }
+  auto it = std::find_if(scenes_.begin(), scenes_.end(), [&](auto& p) { return p.get() == &scene; });
+  if (it != scenes_.end()) scenes_.erase(it);
+}
+
+Scene* Engine::findScene(std::string_view name) const {
+  for (auto& s : scenes_)
+    if (!s->persistent_ && s->name_ == name) return s.get();
+  return nullptr;
+}
+
+std::vector<Scene*> Engine::scenes() const {
+  std::vector<Scene*> out;
+  for (auto& s : scenes_)
+    if (!s->persistent_) out.push_back(s.get());
+  return out;
+}
+
+std::vector<Scene*> Engine::allScenes() const {
+  std::vector<Scene*> out;
+  for (auto& s : scenes_) out.push_back(s.get());
+  return out;
+}
+
+void Engine::markPersistent(SceneObject& object) {
+  SceneObject* root = &object;
+  while (root->parent_) root = root->parent_;
+  if (root->scene_ == persistent_) return;
+  std::unique_ptr<SceneObject> owned = root->detach();
+  persistent_->roots_.push_back(std::move(owned));
+  root->setSceneRecursive(persistent_);
+}
+
+SceneObject* Engine::find(std::string_view nameOrPath) const {
+  if (nameOrPath.find('/') != std::string_view::npos) {
+    const size_t slash = nameOrPath.find('/');
+    const std::string_view rootName = nameOrPath.substr(0, slash);
+    for (Scene* s : allScenes())
+      for (auto& r : s->roots_)
+        if (!r->destroyed_ && r->name_ == rootName && r->activeInHierarchy_)
+          if (SceneObject* o = r->findChild(nameOrPath.substr(slash + 1)))
+            if (o->activeInHierarchy_) return o;
+    return nullptr;
+  }
+  SceneObject* found = nullptr;
+  for (Scene* s : allScenes()) {
+    s->forEachObject([&](SceneObject& o) {
+      if (!found && !o.destroyed_ && o.activeInHierarchy_ && o.name_ == nameOrPath) found = &o;
+    });
+    if (found) break;
+  }
+  return found;
+}
+
+std::vector<SceneObject*> Engine::findWithTag(std::string_view tag) const {
+  std::vector<SceneObject*> out;
+  for (Scene* s : allScenes())
+    s->forEachObject([&](SceneObject& o) {
+      if (!o.destroyed_ && o.activeInHierarchy_ && o.tag_ == tag) out.push_back(&o);
+    });
+  return out;
+}
+
+// ---- application ------------------------------------------------------------------------
+
+void Engine::broadcastPause(bool paused) {
+  paused_ = paused;
+  forEachComponent([paused](Component* c) {
+    if (c->runnable_) guarded(c, "onApplicationPause", [&] { c->onApplicationPause(paused); });
+  });
+}
+
+void Engine::broadcastFocus(bool focused) {
+  focused_ = focused;
+  forEachComponent([focused](Component* c) {
+    if (c->runnable_) guarded(c, "onApplicationFocus", [&] { c->onApplicationFocus(focused); });
+  });
+}
+
+void Engine::quit() {
+  if (quitRequested_) return;
+  quitRequested_ = true;
+  forEachComponent([](Component* c) {
+    if (c->runnable_) guarded(c, "onApplicationQuit", [c] { c->onApplicationQuit(); });
+  });
+  for (size_t i = 0; i < systems_.size(); ++i) systems_[i]->onQuit();
+}
+
+// ---- systems ------------------------------------------------------------------------------
+
+void Engine::addSystem(System* system) {
+  if (!system || std::find(systems_.begin(), systems_.end(), system) != systems_.end()) return;
+  systems_.push_back(system);
+  std::stable_sort(systems_.begin(), systems_.end(),
+                   [](System* a, System* b) { return a->order() < b->order(); });
+}
+
+void Engine::removeSystem(System* system) { std::erase(systems_, system); }
+
+}  // namespace engine

@@ -1,0 +1,125 @@
+// Actions with identity, and events changed during their own invocation.
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "engine/core/action.h"
+#include "engine/core/log.h"
+#include <gtest/gtest.h>
+
+namespace engine {
+namespace {
+
+struct Listener {
+  std::vector<int>* seen;
+  int id;
+  void onValue(int v) { seen->push_back(id * 100 + v); }
+  void other(int) {}
+};
+
+TEST(ActionTest, BoundActionsCompareByTargetAndMethod) {
+  std::vector<int> seen;
+  Listener a{&seen, 1}, b{&seen, 2};
+  using A = Action<void(int)>;
+  EXPECT_EQ(A::bind(&a, &Listener::onValue), A::bind(&a, &Listener::onValue));
+  EXPECT_FALSE(A::bind(&a, &Listener::onValue) == A::bind(&b, &Listener::onValue));
+  EXPECT_FALSE(A::bind(&a, &Listener::onValue) == A::bind(&a, &Listener::other));
+  A lambda = [](int) {};
+  A copy = lambda;
+  EXPECT_EQ(lambda, copy);
+  EXPECT_FALSE(lambda == A([](int) {}));
+  EXPECT_EQ(A::keyed(&a, 5, [](int) {}), A::keyed(&a, 5, [](int) {}));
+}
+
+TEST(EventTest, RemoveByRebuiltAction) {
+  std::vector<int> seen;
+  Listener a{&seen, 1};
+  Event<int> e;
+  e += Action<void(int)>::bind(&a, &Listener::onValue);
+  e(3);
+  EXPECT_TRUE(e.remove(Action<void(int)>::bind(&a, &Listener::onValue)));
+  e(4);
+  EXPECT_EQ(seen, (std::vector<int>{103}));
+  EXPECT_FALSE(e.remove(Action<void(int)>::bind(&a, &Listener::onValue)));
+}
+
+TEST(EventTest, ChangesDuringInvocation) {
+  struct Case {
+    const char* name;
+    // Builds listeners on `e` that record into `seen`; returns nothing.
+    std::function<void(Event<>&, std::vector<std::string>&)> setup;
+    std::vector<std::string> firstCall, secondCall;
+  };
+  using V = std::vector<std::string>;
+  const std::vector<Case> cases = {
+      {"a listener removes itself",
+       [](Event<>& e, V& seen) {
+         auto self = std::make_shared<Action<void()>>();
+         *self = Action<void()>::keyed(nullptr, 1, [&e, &seen, self] {
+           seen.push_back("a");
+           e.remove(*self);
+         });
+         e += *self;
+         e += [&seen] { seen.push_back("b"); };
+       },
+       V{"a", "b"}, V{"b"}},
+      {"a listener removes the next one",
+       [](Event<>& e, V& seen) {
+         auto next = Action<void()>::keyed(nullptr, 2, [&seen] { seen.push_back("b"); });
+         e += [&e, &seen, next] {
+           seen.push_back("a");
+           e.remove(next);
+         };
+         e += next;
+       },
+       V{"a"}, V{"a"}},
+      {"a listener clears everything",
+       [](Event<>& e, V& seen) {
+         e += [&e, &seen] {
+           seen.push_back("a");
+           e.clear();
+         };
+         e += [&seen] { seen.push_back("b"); };
+       },
+       V{"a"}, V{}},
+      {"a listener adds another: called from the next invocation on",
+       [](Event<>& e, V& seen) {
+         auto added = std::make_shared<bool>(false);
+         e += [&e, &seen, added] {
+           seen.push_back("a");
+           if (!*added) {
+             *added = true;
+             e += [&seen] { seen.push_back("new"); };
+           }
+         };
+       },
+       V{"a"}, V{"a", "new"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Event<> e;
+    V seen;
+    c.setup(e, seen);
+    e();
+    EXPECT_EQ(seen, c.firstCall);
+    seen.clear();
+    e();
+    EXPECT_EQ(seen, c.secondCall);
+  }
+}
+
+TEST(LogTest, CaptureSeesEveryLevel) {
+  LogCapture capture;
+  Log::info("hello");
+  Log::warning("careful");
+  Log::error("broken");
+  Log::exception("thrown");
+  EXPECT_EQ(capture.count(LogLevel::Info), 1u);
+  EXPECT_TRUE(capture.contains(LogLevel::Warning, "care"));
+  EXPECT_EQ(capture.messages(LogLevel::Error), (std::vector<std::string>{"broken"}));
+  EXPECT_EQ(capture.count(LogLevel::Exception), 1u);
+}
+
+}  // namespace
+}  // namespace engine
