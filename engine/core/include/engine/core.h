@@ -4,6 +4,7 @@
 #include "engine/core/component.h"
 #include "engine/core/engine.h"
 #include "engine/core/handle.h"
+#include "engine/core/image.h"
 #include "engine/core/layers.h"
 #include "engine/core/log.h"
 #include "engine/core/routine.h"
