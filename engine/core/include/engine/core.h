@@ -2,6 +2,7 @@
 // The engine core: scene objects, components, handles, routines, events, time, log.
 #include "engine/core/action.h"
 #include "engine/core/component.h"
+#include "engine/core/debug_lines.h"
 #include "engine/core/engine.h"
 #include "engine/core/handle.h"
 #include "engine/core/image.h"
