@@ -55,12 +55,11 @@ TEST(EventTest, ChangesDuringInvocation) {
   const std::vector<Case> cases = {
       {"a listener removes itself",
        [](Event<>& e, V& seen) {
-         auto self = std::make_shared<Action<void()>>();
-         *self = Action<void()>::keyed(nullptr, 1, [&e, &seen, self] {
+         // Keyed actions are equal by key, so the listener can name itself.
+         e += Action<void()>::keyed(nullptr, 1, [&e, &seen] {
            seen.push_back("a");
-           e.remove(*self);
+           e.remove(Action<void()>::keyed(nullptr, 1, [] {}));
          });
-         e += *self;
          e += [&seen] { seen.push_back("b"); };
        },
        V{"a", "b"}, V{"b"}},
