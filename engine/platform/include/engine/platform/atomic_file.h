@@ -1,0 +1,25 @@
+#pragma once
+// Replacing a file so that a crash at any moment leaves either the old or the new content.
+//
+// The data goes to "<path>.tmp" in the same folder, is flushed to the disk (fsync), and only
+// then renamed over the old file; the folder is synced after the rename. A leftover temporary
+// file means a write was cut short: the file itself is still the previous, complete version.
+
+#include <functional>
+#include <string>
+#include <string_view>
+
+namespace engine {
+
+// Returns whether the file now holds `data`; otherwise `error` (when given) says why, the old
+// file is untouched and the temporary file is removed.
+bool writeFileAtomically(const std::string& path, std::string_view data,
+                         std::string* error = nullptr);
+std::string temporaryPathFor(const std::string& path);
+
+// Called between the completed, synced temporary file and the rename, with the temporary
+// path. Lets a test cut the write short there (by exiting the process, or by throwing, which
+// writeFileAtomically reports as a failure and leaves the temporary file behind).
+void setAtomicWriteInterruptHook(std::function<void(const std::string& temporaryPath)> hook);
+
+}  // namespace engine

@@ -1,0 +1,79 @@
+#pragma once
+// Key/value preferences: ints, floats and strings kept in one JSON file.
+//
+//   auto& prefs = Preferences::shared();           // <persistent data>/prefs.json
+//   prefs.setInt("vibroEnabled", 0);
+//   float volume = prefs.getFloat("QuarnMainVolume", 1.0f);
+//   prefs.save();                                   // also done when the application quits
+//
+// A key holds one value of one kind; setting another kind replaces it, and reading it as the
+// wrong kind answers the default. Saving replaces the file atomically (see atomic_file.h), so
+// a crash during a save leaves the previous file readable. A file that cannot be parsed is
+// moved aside as "<file>.corrupt" (never deleted), a warning names both files, and the store
+// starts empty. Numbers are written in the invariant format; floats read back bit for bit.
+// Safe to call from any thread (one lock), though the game uses it from the main thread.
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <variant>
+#include <vector>
+
+#include "engine/core/engine.h"
+
+namespace engine {
+
+class Preferences {
+ public:
+  // Opens (reads) the file now; a missing file is an empty store.
+  explicit Preferences(std::string filePath);
+  Preferences(const Preferences&) = delete;
+  Preferences& operator=(const Preferences&) = delete;
+
+  // The game's store, in the persistent data folder, opened on first use.
+  static Preferences& shared();
+  static bool sharedOpen();  // whether shared() was opened (quit saves only then)
+  // Forgets the shared store without saving, so the next shared() reopens it (tests, or a
+  // change of data folder before anything was read).
+  static void closeShared();
+  static constexpr const char* kFileName = "prefs.json";
+
+  int getInt(const std::string& key, int defaultValue = 0) const;
+  float getFloat(const std::string& key, float defaultValue = 0.0f) const;
+  std::string getString(const std::string& key, const std::string& defaultValue = {}) const;
+  void setInt(const std::string& key, int value);
+  void setFloat(const std::string& key, float value);
+  void setString(const std::string& key, const std::string& value);
+  bool hasKey(const std::string& key) const;
+  void deleteKey(const std::string& key);
+  void deleteAll();
+
+  // Writes the file when something changed since it was read or last saved. Returns false
+  // (and logs an error naming the file) when the write failed; the values stay in memory
+  // and the next save tries again.
+  bool save();
+  bool unsaved() const;
+  const std::string& path() const { return path_; }
+  std::vector<std::string> keys() const;
+
+ private:
+  using Value = std::variant<int, float, std::string>;
+  void load();
+  void moveAside(const std::string& reason);
+
+  std::string path_;
+  mutable std::mutex mutex_;
+  std::map<std::string, Value> values_;
+  bool dirty_ = false;
+};
+
+// Saves the shared preferences when the application quits, after every component's
+// onApplicationQuit has run (so what they stored there is on disk too).
+class PreferencesSystem : public System {
+ public:
+  void onQuit() override;
+};
+
+}  // namespace engine

@@ -1,0 +1,51 @@
+#pragma once
+// The screen the game draws on: size, density, safe area and orientation.
+//
+// The window sets the real values when it opens and on every resize; a headless run keeps the
+// emulated device's shape (Application::setPlatform applies it). Coordinates are pixels from
+// the bottom-left corner, as for pointers and screen-space canvases. Main thread only.
+
+#include "engine/core/action.h"
+
+namespace engine {
+
+struct ScreenRect {
+  float x = 0, y = 0, width = 0, height = 0;
+  float xMax() const { return x + width; }
+  float yMax() const { return y + height; }
+  friend bool operator==(const ScreenRect&, const ScreenRect&) = default;
+};
+
+enum class ScreenOrientation { Portrait, PortraitUpsideDown, LandscapeLeft, LandscapeRight };
+
+bool isLandscape(ScreenOrientation orientation);
+const char* toString(ScreenOrientation orientation);
+
+class Screen {
+ public:
+  static int width();
+  static int height();
+  static float dpi();  // dots per inch, > 0
+  // The part of the screen not covered by notches, rounded corners or system bars.
+  static ScreenRect safeArea();
+  static ScreenOrientation orientation();
+  static bool landscape() { return isLandscape(orientation()); }
+
+  // A new size resets the safe area to the whole screen and derives the orientation from the
+  // shape (wider than high: landscape). Sizes below 1 pixel are raised to 1.
+  static void setSize(int width, int height);
+  static void setDpi(float dpi);
+  // Clipped to the screen.
+  static void setSafeArea(ScreenRect area);
+  // Turning between portrait and landscape swaps width and height and turns the safe area
+  // with the device, as a phone does; turning within the same family only flips the insets.
+  static void setOrientation(ScreenOrientation orientation);
+
+  // Raised after any change of size, safe area or orientation.
+  static Event<>& changed();
+
+  // Back to the desktop shape: for tests.
+  static void reset();
+};
+
+}  // namespace engine

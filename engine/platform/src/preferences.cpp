@@ -1,0 +1,267 @@
+#include "engine/platform/preferences.h"
+
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <limits>
+#include <nlohmann/json.hpp>
+#include <sstream>
+#include <system_error>
+
+#include "engine/core/log.h"
+#include "engine/platform/atomic_file.h"
+#include "engine/platform/folders.h"
+
+namespace engine {
+
+namespace fs = std::filesystem;
+using nlohmann::json;
+
+namespace {
+
+constexpr int kFormat = 1;
+
+std::unique_ptr<Preferences>& sharedSlot() {
+  static std::unique_ptr<Preferences> slot;
+  return slot;
+}
+std::mutex& sharedMutex() {
+  static std::mutex m;
+  return m;
+}
+
+// JSON has no NaN or infinities; they are kept as words.
+json floatToJson(float f) {
+  if (std::isnan(f)) return "nan";
+  if (std::isinf(f)) return f > 0 ? "inf" : "-inf";
+  return double(f);  // exact: every float is a double, and doubles are written round-trip
+}
+
+bool floatFromJson(const json& j, float& out) {
+  if (j.is_number()) {
+    const double d = j.get<double>();
+    if (std::isfinite(d) && std::fabs(d) > double(std::numeric_limits<float>::max()))
+      return false;
+    out = float(d);
+    return true;
+  }
+  if (j.is_string()) {
+    const auto& s = j.get_ref<const std::string&>();
+    if (s == "nan") return out = std::numeric_limits<float>::quiet_NaN(), true;
+    if (s == "inf") return out = std::numeric_limits<float>::infinity(), true;
+    if (s == "-inf") return out = -std::numeric_limits<float>::infinity(), true;
+  }
+  return false;
+}
+
+}  // namespace
+
+// ---- shared store ---------------------------------------------------------------------------
+
+Preferences& Preferences::shared() {
+  std::lock_guard lock(sharedMutex());
+  auto& slot = sharedSlot();
+  if (!slot) slot = std::make_unique<Preferences>(Folders::persistentData() + "/" + kFileName);
+  return *slot;
+}
+
+bool Preferences::sharedOpen() {
+  std::lock_guard lock(sharedMutex());
+  return sharedSlot() != nullptr;
+}
+
+void Preferences::closeShared() {
+  std::lock_guard lock(sharedMutex());
+  sharedSlot().reset();
+}
+
+void PreferencesSystem::onQuit() {
+  if (Preferences::sharedOpen()) Preferences::shared().save();
+}
+
+// ---- reading the file -----------------------------------------------------------------------
+
+Preferences::Preferences(std::string filePath) : path_(std::move(filePath)) { load(); }
+
+void Preferences::load() {
+  std::error_code ec;
+  const std::string tmp = temporaryPathFor(path_);
+  if (fs::exists(tmp, ec)) {
+    // A save was cut short before its rename: the file itself is the last complete one.
+    Log::warning("Preferences: removing '" + tmp + "' left by an interrupted save; '" + path_ +
+                 "' holds the last complete save");
+    fs::remove(tmp, ec);
+  }
+  if (!fs::exists(path_, ec)) return;
+
+  std::ifstream in(path_, std::ios::binary);
+  if (!in) return moveAside("it cannot be opened");
+  std::stringstream buffer;
+  buffer << in.rdbuf();
+  if (in.bad()) return moveAside("it cannot be read");
+
+  json doc = json::parse(buffer.str(), nullptr, /*allow_exceptions=*/false);
+  if (doc.is_discarded()) return moveAside("it is not valid JSON");
+  if (!doc.is_object() || !doc.contains("values") || !doc["values"].is_object())
+    return moveAside("it has no \"values\" object");
+  if (doc.contains("format") && doc["format"] != kFormat)
+    return moveAside("its format " + doc["format"].dump() + " is not " +
+                     std::to_string(kFormat));
+
+  // One bad entry costs only that entry.
+  for (auto& [key, entry] : doc["values"].items()) {
+    auto skip = [&](const std::string& why) {
+      Log::warning("Preferences: '" + path_ + "': key '" + key + "' skipped: " + why);
+    };
+    if (!entry.is_object() || entry.size() != 1) {
+      skip("expected {\"int\"|\"float\"|\"string\": value}");
+      continue;
+    }
+    const auto first = entry.cbegin();
+    const std::string& kind = first.key();
+    const json& value = first.value();
+    if (kind == "int") {
+      if (!value.is_number_integer() || value.get<int64_t>() < std::numeric_limits<int>::min() ||
+          value.get<int64_t>() > std::numeric_limits<int>::max()) {
+        skip("\"int\" needs a 32-bit integer, got " + value.dump());
+        continue;
+      }
+      values_[key] = value.get<int>();
+    } else if (kind == "float") {
+      float f = 0;
+      if (!floatFromJson(value, f)) {
+        skip("\"float\" needs a number, got " + value.dump());
+        continue;
+      }
+      values_[key] = f;
+    } else if (kind == "string") {
+      if (!value.is_string()) {
+        skip("\"string\" needs a string, got " + value.dump());
+        continue;
+      }
+      values_[key] = value.get<std::string>();
+    } else {
+      skip("unknown kind \"" + kind + "\"");
+    }
+  }
+}
+
+void Preferences::moveAside(const std::string& reason) {
+  values_.clear();
+  std::error_code ec;
+  std::string aside = path_ + ".corrupt";
+  for (int i = 1; fs::exists(aside, ec) && i < 1000; ++i)
+    aside = path_ + ".corrupt." + std::to_string(i);
+  fs::rename(path_, aside, ec);
+  if (ec) {
+    Log::warning("Preferences: '" + path_ + "' is unusable (" + reason +
+                 ") and could not be moved aside (" + ec.message() +
+                 "); starting with empty preferences");
+    return;
+  }
+  Log::warning("Preferences: '" + path_ + "' is unusable (" + reason + "); moved to '" + aside +
+               "' and starting with empty preferences");
+}
+
+// ---- values ---------------------------------------------------------------------------------
+
+int Preferences::getInt(const std::string& key, int defaultValue) const {
+  std::lock_guard lock(mutex_);
+  auto it = values_.find(key);
+  if (it == values_.end()) return defaultValue;
+  const int* v = std::get_if<int>(&it->second);
+  return v ? *v : defaultValue;
+}
+
+float Preferences::getFloat(const std::string& key, float defaultValue) const {
+  std::lock_guard lock(mutex_);
+  auto it = values_.find(key);
+  if (it == values_.end()) return defaultValue;
+  const float* v = std::get_if<float>(&it->second);
+  return v ? *v : defaultValue;
+}
+
+std::string Preferences::getString(const std::string& key, const std::string& defaultValue) const {
+  std::lock_guard lock(mutex_);
+  auto it = values_.find(key);
+  if (it == values_.end()) return defaultValue;
+  const std::string* v = std::get_if<std::string>(&it->second);
+  return v ? *v : defaultValue;
+}
+
+void Preferences::setInt(const std::string& key, int value) {
+  std::lock_guard lock(mutex_);
+  values_[key] = value;
+  dirty_ = true;
+}
+
+void Preferences::setFloat(const std::string& key, float value) {
+  std::lock_guard lock(mutex_);
+  values_[key] = value;
+  dirty_ = true;
+}
+
+void Preferences::setString(const std::string& key, const std::string& value) {
+  std::lock_guard lock(mutex_);
+  values_[key] = value;
+  dirty_ = true;
+}
+
+bool Preferences::hasKey(const std::string& key) const {
+  std::lock_guard lock(mutex_);
+  return values_.count(key) != 0;
+}
+
+void Preferences::deleteKey(const std::string& key) {
+  std::lock_guard lock(mutex_);
+  if (values_.erase(key)) dirty_ = true;
+}
+
+void Preferences::deleteAll() {
+  std::lock_guard lock(mutex_);
+  if (!values_.empty()) dirty_ = true;
+  values_.clear();
+}
+
+std::vector<std::string> Preferences::keys() const {
+  std::lock_guard lock(mutex_);
+  std::vector<std::string> out;
+  for (auto& [k, v] : values_) out.push_back(k);
+  return out;
+}
+
+bool Preferences::unsaved() const {
+  std::lock_guard lock(mutex_);
+  return dirty_;
+}
+
+// ---- saving ---------------------------------------------------------------------------------
+
+bool Preferences::save() {
+  std::lock_guard lock(mutex_);
+  if (!dirty_) return true;
+  json values = json::object();
+  for (auto& [key, value] : values_) {
+    if (auto* i = std::get_if<int>(&value))
+      values[key] = {{"int", *i}};
+    else if (auto* f = std::get_if<float>(&value))
+      values[key] = {{"float", floatToJson(*f)}};
+    else
+      values[key] = {{"string", std::get<std::string>(value)}};
+  }
+  const json doc = {{"format", kFormat}, {"values", std::move(values)}};
+  // Invalid UTF-8 in a string is replaced rather than failing the whole save.
+  const std::string text = doc.dump(1, '\t', false, json::error_handler_t::replace) + "\n";
+
+  std::error_code ec;
+  fs::create_directories(fs::path(path_).parent_path(), ec);
+  std::string error;
+  if (!writeFileAtomically(path_, text, &error)) {
+    Log::error("Preferences: saving failed, " + error + "; values are kept for the next save");
+    return false;
+  }
+  dirty_ = false;
+  return true;
+}
+
+}  // namespace engine
