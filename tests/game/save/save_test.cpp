@@ -1,0 +1,123 @@
+// The save store: its exact stored form, its reading rules and the save step.
+
+#include <filesystem>
+
+#include "engine/platform/folders.h"
+#include "engine/platform/preferences.h"
+#include "engine_fixture.h"
+#include "game/save/guid.h"
+#include "game/save/isaveable.h"
+#include "game/save/player_data.h"
+#include "game/save/save_load_agent.h"
+
+namespace petshop {
+namespace {
+
+namespace fs = std::filesystem;
+
+class Balance : public engine::Component, public ISaveable {
+ public:
+  int value = 150;
+  int stores = 0;
+  void StoreData() override {
+    ++stores;
+    PlayerData::Instance().Vars.Set("PlayerController.Balance", std::to_string(value));
+  }
+  void RestoreData() override {}
+};
+
+class SaveTest : public engine::testing::EngineTest {
+ protected:
+  void SetUp() override {
+    EngineTest::SetUp();
+    dir_ = fs::temp_directory_path() / ("petshop_save_" + std::to_string(::getpid()));
+    fs::remove_all(dir_);
+    fs::create_directories(dir_);
+    engine::Folders::setDataDir(dir_.string());
+    engine::Preferences::closeShared();
+    PlayerData::Reset();
+  }
+  void TearDown() override {
+    PlayerData::Reset();
+    engine::Preferences::closeShared();
+    engine::Folders::reset();
+    EngineTest::TearDown();
+    fs::remove_all(dir_);
+  }
+  fs::path dir_;
+};
+
+TEST(VarStorageTest, StoredFormIsCompactAndOrdered) {
+  PlayerData::Reset();
+  auto& vars = PlayerData::Instance().Vars;
+  EXPECT_EQ(vars["missing"], "");
+  vars.Set("PlayerController.Balance", "150");
+  vars.Set("Tutor.isDone", "1");
+  vars.Set("PlayerController.Balance", "150");  // replacing keeps the position
+  EXPECT_EQ(PlayerData::Instance().ToJson(),
+            R"({"Vars":{"_keys":["PlayerController.Balance","Tutor.isDone"],"_values":["150","1"]}})");
+  vars.Set("quote\"key", "line\nbreak");
+  EXPECT_NE(PlayerData::Instance().ToJson().find(R"("quote\"key")"), std::string::npos);
+  PlayerData::Reset();
+}
+
+TEST_F(SaveTest, LoadingReadsThePairsBothListsHave) {
+  auto& prefs = engine::Preferences::shared();
+  EXPECT_FALSE(PlayerData::Instance().Load()) << "first start: nothing stored";
+  prefs.setString("PlayerData", R"({"Vars":{"_keys":["a","b","c"],"_values":["1","2"]}})");
+  ASSERT_TRUE(PlayerData::Instance().Load());
+  auto& vars = PlayerData::Instance().Vars;
+  EXPECT_EQ(vars["a"], "1");
+  EXPECT_EQ(vars["b"], "2");
+  EXPECT_FALSE(vars.Contains("c")) << "the key without a value is dropped";
+  vars.Set("d", "4");
+  EXPECT_EQ(PlayerData::Instance().ToJson(),
+            R"({"Vars":{"_keys":["a","b","d"],"_values":["1","2","4"]}})")
+      << "stored keys first, in their order, then new ones";
+}
+
+TEST_F(SaveTest, UnreadableSaveIsKeptAsideAndTheGameStartsFresh) {
+  engine::LogCapture log;
+  auto& prefs = engine::Preferences::shared();
+  prefs.setString("PlayerData", "{\"Vars\":{\"_keys\":[1");
+  EXPECT_FALSE(PlayerData::Instance().Load());
+  EXPECT_EQ(PlayerData::Instance().Vars.size(), 0u);
+  EXPECT_EQ(prefs.getString("PlayerData.unreadable"), "{\"Vars\":{\"_keys\":[1");
+  EXPECT_TRUE(log.contains(engine::LogLevel::Error, "cannot be read"));
+}
+
+TEST_F(SaveTest, SaveStepAsksEverySaveableAndWritesTheFile) {
+  auto* active = create("hero")->addComponent<Balance>();
+  auto* off = create("off");
+  auto* inactive = off->addComponent<Balance>();
+  off->setActive(false);
+  create("agent")->addComponent<SaveLoadAgent>();
+  step(1);
+  active->value = 420;
+  inactive->value = 420;
+  engine().broadcastPause(true);
+  EXPECT_EQ(active->stores, 1);
+  EXPECT_EQ(inactive->stores, 1) << "inactive saveables are asked too";
+  const std::string first = engine::Preferences::shared().getString("PlayerData");
+  engine().broadcastFocus(false);
+  EXPECT_EQ(engine::Preferences::shared().getString("PlayerData"), first)
+      << "saving twice without play writes the same text";
+  EXPECT_EQ(first, R"({"Vars":{"_keys":["PlayerController.Balance"],"_values":["420"]}})");
+
+  // On disk after the save: a fresh store reading the same file sees it.
+  engine::Preferences reread(engine::Preferences::shared().path());
+  EXPECT_EQ(reread.getString("PlayerData"), first);
+}
+
+TEST_F(SaveTest, GuidRegistryFollowsComponentLife) {
+  auto* o = create("aviary");
+  auto* g = o->addComponent<GUID>();
+  g->_guid = "aviary-1";
+  EXPECT_EQ(GUID::Get("aviary-1"), o);
+  EXPECT_EQ(GUID::Get("other"), nullptr);
+  engine().destroyImmediate(o);
+  EXPECT_EQ(GUID::Get("aviary-1"), nullptr);
+}
+
+}  // namespace
+}  // namespace petshop
