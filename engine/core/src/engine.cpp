@@ -11,6 +11,11 @@ namespace engine {
 namespace {
 Engine* g_current = nullptr;
 
+std::vector<std::function<void(Engine&)>>& creationHooks() {
+  static std::vector<std::function<void(Engine&)>> hooks;
+  return hooks;
+}
+
 // Runs one component callback; an exception is logged and the frame goes on.
 template <class F>
 inline void guarded(Component* c, const char* what, F&& f) {
@@ -66,12 +71,24 @@ Engine::Engine(EngineConfig config) : random_(config.seed) {
   persistent_ = scenes_.back().get();
   scenes_.push_back(std::unique_ptr<Scene>(new Scene("Untitled", nextSceneId_++, false)));
   active_ = scenes_.back().get();
+  for (auto& hook : creationHooks()) hook(*this);
+}
+
+void Engine::addCreationHook(std::function<void(Engine&)> hook) {
+  if (hook) creationHooks().push_back(std::move(hook));
 }
 
 Engine::~Engine() {
   for (auto& s : scenes_)
     while (!s->roots_.empty()) destroyObjectNow(s->roots_.back().get());
   scenes_.clear();
+  // Module state goes after the objects that used it, newest first; an entry being destroyed
+  // is already gone from the list, so a look-up from its destructor finds nothing.
+  while (!services_.empty()) {
+    auto last = std::move(services_.back().object);
+    services_.pop_back();
+    last.reset();
+  }
   g_current = previous_;
 }
 

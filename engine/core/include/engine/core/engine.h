@@ -56,6 +56,9 @@ class Engine {
   // The engine of this process (the most recently created one still alive).
   static Engine& get();
   static Engine* current();
+  // Runs `hook` at the end of every engine constructed afterwards, in registration order, so
+  // that a module can attach its systems from the first frame on. Main thread only.
+  static void addCreationHook(std::function<void(Engine&)> hook);
 
   // Runs one frame; `unscaledDelta` is the real (or simulated) length of the frame.
   void step(float unscaledDelta);
@@ -136,6 +139,25 @@ class Engine {
   void addSystem(System* system);
   void removeSystem(System* system);
 
+  // ---- per-engine module state ----
+  // A module's state that lives as long as this engine (the collision world, the navigation
+  // system): made on first use as T(Engine&), destroyed after the scenes, newest first.
+  template <class T>
+  T& service() {
+    if (T* found = findService<T>()) return *found;
+    auto owned = std::make_shared<T>(*this);
+    T* raw = owned.get();
+    services_.push_back({serviceKey<T>(), std::move(owned)});
+    return *raw;
+  }
+  // Null when the module was never used with this engine (or is being torn down).
+  template <class T>
+  T* findService() const {
+    for (auto& s : services_)
+      if (s.key == serviceKey<T>()) return static_cast<T*>(s.object.get());
+    return nullptr;
+  }
+
   // ---- internal bookkeeping used by SceneObject and Component ----
   void registerComponent(Component* c);
   void unregisterComponent(Component* c);
@@ -159,6 +181,16 @@ class Engine {
   Scene* active_ = nullptr;
   Scene* persistent_ = nullptr;
   std::vector<System*> systems_;
+  struct Service {
+    const void* key;
+    std::shared_ptr<void> object;
+  };
+  template <class T>
+  static const void* serviceKey() {
+    static const char tag = 0;
+    return &tag;
+  }
+  std::vector<Service> services_;
   // Components in creation order: all of them, and those overriding update, lateUpdate,
   // fixedUpdate. Destroyed ones leave null holes until the lists are compacted.
   enum List { kAll, kUpdate, kLate, kFixed, kListCount };

@@ -1,0 +1,75 @@
+#include "quarn/core/service_container.h"
+
+#include "engine/core/handle.h"
+
+namespace Quarn {
+
+namespace {
+struct ContainerState {
+  engine::Ref<engine::SceneObject> container;
+  engine::Ref<engine::SceneObject> canvas;
+  ServiceContainer::CanvasSetup canvasSetup;
+  ServiceContainer::TemplateLoader templateLoader;
+};
+ContainerState& state() {
+  static ContainerState s;
+  return s;
+}
+
+bool usable(engine::SceneObject* o) { return o && !o->destroying(); }
+}  // namespace
+
+engine::SceneObject* ServiceContainer::containerObject() {
+  ContainerState& s = state();
+  engine::SceneObject* o = s.container.get();
+  if (!usable(o)) {
+    engine::Engine& eng = engine::Engine::get();
+    o = eng.createObject(kContainerName);
+    eng.markPersistent(*o);
+    s.container = o;
+  }
+  return o;
+}
+
+engine::SceneObject* ServiceContainer::canvas() {
+  ContainerState& s = state();
+  engine::SceneObject* container = containerObject();
+  engine::SceneObject* c = s.canvas.get();
+  if (!usable(c) || c->parent() != container) {
+    c = engine::Engine::get().createObject(kCanvasName, container);
+    s.canvas = c;
+    if (s.canvasSetup) s.canvasSetup(*c);
+  }
+  return c;
+}
+
+bool ServiceContainer::hasContainer() { return usable(state().container.get()); }
+bool ServiceContainer::hasCanvas() { return hasContainer() && usable(state().canvas.get()); }
+
+engine::SceneObject* ServiceContainer::Instantiate(const engine::SceneObject& original) {
+  return engine::Engine::get().instantiate(original, containerObject(), false);
+}
+
+engine::SceneObject* ServiceContainer::InstantiateUI(const engine::SceneObject& original,
+                                                     bool add_beginning) {
+  engine::SceneObject* copy = engine::Engine::get().instantiate(original, canvas(), false);
+  if (add_beginning)
+    copy->setAsFirstSibling();
+  else
+    copy->setAsLastSibling();
+  return copy;
+}
+
+void ServiceContainer::SetCanvasSetup(CanvasSetup setup) { state().canvasSetup = std::move(setup); }
+
+void ServiceContainer::SetTemplateLoader(TemplateLoader loader) {
+  state().templateLoader = std::move(loader);
+}
+
+const engine::SceneObject* ServiceContainer::LoadTemplate(std::string_view path) {
+  return state().templateLoader ? state().templateLoader(path) : nullptr;
+}
+
+void ServiceContainer::Reset() { state() = ContainerState{}; }
+
+}  // namespace Quarn
