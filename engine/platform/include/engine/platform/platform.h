@@ -4,7 +4,9 @@
 // requests registered. Create it right after the engine and let it go before the engine.
 //
 //   engine::Engine eng;
-//   engine::Platform platform(eng, {.device = "android", .offline = true, .dataDir = dir});
+//   engine::PlatformOptions options;
+//   options.device = "android";
+//   engine::Platform platform(eng, options);
 
 #include <string>
 
