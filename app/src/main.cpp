@@ -9,6 +9,7 @@
 #include "app/cli.h"
 #include "app/report.h"
 #include "engine/core.h"
+#include "engine/platform.h"
 
 namespace {
 
@@ -51,6 +52,14 @@ int main(int argc, char** argv) {
   std::signal(SIGTERM, onSignal);
 
   engine::Engine eng(engine::EngineConfig{opt.seed, opt.headless});
+  // Device emulation, reachability and the data folder; saves preferences at quit.
+  engine::PlatformOptions platformOptions;
+  platformOptions.device = opt.device;
+  platformOptions.offline = opt.offline;
+  platformOptions.dataDir = opt.dataDir;
+  platformOptions.assetsDir = opt.assetsDir.empty() ? PETSHOP_ASSET_DIR : opt.assetsDir;
+  platformOptions.headless = opt.headless;
+  engine::Platform platform(eng, platformOptions);
   engine::HeadlessRunner runner(eng, opt.dt);
   runner.recordCosts(!opt.reportFile.empty());
 
