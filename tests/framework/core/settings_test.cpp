@@ -1,0 +1,336 @@
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "quarn_fixture.h"
+
+namespace Quarn {
+namespace {
+
+using testing::QuarnTest;
+
+// ---- settings data ------------------------------------------------------------------------
+
+TEST_F(QuarnTest, FreshSettingsHoldEveryDefault) {
+  const QuarnSettingsData d;
+  EXPECT_EQ(d.click_btn_sound, "Button - Click");
+  EXPECT_FALSE(d.audio_controller_debug);
+  EXPECT_EQ(d.audio_standard_lang, Language::Russian);
+  ASSERT_EQ(d.audio_groups.size(), 3u);
+  EXPECT_EQ(d.audio_groups[0], (AudioGroupSettings{false, false, 0.8f}));
+  EXPECT_EQ(d.audio_groups[1], (AudioGroupSettings{false, false, 1.0f}));
+  EXPECT_EQ(d.audio_groups[2], (AudioGroupSettings{true, true, 0.3f}));
+  EXPECT_FALSE(d.scene_loader_debug);
+  EXPECT_FLOAT_EQ(d.transition_duration, 0.5f);
+  EXPECT_EQ(d.first_scene_name, "MainMenu");
+  EXPECT_EQ(d.video_player_scene_name, "VideoPlayer");
+  EXPECT_TRUE(d.splash_video_path.empty());
+  EXPECT_EQ(d.transition_method, TransitionMethod::Tween);
+  EXPECT_EQ(d.available_languages, (std::vector{Language::English, Language::Russian}));
+  EXPECT_TRUE(d.localized_local_storage.empty());
+  EXPECT_EQ(d.locale_text_format, TextFormat::none);
+  EXPECT_EQ(d.localized_text_path, (PathInfo{"LanguageText/Text", ""}));
+  EXPECT_FALSE(d.asset_bundle_storage_enabled);
+  EXPECT_TRUE(d.global_bundle_storage_path.empty());
+  EXPECT_EQ(d.custom_global_assets_version, 4294967295u);
+  EXPECT_EQ(d.asset_bundle_request_timeout, 30);
+  EXPECT_TRUE(d.asssetbundle_pathes.empty());
+  EXPECT_FALSE(d.experimental_logic);
+  EXPECT_FALSE(d.portrait_orientation_only);
+  EXPECT_TRUE(d.static_awake_initialization);
+  EXPECT_EQ(d.resized_capture_hotkey, engine::Key::F12);
+  EXPECT_FALSE(d.locking_capture_aspects);
+  EXPECT_EQ(AudioGroupSettings::GetDefaultNameGroup(2), "MUSIC");
+  EXPECT_EQ(AudioGroupSettings::GetDefaultNameGroup(7), "Id 7");
+}
+
+TEST_F(QuarnTest, ShippedSettingsAssetEqualsTheDefaults) {
+  std::ifstream in(std::string(PETSHOP_SOURCE_DIR) + "/assets/Resources/ProjectSettings.json");
+  ASSERT_TRUE(in);
+  std::stringstream text;
+  text << in.rdbuf();
+  std::vector<std::string> problems;
+  const auto loaded = QuarnSettingsData::FromJson(text.str(), "ProjectSettings.json", &problems);
+  EXPECT_TRUE(problems.empty());
+  EXPECT_EQ(loaded.ToJson(), QuarnSettingsData().ToJson());
+}
+
+TEST_F(QuarnTest, SettingsJsonKeepsDefaultsForMissingAndBrokenFields) {
+  std::vector<std::string> problems;
+  const auto d = QuarnSettingsData::FromJson(
+      R"({"first_scene_name": "Shop", "available_languages": ["German", 30],
+          "transition_duration": "slow", "custom_global_assets_version": -4,
+          "resized_capture_hotkey": "F3", "locale_text_format": "JsonSingleRoot"})",
+      "Resources/ProjectSettings.json", &problems);
+  EXPECT_EQ(d.first_scene_name, "Shop");
+  EXPECT_EQ(d.available_languages, (std::vector{Language::German, Language::Russian}));
+  EXPECT_EQ(d.resized_capture_hotkey, engine::Key::F3);
+  EXPECT_EQ(d.locale_text_format, TextFormat::JsonSingleRoot);
+  EXPECT_FLOAT_EQ(d.transition_duration, 0.5f);
+  EXPECT_EQ(d.custom_global_assets_version, 4294967295u);
+  EXPECT_EQ(d.click_btn_sound, "Button - Click");
+  ASSERT_EQ(problems.size(), 2u);
+  EXPECT_NE(problems[0].find("Resources/ProjectSettings.json"), std::string::npos);
+  EXPECT_NE(problems[0].find("'transition_duration'"), std::string::npos);
+  EXPECT_NE(problems[1].find("'custom_global_assets_version'"), std::string::npos);
+
+  problems.clear();
+  const auto broken = QuarnSettingsData::FromJson("{ not json", "x.json", &problems);
+  EXPECT_EQ(broken.ToJson(), QuarnSettingsData().ToJson());
+  EXPECT_EQ(problems.size(), 1u);
+}
+
+TEST_F(QuarnTest, SettingsLoadOnceAndMissingResourceGivesDefaults) {
+  int loads = 0;
+  Host::setResourceLoader([&](std::string_view) -> std::optional<std::string> {
+    ++loads;
+    return std::nullopt;
+  });
+  EXPECT_EQ(QuarnSettings::settings().first_scene_name, "MainMenu");
+  EXPECT_FALSE(QuarnSettings::AllowedAssetBundles());
+  QuarnSettings::Init();
+  EXPECT_EQ(loads, 1);
+}
+
+TEST_F(QuarnTest, GlobalAssetsVersionTable) {
+  Host::app().version = "2.10.4";
+  struct Case {
+    uint32_t custom;
+    uint32_t version;
+    const char* folder;
+  };
+  for (const Case& c : {Case{4294967295u, 1, ""}, Case{0, 2104, "2104"}, Case{5, 5, "5"}}) {
+    QuarnSettingsData d;
+    d.custom_global_assets_version = c.custom;
+    EXPECT_EQ(d.global_assets_version(), c.version) << c.custom;
+    EXPECT_EQ(d.global_assets_version_folder(), c.folder) << c.custom;
+  }
+}
+
+// ---- constants and store links --------------------------------------------------------------
+
+TEST_F(QuarnTest, VersionNumbers) {
+  struct Case {
+    const char* text;
+    uint32_t number;
+  };
+  for (const Case& c : {Case{"", 1}, Case{"beta", 1}, Case{"v1.0", 10}, Case{"1.2.3", 123},
+                        Case{"7.9.9", 799}, Case{"4294967295", 4294967295u},
+                        Case{"4294967296", 1}, Case{"99999999999999999999", 1}})
+    EXPECT_EQ(ConstSettings::GetVersionNumber(c.text), c.number) << c.text;
+  EXPECT_EQ(ConstSettings::GetVersionNumber(ConstSettings::version), 799u);
+}
+
+TEST_F(QuarnTest, MarketAndTrackingLinksPerPlatform) {
+  using P = RuntimePlatform;
+  struct Case {
+    P platform;
+    const char* alias;
+    const char* medium;
+    const char* campaign;
+    const char* bundle;
+    const char* market;
+    const char* link;
+  };
+  const Case cases[] = {
+      {P::Android, "com.a.b", "", "c", "", "market://details?id=com.a.b",
+       "market://details?id=com.a.b&referrer=utm_source%3Ds%26utm_campaign%3Dc"},
+      {P::Android, "com.a.b", "m", "c", "", "market://details?id=com.a.b",
+       "market://details?id=com.a.b&referrer=utm_source%3Ds%26utm_medium%3Dm%26utm_campaign%3Dc"},
+      {P::IPhonePlayer, "123", "m", "", "com.a.b", "https://apps.apple.com/us/app/id123",
+       "https://quarn123.links.quarn.example.com/?link=https://apps.apple.com/app/apple-store/"
+       "id123&ibi=com.a.b&isi=123&utm_source=s&utm_medium=m&efr=1"},
+      {P::IPhonePlayer, "123", "", "", "", "https://apps.apple.com/us/app/id123",
+       "https://quarn123.links.quarn.example.com/?link=https://apps.apple.com/app/apple-store/"
+       "id123&utm_source=s&efr=1"},
+      {P::DesktopPlayer, "com.a.b", "m", "c", "", "", ""},
+  };
+  for (const Case& c : cases) {
+    Host::app().platform = c.platform;
+    EXPECT_EQ(ConstSettings::GetMarketURL(c.alias), c.market) << c.alias;
+    EXPECT_EQ(ConstSettings::GetUTMLink(c.alias, "s", c.medium, c.campaign, c.bundle), c.link)
+        << ToString(c.platform) << " " << c.medium << c.campaign;
+    // No source: the plain store page.
+    EXPECT_EQ(ConstSettings::GetUTMLink(c.alias, "", c.medium, c.campaign, c.bundle), c.market);
+  }
+
+  engine::LogCapture log;
+  Host::app().platform = P::Android;
+  EXPECT_EQ(ConstSettings::GetUTMLink("x", "s", "", "", ""), "");
+  EXPECT_TRUE(log.contains(engine::LogLevel::Error, "ConstSettings: GetMarketURL( app_alias ) is empty"));
+}
+
+TEST_F(QuarnTest, ApplicationAliasAndSelfReferral) {
+  Host::app().bundleIdentifier = "com.quarn.shop";
+  Host::app().platform = RuntimePlatform::Android;
+  EXPECT_EQ(ConstSettings::GetApplicationMarketURL(),
+            "market://details?id=com.quarn.shop&referrer=utm_source%3DOpenSelf%26utm_medium%3Dquarn_referral");
+
+  Host::app().platform = RuntimePlatform::IPhonePlayer;
+  EXPECT_EQ(ConstSettings::GetApplicationAlias(), "");
+  ConstSettings::SetStoreInfoSource([] {
+    return std::optional<ConstSettings::StoreAppInfo>({"com.other", "42"});
+  });
+  EXPECT_EQ(ConstSettings::GetApplicationAlias(), "");  // someone else's store entry
+  ConstSettings::SetStoreInfoSource([] {
+    return std::optional<ConstSettings::StoreAppInfo>({"com.quarn.shop", "42"});
+  });
+  EXPECT_EQ(ConstSettings::GetApplicationAlias(), "42");
+}
+
+TEST_F(QuarnTest, StorageIconPathStaysInsideTheCacheFolder) {
+  const auto dir = std::filesystem::temp_directory_path() / "quarn-core-test-icons";
+  std::filesystem::remove_all(dir);
+  Host::app().persistentDataPath = dir.string();
+  const std::string folder = dir.string() + "/QuarnPromo/";
+
+  EXPECT_EQ(ConstSettings::GetStorageIconPath("abc/def"), folder + "abc.png");
+  EXPECT_EQ(ConstSettings::GetStorageIconPath("com.quarn.shop"), folder + "com.quarn.shop.png");
+  EXPECT_TRUE(std::filesystem::is_directory(folder));
+  engine::LogCapture log;
+  for (const char* bad : {"", "/etc/passwd", "../x", "..", "a\\b", "a b", "x:y", "\xC3\xA9"})
+    EXPECT_EQ(ConstSettings::GetStorageIconPath(bad), std::nullopt) << bad;
+  EXPECT_GE(log.count(engine::LogLevel::Error), 6u);
+
+  // A folder that cannot be made: a file sits where it should go.
+  std::filesystem::remove_all(dir);
+  std::ofstream(dir.string()) << "x";
+  EXPECT_EQ(ConstSettings::GetStorageIconPath("abc"), std::nullopt);
+  EXPECT_TRUE(log.contains(engine::LogLevel::Exception, "Create storage icon"));
+  std::filesystem::remove_all(dir);
+}
+
+TEST_F(QuarnTest, IconCacheRoundTripAndBrokenEntryIsDeleted) {
+  const auto dir = std::filesystem::temp_directory_path() / "quarn-core-test-cache";
+  std::filesystem::remove_all(dir);
+  Host::app().persistentDataPath = dir.string();
+  engine::Image icon(3, 2, engine::Color(1, 0, 0, 1));
+  Texture2DUtils::CacheLikeIconFor("com.a.b", icon);
+  Sprite sprite;
+  ASSERT_TRUE(Texture2DUtils::TryLoadIconFor("com.a.b", sprite));
+  EXPECT_EQ(sprite.rectSize, engine::Vec2(3, 2));
+  EXPECT_EQ(sprite.pivot, engine::Vec2(0.5f, 0.5f));
+  EXPECT_EQ(sprite.texture->rgba, icon.rgba);
+
+  const std::string path = *ConstSettings::GetStorageIconPath("com.a.b");
+  std::ofstream(path, std::ios::trunc) << "not an image";
+  engine::LogCapture log;
+  EXPECT_FALSE(Texture2DUtils::TryLoadIconFor("com.a.b", sprite));
+  EXPECT_TRUE(log.contains(engine::LogLevel::Error, "Can't read content at " + path));
+  EXPECT_FALSE(std::filesystem::exists(path));
+  EXPECT_FALSE(Texture2DUtils::TryLoadIconFor("com.missing", sprite));
+  std::filesystem::remove_all(dir);
+}
+
+// ---- start-up -----------------------------------------------------------------------------
+
+TEST_F(QuarnTest, StartupSwitchTakesEffectWithoutEarlierSettingsAccess) {
+  UseSettings(R"({"static_awake_initialization": false})");
+  ASSERT_FALSE(QuarnSettings::loaded());
+  EXPECT_THROW(AwakeStatic::Done("AnyRoutine"), SkipAwakeStatic);
+  EXPECT_FALSE(AwakeStatic::enabled());
+}
+
+TEST_F(QuarnTest, StartupSwitchReadsTrueBeforeTheSettingsLoad) {
+  UseSettings(R"({"static_awake_initialization": true})");
+  EXPECT_TRUE(AwakeStatic::enabled());
+  EXPECT_NO_THROW(AwakeStatic::Done());
+}
+
+TEST_F(QuarnTest, StartupTableIsolatesRoutinesAndHonoursTheSwitch) {
+  UseSettings(R"({"static_awake_initialization": false})");
+  std::vector<std::string> ran;
+  StartupRoutines::Register("save load", StartupPhase::BeforeFirstScene, [&] { ran.push_back("save"); });
+  StartupRoutines::Register("loader", StartupPhase::AfterFirstScene, [&] {
+    AwakeStatic::Done("loader");
+    ran.push_back("loader");
+  });
+  StartupRoutines::Register("broken", StartupPhase::AfterFirstScene,
+                            [] { throw std::runtime_error("boom"); });
+  StartupRoutines::Register("analytics", StartupPhase::AfterFirstScene, [&] { ran.push_back("analytics"); });
+  EXPECT_FALSE(StartupRoutines::Register("analytics", StartupPhase::AfterFirstScene, [] {}));
+
+  engine::LogCapture log;
+  StartupRoutines::Run(StartupPhase::BeforeFirstScene);
+  EXPECT_EQ(ran, (std::vector<std::string>{"save"}));
+  StartupRoutines::Run(StartupPhase::AfterFirstScene);
+  StartupRoutines::Run(StartupPhase::AfterFirstScene);  // once per process
+  EXPECT_EQ(ran, (std::vector<std::string>{"save", "analytics"}));
+  const auto exceptions = log.messages(engine::LogLevel::Exception);
+  ASSERT_EQ(exceptions.size(), 2u);
+  EXPECT_EQ(exceptions[0], "loader SkipAwakeStatic - by Quarn Settings.");
+  EXPECT_EQ(exceptions[1], "broken runtime_error - boom");
+  EXPECT_TRUE(StartupRoutines::HasRun(StartupPhase::AfterFirstScene));
+}
+
+TEST_F(QuarnTest, SkipAwakeStaticTexts) {
+  SkipAwakeStatic skip;
+  EXPECT_STREQ(skip.what(), "by Quarn Settings.");
+  EXPECT_EQ(skip.StackTrace(), "");
+  skip.HelpLink("ignored");
+  skip.Source("ignored");
+  EXPECT_EQ(skip.HelpLink(), "");
+  EXPECT_EQ(skip.Source(), "");
+}
+
+TEST_F(QuarnTest, SplashRoutinePlaysOnlyANamedVideo) {
+  RegisterCoreStartupRoutines();
+  EXPECT_EQ(StartupRoutines::Names(StartupPhase::BeforeFirstScene),
+            (std::vector<std::string>{SplashMovie::kRoutineName}));
+  std::vector<std::string> played;
+  SplashMovie::SetPlayer([&](const std::string& p) { played.push_back(p); });
+  UseSettings(R"({"splash_video_path": "Video/intro.webm"})");
+  StartupRoutines::Run(StartupPhase::BeforeFirstScene);
+  EXPECT_EQ(played, (std::vector<std::string>{"Video/intro.webm"}));
+}
+
+// ---- service container ------------------------------------------------------------------
+
+TEST_F(QuarnTest, ContainerAndCanvasAreMadeOnceAndRemadeAfterDestruction) {
+  engine::SceneObject* container = ServiceContainer::containerObject();
+  EXPECT_EQ(container->name(), "ServiceContainer");
+  EXPECT_TRUE(container->scene()->persistent());
+  engine::SceneObject* canvas = ServiceContainer::canvas();
+  EXPECT_EQ(canvas->name(), "ServiceCanvas");
+  EXPECT_EQ(canvas->parent(), container);
+  EXPECT_EQ(ServiceContainer::canvas(), canvas);
+
+  // Survives a scene change.
+  engine::Scene& old = engine().activeScene();
+  engine().setActiveScene(engine().createScene("Next"));
+  engine().unloadScene(old);
+  step();
+  EXPECT_EQ(ServiceContainer::containerObject(), container);
+
+  engine().destroyImmediate(container);
+  engine::SceneObject* again = ServiceContainer::containerObject();
+  EXPECT_NE(again, nullptr);
+  EXPECT_EQ(again->name(), "ServiceContainer");
+  EXPECT_EQ(ServiceContainer::canvas()->parent(), again);
+}
+
+TEST_F(QuarnTest, CanvasSetupRunsForEachNewCanvas) {
+  int setups = 0;
+  ServiceContainer::SetCanvasSetup([&](engine::SceneObject& o) {
+    ++setups;
+    EXPECT_EQ(o.name(), "ServiceCanvas");
+  });
+  ServiceContainer::canvas();
+  ServiceContainer::canvas();
+  EXPECT_EQ(setups, 1);
+}
+
+TEST_F(QuarnTest, InstantiateUIPlacesTheCopyFirstOrLast) {
+  engine::SceneObject* original = create("Panel");
+  original->transform().setLocalPosition({1, 2, 3});
+  ServiceContainer::InstantiateUI(*original, false);
+  engine::SceneObject* first = ServiceContainer::InstantiateUI(*original, true);
+  engine::SceneObject* last = ServiceContainer::InstantiateUI(*original, false);
+  engine::SceneObject* canvas = ServiceContainer::canvas();
+  EXPECT_EQ(canvas->child(0), first);
+  EXPECT_EQ(canvas->child(canvas->childCount() - 1), last);
+  EXPECT_EQ(first->transform().localPosition(), engine::Vec3(1, 2, 3));
+}
+
+}  // namespace
+}  // namespace Quarn
