@@ -299,6 +299,8 @@ void WebClient::workerLoop() {
     t->easy = e;
     curl_easy_setopt(e, CURLOPT_URL, o.url.c_str());
     curl_easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
+    // Dropping a transfer never waits for a name look-up still running (shutdown stays quick).
+    curl_easy_setopt(e, CURLOPT_QUICK_EXIT, 1L);
     curl_easy_setopt(e, CURLOPT_PROTOCOLS_STR, "http,https");
     curl_easy_setopt(e, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
     curl_easy_setopt(e, CURLOPT_FOLLOWLOCATION, 1L);

@@ -92,7 +92,8 @@ class WebRequest {
 };
 
 // Runs the requests and delivers their results. Register it with the engine (Platform does);
-// the most recently created client is WebClient::current().
+// the most recently created client is WebClient::current(). send, poll and cancelAll belong
+// to the main thread; WebRequest::cancel may be called from anywhere.
 class WebClient : public System {
  public:
   WebClient();
