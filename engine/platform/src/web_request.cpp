@@ -195,6 +195,7 @@ size_t WebClient::pendingCount() const { return pending_.size(); }
 void WebClient::finish(std::shared_ptr<WebRequest> request, WebResponse response) {
   std::lock_guard lock(mutex_);
   finished_.push_back({std::move(request), std::move(response)});
+  anyFinished_ = true;
 }
 
 void WebClient::poll() {
@@ -215,7 +216,7 @@ void WebClient::poll() {
     }
   }
   std::deque<Finished> done;
-  {
+  if (anyFinished_.exchange(false)) {  // most frames take no lock at all
     std::lock_guard lock(mutex_);
     done.swap(finished_);
   }

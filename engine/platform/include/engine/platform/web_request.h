@@ -134,6 +134,7 @@ class WebClient : public System {
   std::vector<std::shared_ptr<WebRequest>> pending_;  // main thread: not yet delivered
   std::thread worker_;
   std::atomic<bool> stopping_{false};
+  std::atomic<bool> anyFinished_{false};  // finished_ may be non-empty
   void* multi_ = nullptr;  // the worker's transfer set, created before the thread starts
   WebClient* previous_ = nullptr;
 };
