@@ -1,0 +1,314 @@
+#include "engine/nav/nav_mesh.h"
+
+#include <DetourAlloc.h>
+#include <DetourCommon.h>
+#include <DetourNavMesh.h>
+#include <DetourNavMeshBuilder.h>
+#include <Recast.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "engine/core/engine.h"
+#include "engine/core/log.h"
+#include "engine/physics/physics_world.h"
+
+namespace engine {
+
+// ---- sources ----------------------------------------------------------------------------
+
+void NavSources::addTriangles(const std::vector<Vec3>& v, const std::vector<uint32_t>& idx) {
+  const uint32_t base = uint32_t(vertices.size());
+  vertices.insert(vertices.end(), v.begin(), v.end());
+  for (uint32_t i : idx) indices.push_back(base + i);
+  ++sourceCount;
+}
+
+NavSources collectNavSources(uint32_t layerMask) {
+  NavSources out;
+  Engine* e = Engine::current();
+  if (!e) return out;
+  auto* world = e->findService<PhysicsWorld>();
+  if (!world) return out;
+  for (Collider* c : world->colliders()) {
+    const int layer = c->layer();
+    if (c->isTrigger || layer < 0 || layer > 31 || !((layerMask >> layer) & 1u)) continue;
+    c->appendTriangles(out.vertices, out.indices);
+    ++out.sourceCount;
+  }
+  return out;
+}
+
+// ---- data -------------------------------------------------------------------------------
+
+NavMeshData::~NavMeshData() {
+  if (data_) dtFree(data_);
+}
+
+namespace {
+
+// Recast objects freed on every path out of the build.
+struct RecastScratch {
+  rcHeightfield* solid = nullptr;
+  rcCompactHeightfield* chf = nullptr;
+  rcContourSet* cset = nullptr;
+  rcPolyMesh* pmesh = nullptr;
+  rcPolyMeshDetail* dmesh = nullptr;
+  ~RecastScratch() {
+    rcFreeHeightField(solid);
+    rcFreeCompactHeightfield(chf);
+    rcFreeContourSet(cset);
+    rcFreePolyMesh(pmesh);
+    rcFreePolyMeshDetail(dmesh);
+  }
+};
+
+// The tile's arrays inside one Detour data blob (the layout Detour itself reads).
+struct TileView {
+  dtMeshHeader* header;
+  float* verts;
+  dtPoly* polys;
+  dtPolyDetail* detailMeshes;
+  float* detailVerts;
+  dtBVNode* bvTree;
+};
+
+TileView viewTile(unsigned char* data) {
+  TileView v{};
+  v.header = reinterpret_cast<dtMeshHeader*>(data);
+  const dtMeshHeader& h = *v.header;
+  unsigned char* d = data + dtAlign4(sizeof(dtMeshHeader));
+  v.verts = reinterpret_cast<float*>(d);
+  d += dtAlign4(sizeof(float) * 3 * h.vertCount);
+  v.polys = reinterpret_cast<dtPoly*>(d);
+  d += dtAlign4(sizeof(dtPoly) * h.polyCount);
+  d += dtAlign4(sizeof(dtLink) * h.maxLinkCount);
+  v.detailMeshes = reinterpret_cast<dtPolyDetail*>(d);
+  d += dtAlign4(sizeof(dtPolyDetail) * h.detailMeshCount);
+  v.detailVerts = reinterpret_cast<float*>(d);
+  d += dtAlign4(sizeof(float) * 3 * h.detailVertCount);
+  d += dtAlign4(sizeof(unsigned char) * 4 * h.detailTriCount);
+  v.bvTree = reinterpret_cast<dtBVNode*>(d);
+  return v;
+}
+
+struct BvItem {
+  unsigned short bmin[3], bmax[3];
+  int i;
+};
+
+// Same split as Detour's own builder: halve along the longest axis of the node's box.
+void subdivide(BvItem* items, int imin, int imax, int& cur, dtBVNode* nodes) {
+  const int inum = imax - imin, icur = cur;
+  dtBVNode& node = nodes[cur++];
+  if (inum == 1) {
+    std::memcpy(node.bmin, items[imin].bmin, sizeof(node.bmin));
+    std::memcpy(node.bmax, items[imin].bmax, sizeof(node.bmax));
+    node.i = items[imin].i;
+    return;
+  }
+  for (int k = 0; k < 3; ++k) node.bmin[k] = 0xffff, node.bmax[k] = 0;
+  for (int i = imin; i < imax; ++i)
+    for (int k = 0; k < 3; ++k) {
+      node.bmin[k] = std::min(node.bmin[k], items[i].bmin[k]);
+      node.bmax[k] = std::max(node.bmax[k], items[i].bmax[k]);
+    }
+  const int ext[3] = {node.bmax[0] - node.bmin[0], node.bmax[1] - node.bmin[1], node.bmax[2] - node.bmin[2]};
+  const int axis = ext[0] >= ext[1] && ext[0] >= ext[2] ? 0 : (ext[1] >= ext[2] ? 1 : 2);
+  std::sort(items + imin, items + imax, [axis](const BvItem& a, const BvItem& b) { return a.bmin[axis] < b.bmin[axis]; });
+  const int isplit = imin + inum / 2;
+  subdivide(items, imin, isplit, cur, nodes);
+  subdivide(items, isplit, imax, cur, nodes);
+  node.i = -(cur - icur);  // escape index
+}
+
+// Moves a built tile from the build frame into the world: every vertex, the tile box and
+// the box tree (rebuilt when the frame is turned, since its boxes are axis-aligned).
+void placeTile(unsigned char* data, const Vec3& origin, const Quat& rotation) {
+  TileView t = viewTile(data);
+  dtMeshHeader& h = *t.header;
+  const bool turned = std::abs(std::abs(rotation.w) - 1.0f) > 1e-7f;
+  Vec3 lo(1e30f), hi(-1e30f);
+  auto move = [&](float* v, int count) {
+    for (int i = 0; i < count; ++i) {
+      const Vec3 w = rotation * Vec3(v[i * 3], v[i * 3 + 1], v[i * 3 + 2]) + origin;
+      v[i * 3] = w.x, v[i * 3 + 1] = w.y, v[i * 3 + 2] = w.z;
+      lo = glm::min(lo, w), hi = glm::max(hi, w);
+    }
+  };
+  move(t.verts, h.vertCount);
+  move(t.detailVerts, h.detailVertCount);
+  if (!turned) {
+    // A shift keeps the box tree valid relative to the tile's corner.
+    for (int k = 0; k < 3; ++k) h.bmin[k] += origin[k], h.bmax[k] += origin[k];
+    return;
+  }
+  if (h.vertCount == 0) return;
+  for (int k = 0; k < 3; ++k) h.bmin[k] = lo[k], h.bmax[k] = hi[k];
+  if (h.bvNodeCount == 0) return;
+  const float q = h.bvQuantFactor;
+  std::vector<BvItem> items(h.polyCount);
+  for (int p = 0; p < h.polyCount; ++p) {
+    const dtPoly& poly = t.polys[p];
+    Vec3 plo(1e30f), phi(-1e30f);
+    for (int j = 0; j < poly.vertCount; ++j) {
+      const float* v = &t.verts[poly.verts[j] * 3];
+      plo = glm::min(plo, Vec3(v[0], v[1], v[2])), phi = glm::max(phi, Vec3(v[0], v[1], v[2]));
+    }
+    const dtPolyDetail& dm = t.detailMeshes[p];
+    for (int j = 0; j < dm.vertCount; ++j) {
+      const float* v = &t.detailVerts[(dm.vertBase + j) * 3];
+      plo = glm::min(plo, Vec3(v[0], v[1], v[2])), phi = glm::max(phi, Vec3(v[0], v[1], v[2]));
+    }
+    BvItem& it = items[p];
+    it.i = p;
+    for (int k = 0; k < 3; ++k) {
+      it.bmin[k] = (unsigned short)std::clamp(int(std::floor((plo[k] - h.bmin[k]) * q)), 0, 0xffff);
+      it.bmax[k] = (unsigned short)std::clamp(int(std::ceil((phi[k] - h.bmin[k]) * q)), 0, 0xffff);
+    }
+  }
+  int cur = 0;
+  subdivide(items.data(), 0, int(items.size()), cur, t.bvTree);
+  h.bvNodeCount = cur;  // never more than Detour reserved (2 * polygons)
+}
+
+}  // namespace
+
+std::shared_ptr<NavMeshData> buildNavMesh(const NavBuildSettings& s, const NavSources& sources,
+                                          const Bounds& localBounds, const Vec3& origin, const Quat& rotationIn,
+                                          std::string* error) {
+  std::shared_ptr<NavMeshData> out(new NavMeshData());
+  const Quat rotation = glm::normalize(rotationIn);
+  out->settings_ = s;
+  out->origin_ = origin;
+  out->rotation_ = rotation;
+  auto fail = [&](const std::string& why) {
+    if (error) *error = why;
+    return out;
+  };
+  if (!(s.agentRadius > 0) || !(s.agentHeight > 0))
+    return fail("agent radius and height must be above 0 (radius " + std::to_string(s.agentRadius) +
+                ", height " + std::to_string(s.agentHeight) + ")");
+  const size_t triCount = sources.indices.size() / 3;
+  if (triCount == 0 || sources.vertices.empty()) return fail("no source triangles");
+
+  // Sources into the build frame.
+  const Quat toLocal = glm::inverse(rotation);
+  std::vector<float> verts(sources.vertices.size() * 3);
+  Vec3 gLo(1e30f), gHi(-1e30f);
+  for (size_t i = 0; i < sources.vertices.size(); ++i) {
+    const Vec3 l = toLocal * (sources.vertices[i] - origin);
+    verts[i * 3] = l.x, verts[i * 3 + 1] = l.y, verts[i * 3 + 2] = l.z;
+    gLo = glm::min(gLo, l), gHi = glm::max(gHi, l);
+  }
+  std::vector<int> tris(triCount * 3);
+  const uint32_t nv = uint32_t(sources.vertices.size());
+  size_t kept = 0;
+  for (size_t t = 0; t < triCount; ++t) {
+    const uint32_t a = sources.indices[t * 3], b = sources.indices[t * 3 + 1], c = sources.indices[t * 3 + 2];
+    if (a >= nv || b >= nv || c >= nv) continue;
+    tris[kept * 3] = int(a), tris[kept * 3 + 1] = int(b), tris[kept * 3 + 2] = int(c);
+    ++kept;
+  }
+  const Vec3 bLo = glm::max(localBounds.min(), gLo), bHi = glm::min(localBounds.max(), gHi);
+  if (kept == 0 || bLo.x >= bHi.x || bLo.z >= bHi.z || bLo.y > bHi.y)
+    return fail("the sources lie outside the build bounds");
+
+  // Voxel grid and agent limits in voxels.
+  rcConfig cfg{};
+  cfg.cs = s.voxelSize > 0 ? s.voxelSize : s.agentRadius / 3.0f;
+  cfg.ch = cfg.cs * 0.5f;
+  // Level ground alone is accepted at 0 degrees (a strict test would reject even that).
+  cfg.walkableSlopeAngle = std::clamp(s.agentSlope, 0.1f, 89.9f);
+  cfg.walkableHeight = std::max(3, int(std::ceil(s.agentHeight / cfg.ch)));
+  cfg.walkableClimb = std::max(0, int(std::floor(s.agentClimb / cfg.ch)));
+  cfg.walkableRadius = int(std::ceil(s.agentRadius / cfg.cs));
+  cfg.maxEdgeLen = int(12.0f / cfg.cs);
+  cfg.maxSimplificationError = 1.3f;
+  cfg.minRegionArea = int(std::max(0.0f, s.minRegionArea) / (cfg.cs * cfg.cs));
+  cfg.mergeRegionArea = 400;
+  cfg.maxVertsPerPoly = DT_VERTS_PER_POLYGON;
+  cfg.detailSampleDist = cfg.cs * 6.0f;
+  cfg.detailSampleMaxError = cfg.ch;
+  rcVcopy(cfg.bmin, &bLo.x);
+  rcVcopy(cfg.bmax, &bHi.x);
+  // Room above the highest surface for the agent, so its top spans are closed off.
+  cfg.bmax[1] += s.agentHeight;
+  rcCalcGridSize(cfg.bmin, cfg.bmax, cfg.cs, &cfg.width, &cfg.height);
+  if (double(cfg.width) * double(cfg.height) > 64e6)
+    return fail("the build area is too large for the voxel size (" + std::to_string(cfg.width) + " x " +
+                std::to_string(cfg.height) + " cells)");
+
+  rcContext ctx(false);
+  RecastScratch r;
+  r.solid = rcAllocHeightfield();
+  if (!r.solid || !rcCreateHeightfield(&ctx, *r.solid, cfg.width, cfg.height, cfg.bmin, cfg.bmax, cfg.cs, cfg.ch))
+    return fail("out of memory for the height field");
+  std::vector<unsigned char> areas(kept, 0);
+  rcMarkWalkableTriangles(&ctx, cfg.walkableSlopeAngle, verts.data(), int(nv), tris.data(), int(kept), areas.data());
+  if (!rcRasterizeTriangles(&ctx, verts.data(), int(nv), tris.data(), areas.data(), int(kept), *r.solid,
+                            cfg.walkableClimb))
+    return fail("rasterising failed");
+  rcFilterLowHangingWalkableObstacles(&ctx, cfg.walkableClimb, *r.solid);
+  rcFilterLedgeSpans(&ctx, cfg.walkableHeight, cfg.walkableClimb, *r.solid);
+  rcFilterWalkableLowHeightSpans(&ctx, cfg.walkableHeight, *r.solid);
+
+  r.chf = rcAllocCompactHeightfield();
+  if (!r.chf || !rcBuildCompactHeightfield(&ctx, cfg.walkableHeight, cfg.walkableClimb, *r.solid, *r.chf))
+    return fail("compacting the height field failed");
+  rcFreeHeightField(r.solid);
+  r.solid = nullptr;
+  if (!rcErodeWalkableArea(&ctx, cfg.walkableRadius, *r.chf)) return fail("eroding failed");
+  if (!rcBuildDistanceField(&ctx, *r.chf)) return fail("the distance field failed");
+  if (!rcBuildRegions(&ctx, *r.chf, 0, cfg.minRegionArea, cfg.mergeRegionArea)) return fail("regions failed");
+  r.cset = rcAllocContourSet();
+  if (!r.cset || !rcBuildContours(&ctx, *r.chf, cfg.maxSimplificationError, cfg.maxEdgeLen, *r.cset))
+    return fail("contours failed");
+  r.pmesh = rcAllocPolyMesh();
+  if (!r.pmesh || !rcBuildPolyMesh(&ctx, *r.cset, cfg.maxVertsPerPoly, *r.pmesh)) return fail("polygons failed");
+  r.dmesh = rcAllocPolyMeshDetail();
+  if (!r.dmesh ||
+      !rcBuildPolyMeshDetail(&ctx, *r.pmesh, *r.chf, cfg.detailSampleDist, cfg.detailSampleMaxError, *r.dmesh))
+    return fail("the detail mesh failed");
+  if (r.pmesh->npolys == 0) return fail("nothing walkable");
+  for (int i = 0; i < r.pmesh->npolys; ++i) {
+    if (r.pmesh->areas[i] == RC_WALKABLE_AREA) r.pmesh->areas[i] = 0;
+    r.pmesh->flags[i] = 1;
+  }
+
+  dtNavMeshCreateParams p{};
+  p.verts = r.pmesh->verts;
+  p.vertCount = r.pmesh->nverts;
+  p.polys = r.pmesh->polys;
+  p.polyAreas = r.pmesh->areas;
+  p.polyFlags = r.pmesh->flags;
+  p.polyCount = r.pmesh->npolys;
+  p.nvp = r.pmesh->nvp;
+  p.detailMeshes = r.dmesh->meshes;
+  p.detailVerts = r.dmesh->verts;
+  p.detailVertsCount = r.dmesh->nverts;
+  p.detailTris = r.dmesh->tris;
+  p.detailTriCount = r.dmesh->ntris;
+  p.walkableHeight = s.agentHeight;
+  p.walkableRadius = s.agentRadius;
+  p.walkableClimb = s.agentClimb;
+  rcVcopy(p.bmin, r.pmesh->bmin);
+  rcVcopy(p.bmax, r.pmesh->bmax);
+  p.cs = cfg.cs;
+  p.ch = cfg.ch;
+  p.buildBvTree = true;
+  unsigned char* data = nullptr;
+  int size = 0;
+  if (!dtCreateNavMeshData(&p, &data, &size)) return fail("packing the mesh failed (too many polygons?)");
+  placeTile(data, origin, rotation);
+
+  out->data_ = data;
+  out->size_ = size;
+  out->polygons_ = r.pmesh->npolys;
+  const dtMeshHeader* h = reinterpret_cast<const dtMeshHeader*>(data);
+  out->bounds_ = Bounds::fromMinMax(Vec3(h->bmin[0], h->bmin[1], h->bmin[2]), Vec3(h->bmax[0], h->bmax[1], h->bmax[2]));
+  return out;
+}
+
+}  // namespace engine

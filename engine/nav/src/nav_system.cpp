@@ -1,0 +1,342 @@
+#include "engine/nav/nav_system.h"
+
+#include <DetourAlloc.h>
+#include <DetourCommon.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <string>
+
+#include "engine/core/debug_lines.h"
+#include "engine/core/log.h"
+#include "engine/core/scene_object.h"
+#include "nav_impl.h"
+
+namespace engine {
+
+namespace {
+
+// One tile column holds every mesh: instances overlap freely and are told apart by layer.
+constexpr float kWorldHalfSize = 1e5f;
+constexpr int kMaxInstances = 64;
+constexpr int kMaxPolysPerInstance = 1 << 14;
+constexpr float kMaxAgentRadius = 1.0f;
+constexpr int kAvoidFlags = DT_CROWD_OBSTACLE_AVOIDANCE | DT_CROWD_SEPARATION;
+constexpr int kBaseFlags = DT_CROWD_ANTICIPATE_TURNS | DT_CROWD_OPTIMIZE_VIS | DT_CROWD_OPTIMIZE_TOPO;
+
+}  // namespace
+
+// ---- impl -------------------------------------------------------------------------------
+
+NavSystem::Impl::Impl(Engine& e) : engine(e) {
+  mesh = dtAllocNavMesh();
+  dtNavMeshParams params{};
+  params.orig[0] = -kWorldHalfSize;
+  params.orig[1] = 0;
+  params.orig[2] = -kWorldHalfSize;
+  params.tileWidth = params.tileHeight = 2 * kWorldHalfSize;
+  params.maxTiles = kMaxInstances;
+  params.maxPolys = kMaxPolysPerInstance;
+  mesh->init(&params);
+  query = dtAllocNavMeshQuery();
+  query->init(mesh, 4096);
+  crowd = dtAllocCrowd();
+  crowd->init(NavSystem::kMaxAgents, kMaxAgentRadius, mesh);
+  // Avoidance kept light: many agents on a small level, 500 must fit well inside a frame.
+  dtObstacleAvoidanceParams avoid = *crowd->getObstacleAvoidanceParams(0);
+  avoid.velBias = 0.5f;
+  avoid.adaptiveDivs = 5;
+  avoid.adaptiveRings = 2;
+  avoid.adaptiveDepth = 1;
+  crowd->setObstacleAvoidanceParams(0, &avoid);
+  filter.setIncludeFlags(0xffff);
+  filter.setExcludeFlags(0);
+  agents.assign(NavSystem::kMaxAgents, nullptr);
+}
+
+NavSystem::Impl::~Impl() {
+  for (NavAgent* a : agents)
+    if (a) a->index_ = -1;
+  dtFreeCrowd(crowd);
+  dtFreeNavMeshQuery(query);
+  dtFreeNavMesh(mesh);
+}
+
+bool NavSystem::Impl::nearest(const Vec3& pos, const Vec3& extents, dtPolyRef& ref, Vec3& point) const {
+  ref = 0;
+  float p[3];
+  if (dtStatusFailed(query->findNearestPoly(&pos.x, &extents.x, &filter, &ref, p)) || !ref) return false;
+  point = Vec3(p[0], p[1], p[2]);
+  return true;
+}
+
+bool NavSystem::Impl::place(int index, const Vec3& pos) {
+  dtCrowdAgent* ag = crowd->getEditableAgent(index);
+  crowd->resetMoveTarget(index);
+  dtPolyRef ref;
+  Vec3 p;
+  if (!nearest(pos, placementExtents(ag->params.radius), ref, p)) {
+    ag->corridor.reset(0, &pos.x);
+    ag->state = DT_CROWDAGENT_STATE_INVALID;
+    return false;
+  }
+  ag->corridor.reset(ref, &p.x);
+  ag->boundary.reset();
+  ag->partial = false;
+  ag->topologyOptTime = 0;
+  ag->ncorners = 0;
+  ag->nneis = 0;
+  dtVcopy(ag->npos, &p.x);
+  dtVset(ag->vel, 0, 0, 0);
+  dtVset(ag->dvel, 0, 0, 0);
+  ag->state = DT_CROWDAGENT_STATE_WALKING;
+  return true;
+}
+
+bool NavSystem::Impl::sendTarget(NavAgent& a) {
+  a.targetSent_ = false;
+  if (a.index_ < 0 || !a.hasDestination_ || a.stopped_) return false;
+  const dtCrowdAgent* ag = crowd->getAgent(a.index_);
+  if (ag->state == DT_CROWDAGENT_STATE_INVALID) return false;
+  dtPolyRef ref;
+  Vec3 p;
+  if (!nearest(a.destination_, placementExtents(a.radius), ref, p)) return false;
+  if (!crowd->requestMoveTarget(a.index_, ref, &p.x)) return false;
+  a.destination_ = p;
+  a.targetSent_ = true;
+  return true;
+}
+
+void NavSystem::Impl::afterMeshChange() {
+  // Every polygon reference the crowd holds may be stale: put each agent back on the mesh
+  // where it stands and ask again for its destination.
+  for (NavAgent* a : agents) {
+    if (!a) continue;
+    const dtCrowdAgent* ag = crowd->getAgent(a->index_);
+    const Vec3 at = ag->state == DT_CROWDAGENT_STATE_INVALID ? a->transform().position()
+                                                             : Vec3(ag->npos[0], ag->npos[1], ag->npos[2]);
+    if (place(a->index_, at)) sendTarget(*a);
+    else a->targetSent_ = false;
+  }
+}
+
+dtCrowdAgentParams NavSystem::Impl::paramsOf(const NavAgent& a, bool avoid) const {
+  dtCrowdAgentParams p{};
+  p.radius = std::clamp(a.radius, 0.01f, kMaxAgentRadius);
+  p.height = std::max(0.01f, a.height);
+  p.maxAcceleration = std::max(0.0f, a.acceleration);
+  p.maxSpeed = a.stopped_ ? 0.0f : std::max(0.0f, a.speed);
+  p.collisionQueryRange = p.radius * 12.0f;
+  p.pathOptimizationRange = p.radius * 30.0f;
+  p.separationWeight = 2.0f;
+  p.updateFlags = (unsigned char)(kBaseFlags | (avoid ? kAvoidFlags : 0));
+  p.obstacleAvoidanceType = 0;
+  p.queryFilterType = 0;
+  p.userData = const_cast<NavAgent*>(&a);
+  return p;
+}
+
+int NavSystem::Impl::addAgent(NavAgent& a) {
+  const Vec3 pos = a.transform().position();
+  dtCrowdAgentParams p = paramsOf(a, true);
+  const int index = crowd->addAgent(&pos.x, &p);
+  if (index < 0) {
+    Log::error("NavAgent on '" + a.object().name() + "': the crowd is full (" +
+               std::to_string(NavSystem::kMaxAgents) + " agents)");
+    return -1;
+  }
+  agents[index] = &a;
+  ++agentCount;
+  a.index_ = index;
+  place(index, pos);
+  sendTarget(a);
+  return index;
+}
+
+void NavSystem::Impl::removeAgent(NavAgent& a) {
+  if (a.index_ < 0) return;
+  crowd->removeAgent(a.index_);
+  agents[a.index_] = nullptr;
+  --agentCount;
+  a.index_ = -1;
+  a.targetSent_ = false;
+}
+
+// ---- system -----------------------------------------------------------------------------
+
+NavSystem::NavSystem(Engine& engine) : impl_(std::make_unique<Impl>(engine)), engine_(engine) {
+  engine_.addSystem(this);
+}
+
+NavSystem::~NavSystem() { engine_.removeSystem(this); }
+
+NavSystem& NavSystem::get() { return Engine::get().service<NavSystem>(); }
+
+NavMeshInstance NavSystem::add(std::shared_ptr<const NavMeshData> data) {
+  Impl& m = *impl_;
+  if (!data || data->empty()) {
+    Log::warning("NavSystem::add: the mesh data is empty; nothing added");
+    return {};
+  }
+  if (int(m.instances.size()) >= kMaxInstances) {
+    Log::error("NavSystem::add: " + std::to_string(kMaxInstances) + " meshes are added already");
+    return {};
+  }
+  if (data->polygonCount() > kMaxPolysPerInstance) {
+    Log::error("NavSystem::add: the mesh has " + std::to_string(data->polygonCount()) + " polygons, more than " +
+               std::to_string(kMaxPolysPerInstance));
+    return {};
+  }
+  // Each instance is its own layer of the one tile column, so overlapping meshes coexist.
+  int layer = 0;
+  for (;; ++layer) {
+    bool used = false;
+    for (auto& inst : m.instances)
+      if (m.mesh->getTileByRef(inst.tile)->header->layer == layer) used = true;
+    if (!used) break;
+  }
+  auto* copy = static_cast<unsigned char*>(dtAlloc(data->size(), DT_ALLOC_PERM));
+  std::memcpy(copy, data->bytes(), data->size());
+  reinterpret_cast<dtMeshHeader*>(copy)->layer = layer;
+  dtTileRef tile = 0;
+  if (dtStatusFailed(m.mesh->addTile(copy, data->size(), DT_TILE_FREE_DATA, 0, &tile))) {
+    dtFree(copy);
+    Log::error("NavSystem::add: the mesh data was refused");
+    return {};
+  }
+  const uint32_t id = m.nextId++;
+  m.instances.push_back({id, std::move(data), tile});
+  m.afterMeshChange();
+  return NavMeshInstance{id};
+}
+
+void NavSystem::remove(NavMeshInstance& instance) {
+  Impl& m = *impl_;
+  auto it = std::find_if(m.instances.begin(), m.instances.end(), [&](auto& i) { return i.id == instance.id; });
+  instance = {};
+  if (it == m.instances.end()) return;
+  m.mesh->removeTile(it->tile, nullptr, nullptr);
+  m.instances.erase(it);
+  m.afterMeshChange();
+}
+
+size_t NavSystem::instanceCount() const { return impl_->instances.size(); }
+
+int NavSystem::polygonCount() const {
+  int n = 0;
+  for (auto& i : impl_->instances) n += i.data->polygonCount();
+  return n;
+}
+
+size_t NavSystem::agentCount() const { return impl_->agentCount; }
+
+std::optional<NavHit> NavSystem::samplePosition(const Vec3& position, float maxDistance) const {
+  if (!(maxDistance >= 0)) return std::nullopt;
+  dtPolyRef ref;
+  Vec3 p;
+  const float e = std::min(maxDistance, kWorldHalfSize);
+  if (!impl_->nearest(position, Vec3(e), ref, p)) return std::nullopt;
+  const float d = glm::length(p - position);
+  if (d > maxDistance) return std::nullopt;
+  return NavHit{p, d};
+}
+
+std::optional<Vec3> NavSystem::randomPoint() {
+  if (impl_->instances.empty()) return std::nullopt;
+  // Detour takes a plain function; it is called only inside this call.
+  static Random* rng = nullptr;
+  rng = &engine_.random();
+  auto frand = []() { return std::min(rng->value(), 0.99999f); };
+  dtPolyRef ref;
+  float p[3];
+  if (dtStatusFailed(impl_->query->findRandomPoint(&impl_->filter, frand, &ref, p))) return std::nullopt;
+  return Vec3(p[0], p[1], p[2]);
+}
+
+// ---- crowd ------------------------------------------------------------------------------
+
+void NavSystem::updateAgents(float dt) {
+  Impl& m = *impl_;
+  if (m.agentCount == 0 || !(dt > 0)) return;
+  // Parameters, with avoidance only for agents that have a neighbour at least as important.
+  for (size_t i = 0; i < m.agents.size(); ++i) {
+    NavAgent* a = m.agents[i];
+    if (!a) continue;
+    const dtCrowdAgent* ag = m.crowd->getAgent(int(i));
+    bool avoid = false;
+    for (int j = 0; j < ag->nneis && !avoid; ++j) {
+      const NavAgent* other = m.agents[ag->neis[j].idx];
+      avoid = other && other->avoidancePriority <= a->avoidancePriority;
+    }
+    const dtCrowdAgentParams p = m.paramsOf(*a, avoid || ag->nneis == 0);
+    m.crowd->updateAgentParameters(int(i), &p);
+    if (ag->state == DT_CROWDAGENT_STATE_INVALID) {
+      if (m.place(int(i), a->transform().position())) m.sendTarget(*a);
+    } else if (a->hasDestination_ && !a->targetSent_ && !a->stopped_) {
+      m.sendTarget(*a);
+    }
+  }
+
+  m.crowd->update(dt, nullptr);
+
+  for (size_t i = 0; i < m.agents.size(); ++i) {
+    NavAgent* a = m.agents[i];
+    if (!a) continue;
+    dtCrowdAgent* ag = m.crowd->getEditableAgent(int(i));
+    if (ag->state == DT_CROWDAGENT_STATE_INVALID) continue;
+    if (a->stoppingDistance > 0 && a->targetSent_ && ag->targetState == DT_CROWDAGENT_TARGET_VALID &&
+        a->remainingDistance() <= a->stoppingDistance) {
+      m.crowd->resetMoveTarget(int(i));
+      dtVset(ag->vel, 0, 0, 0);
+      a->targetSent_ = false;
+      a->hasDestination_ = false;
+    }
+    Transform& t = a->transform();
+    const Vec3 pos(ag->npos[0], ag->npos[1], ag->npos[2]);
+    if (a->updatePosition) t.setPosition(pos);
+    const Vec3 flat(ag->vel[0], 0, ag->vel[2]);
+    if (a->updateRotation && glm::length(flat) > 0.05f) {
+      const Vec3 fwd = t.forward();
+      const float current = std::atan2(fwd.x, fwd.z), wanted = std::atan2(flat.x, flat.z);
+      float diff = std::remainder(wanted - current, 2.0f * 3.14159265f);
+      const float maxTurn = glm::radians(std::max(0.0f, a->angularSpeed)) * dt;
+      diff = std::clamp(diff, -maxTurn, maxTurn);
+      t.setRotation(glm::angleAxis(current + diff, kUp));
+    }
+    a->writtenVersion_ = t.version();
+  }
+}
+
+void NavSystem::afterUpdate() {
+  updateAgents(engine_.time().deltaTime);
+  if (!DebugLines::enabled()) return;
+  // Polygon outlines of every mesh, and each agent's path ahead.
+  const dtNavMesh& mesh = *impl_->mesh;
+  const Color edge(0.2f, 0.8f, 1.0f, 1);
+  for (int ti = 0; ti < mesh.getMaxTiles(); ++ti) {
+    const dtMeshTile* tile = mesh.getTile(ti);
+    if (!tile || !tile->header) continue;
+    for (int pi = 0; pi < tile->header->polyCount; ++pi) {
+      const dtPoly& poly = tile->polys[pi];
+      if (poly.getType() != DT_POLYTYPE_GROUND) continue;
+      for (int j = 0; j < poly.vertCount; ++j) {
+        const float* a = &tile->verts[poly.verts[j] * 3];
+        const float* b = &tile->verts[poly.verts[(j + 1) % poly.vertCount] * 3];
+        DebugLines::add(Vec3(a[0], a[1] + 0.02f, a[2]), Vec3(b[0], b[1] + 0.02f, b[2]), edge);
+      }
+    }
+  }
+  for (NavAgent* a : impl_->agents) {
+    if (!a) continue;
+    const dtCrowdAgent* ag = impl_->crowd->getAgent(a->index_);
+    Vec3 prev(ag->npos[0], ag->npos[1], ag->npos[2]);
+    for (int c = 0; c < ag->ncorners; ++c) {
+      const Vec3 next(ag->cornerVerts[c * 3], ag->cornerVerts[c * 3 + 1], ag->cornerVerts[c * 3 + 2]);
+      DebugLines::add(prev, next, Color(1, 0.4f, 0.1f, 1));
+      prev = next;
+    }
+  }
+}
+
+}  // namespace engine
