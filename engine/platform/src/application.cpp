@@ -60,8 +60,7 @@ void launchDesktopHandler(const std::string& url) {
   pid_t pid = 0;
   const int rc = posix_spawnp(&pid, program.c_str(), nullptr, nullptr, argv.data(), environ);
   if (rc != 0) {
-    Log::warning("Open URL: cannot start " + program + " (" + std::strerror(rc) + ") for " +
-                 url);
+    Log::warning("Open URL: cannot start " + program + " (" + std::strerror(rc) + ") for " + url);
     return;
   }
   std::thread([pid] {
@@ -76,9 +75,12 @@ void launchDesktopHandler(const std::string& url) {
 
 const char* toString(RuntimePlatform p) {
   switch (p) {
-    case RuntimePlatform::DesktopPlayer: return "DesktopPlayer";
-    case RuntimePlatform::Android: return "Android";
-    case RuntimePlatform::IPhonePlayer: return "IPhonePlayer";
+    case RuntimePlatform::DesktopPlayer:
+      return "DesktopPlayer";
+    case RuntimePlatform::Android:
+      return "Android";
+    case RuntimePlatform::IPhonePlayer:
+      return "IPhonePlayer";
   }
   return "?";
 }
@@ -93,23 +95,30 @@ std::optional<RuntimePlatform> parseDevice(std::string_view name) {
 const DeviceProfile& deviceProfile(RuntimePlatform platform) {
   // Typical shapes: a 20:9 phone with a camera hole and a gesture bar, and a 19.5:9 phone
   // with a notch and a home indicator. The desktop window has no insets.
-  static const DeviceProfile desktop{RuntimePlatform::DesktopPlayer, "", 1280, 720, 96,
-                                     {0, 0, 1280, 720}};
-  static const DeviceProfile android{RuntimePlatform::Android, "Emulated Android phone",
-                                     1080, 2400, 420, {0, 48, 1080, 2400 - 48 - 96}};
-  static const DeviceProfile ios{RuntimePlatform::IPhonePlayer, "Emulated iOS phone",
-                                 1170, 2532, 460, {0, 102, 1170, 2532 - 102 - 141}};
+  static const DeviceProfile desktop{
+      RuntimePlatform::DesktopPlayer, "", 1280, 720, 96, {0, 0, 1280, 720}};
+  static const DeviceProfile android{
+      RuntimePlatform::Android,     "Emulated Android phone", 1080, 2400, 420,
+      {0, 48, 1080, 2400 - 48 - 96}};
+  static const DeviceProfile ios{
+      RuntimePlatform::IPhonePlayer,   "Emulated iOS phone", 1170, 2532, 460,
+      {0, 102, 1170, 2532 - 102 - 141}};
   switch (platform) {
-    case RuntimePlatform::Android: return android;
-    case RuntimePlatform::IPhonePlayer: return ios;
-    case RuntimePlatform::DesktopPlayer: break;
+    case RuntimePlatform::Android:
+      return android;
+    case RuntimePlatform::IPhonePlayer:
+      return ios;
+    case RuntimePlatform::DesktopPlayer:
+      break;
   }
   return desktop;
 }
 
 // ---- identity -------------------------------------------------------------------------------
 
-RuntimePlatform Application::platform() { return state().platform; }
+RuntimePlatform Application::platform() {
+  return state().platform;
+}
 
 void Application::setPlatform(RuntimePlatform platform) {
   state().platform = platform;
@@ -124,18 +133,34 @@ bool Application::isMobile() {
          state().platform == RuntimePlatform::IPhonePlayer;
 }
 
-const std::string& Application::version() { return state().version; }
-void Application::setVersion(std::string version) { state().version = std::move(version); }
-const std::string& Application::bundleIdentifier() { return state().bundle; }
-void Application::setBundleIdentifier(std::string id) { state().bundle = std::move(id); }
-bool Application::isDevelopmentBuild() { return state().development; }
-void Application::setDevelopmentBuild(bool development) { state().development = development; }
+const std::string& Application::version() {
+  return state().version;
+}
+void Application::setVersion(std::string version) {
+  state().version = std::move(version);
+}
+const std::string& Application::bundleIdentifier() {
+  return state().bundle;
+}
+void Application::setBundleIdentifier(std::string id) {
+  state().bundle = std::move(id);
+}
+bool Application::isDevelopmentBuild() {
+  return state().development;
+}
+void Application::setDevelopmentBuild(bool development) {
+  state().development = development;
+}
 
 // ---- network --------------------------------------------------------------------------------
 
-NetworkReachability Application::internetReachability() { return state().reachability.load(); }
+NetworkReachability Application::internetReachability() {
+  return state().reachability.load();
+}
 
-void Application::setInternetReachability(NetworkReachability r) { state().reachability = r; }
+void Application::setInternetReachability(NetworkReachability r) {
+  state().reachability = r;
+}
 
 // ---- opening links --------------------------------------------------------------------------
 
@@ -179,11 +204,15 @@ void Application::setUrlOpener(std::function<void(const std::string&)> opener) {
   state().opener = std::move(opener);
 }
 
-void Application::setHeadless(bool headless) { state().headless = headless; }
+void Application::setHeadless(bool headless) {
+  state().headless = headless;
+}
 
 // ---- device ---------------------------------------------------------------------------------
 
-int Application::sleepTimeout() { return state().sleepTimeout; }
+int Application::sleepTimeout() {
+  return state().sleepTimeout;
+}
 
 void Application::setSleepTimeout(int seconds) {
   if (seconds < 0 && seconds != kNeverSleep && seconds != kSystemSleepSetting) {
@@ -196,7 +225,9 @@ void Application::setSleepTimeout(int seconds) {
 
 // ---- quality levels -------------------------------------------------------------------------
 
-const std::vector<std::string>& Application::qualityNames() { return state().qualityNames; }
+const std::vector<std::string>& Application::qualityNames() {
+  return state().qualityNames;
+}
 
 void Application::setQualityNames(std::vector<std::string> names) {
   if (names.empty()) {
@@ -208,7 +239,9 @@ void Application::setQualityNames(std::vector<std::string> names) {
   s.quality = std::min(s.quality, int(s.qualityNames.size()) - 1);
 }
 
-int Application::qualityLevel() { return state().quality; }
+int Application::qualityLevel() {
+  return state().quality;
+}
 
 void Application::setQualityLevel(int index, bool applyExpensiveChanges) {
   AppState& s = state();
@@ -223,7 +256,9 @@ void Application::setQualityLevel(int index, bool applyExpensiveChanges) {
   s.qualityChanged.invoke(index, applyExpensiveChanges);
 }
 
-Event<int, bool>& Application::qualityChanged() { return state().qualityChanged; }
+Event<int, bool>& Application::qualityChanged() {
+  return state().qualityChanged;
+}
 
 // ---- clipboard ------------------------------------------------------------------------------
 

@@ -38,7 +38,9 @@ void syncFolderOf(const std::string& path) {
 
 }  // namespace
 
-std::string temporaryPathFor(const std::string& path) { return path + ".tmp"; }
+std::string temporaryPathFor(const std::string& path) {
+  return path + ".tmp";
+}
 
 void setAtomicWriteInterruptHook(std::function<void(const std::string&)> hook) {
   interruptHook() = std::move(hook);

@@ -74,8 +74,8 @@ std::string Folders::persistentData() {
 std::string Folders::temporaryCache() {
   FolderState& s = state();
   std::lock_guard lock(s.mutex);
-  std::string dir = s.dataDir.empty() ? xdgBase("XDG_CACHE_HOME", ".cache") + "/petshop"
-                                      : s.dataDir + "/cache";
+  std::string dir =
+      s.dataDir.empty() ? xdgBase("XDG_CACHE_HOME", ".cache") + "/petshop" : s.dataDir + "/cache";
   return ensured(s, absolute(dir));
 }
 
@@ -83,8 +83,7 @@ std::string Folders::streamingAssets() {
   FolderState& s = state();
   std::lock_guard lock(s.mutex);
   // Read-only content: never created here.
-  return absolute((s.assetsDir.empty() ? std::string("assets") : s.assetsDir) +
-                  "/StreamingAssets");
+  return absolute((s.assetsDir.empty() ? std::string("assets") : s.assetsDir) + "/StreamingAssets");
 }
 
 void Folders::setDataDir(std::string dir) {
@@ -93,7 +92,9 @@ void Folders::setDataDir(std::string dir) {
   s.dataDir = dir.empty() ? std::string() : absolute(dir);
 }
 
-const std::string& Folders::dataDir() { return state().dataDir; }
+const std::string& Folders::dataDir() {
+  return state().dataDir;
+}
 
 void Folders::setAssetsDir(std::string dir) {
   FolderState& s = state();
@@ -101,7 +102,9 @@ void Folders::setAssetsDir(std::string dir) {
   s.assetsDir = dir.empty() ? std::string() : absolute(dir);
 }
 
-const std::string& Folders::assetsDir() { return state().assetsDir; }
+const std::string& Folders::assetsDir() {
+  return state().assetsDir;
+}
 
 void Folders::reset() {
   FolderState& s = state();

@@ -40,12 +40,18 @@ NativeResult guarded(const std::string& what, F&& fn) {
 
 const char* toString(NativeStatus s) {
   switch (s) {
-    case NativeStatus::Ok: return "Ok";
-    case NativeStatus::UnknownClass: return "UnknownClass";
-    case NativeStatus::UnknownMethod: return "UnknownMethod";
-    case NativeStatus::UnknownField: return "UnknownField";
-    case NativeStatus::BadArguments: return "BadArguments";
-    case NativeStatus::Failed: return "Failed";
+    case NativeStatus::Ok:
+      return "Ok";
+    case NativeStatus::UnknownClass:
+      return "UnknownClass";
+    case NativeStatus::UnknownMethod:
+      return "UnknownMethod";
+    case NativeStatus::UnknownField:
+      return "UnknownField";
+    case NativeStatus::BadArguments:
+      return "BadArguments";
+    case NativeStatus::Failed:
+      return "Failed";
   }
   return "?";
 }
@@ -131,7 +137,9 @@ void NativeBridge::unregisterClass(std::string_view className) {
   if (auto it = r.classes.find(className); it != r.classes.end()) r.classes.erase(it);
 }
 
-bool NativeBridge::hasClass(std::string_view className) { return findClass(className) != nullptr; }
+bool NativeBridge::hasClass(std::string_view className) {
+  return findClass(className) != nullptr;
+}
 
 NativeObjectPtr NativeBridge::findClass(std::string_view className) {
   Registry& r = registry();

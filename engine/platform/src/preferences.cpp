@@ -40,8 +40,7 @@ json floatToJson(float f) {
 bool floatFromJson(const json& j, float& out) {
   if (j.is_number()) {
     const double d = j.get<double>();
-    if (std::isfinite(d) && std::fabs(d) > double(std::numeric_limits<float>::max()))
-      return false;
+    if (std::isfinite(d) && std::fabs(d) > double(std::numeric_limits<float>::max())) return false;
     out = float(d);
     return true;
   }
@@ -81,7 +80,9 @@ void PreferencesSystem::onQuit() {
 
 // ---- reading the file -----------------------------------------------------------------------
 
-Preferences::Preferences(std::string filePath) : path_(std::move(filePath)) { load(); }
+Preferences::Preferences(std::string filePath) : path_(std::move(filePath)) {
+  load();
+}
 
 void Preferences::load() {
   std::error_code ec;
@@ -105,8 +106,7 @@ void Preferences::load() {
   if (!doc.is_object() || !doc.contains("values") || !doc["values"].is_object())
     return moveAside("it has no \"values\" object");
   if (doc.contains("format") && doc["format"] != kFormat)
-    return moveAside("its format " + doc["format"].dump() + " is not " +
-                     std::to_string(kFormat));
+    return moveAside("its format " + doc["format"].dump() + " is not " + std::to_string(kFormat));
 
   // One bad entry costs only that entry.
   for (auto& [key, entry] : doc["values"].items()) {

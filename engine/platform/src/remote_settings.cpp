@@ -33,8 +33,12 @@ const json* lookup(const std::string& key) {
 
 }  // namespace
 
-void RemoteSettings::setFile(std::string path) { state().path = std::move(path); }
-const std::string& RemoteSettings::file() { return state().path; }
+void RemoteSettings::setFile(std::string path) {
+  state().path = std::move(path);
+}
+const std::string& RemoteSettings::file() {
+  return state().path;
+}
 
 bool RemoteSettings::reload() {
   RemoteState& s = state();
@@ -81,9 +85,13 @@ std::string RemoteSettings::getString(const std::string& key, const std::string&
   return v && v->is_string() ? v->get<std::string>() : defaultValue;
 }
 
-bool RemoteSettings::hasKey(const std::string& key) { return lookup(key) != nullptr; }
+bool RemoteSettings::hasKey(const std::string& key) {
+  return lookup(key) != nullptr;
+}
 
-Event<>& RemoteSettings::updated() { return state().updated; }
+Event<>& RemoteSettings::updated() {
+  return state().updated;
+}
 
 void RemoteSettings::reset() {
   RemoteState& s = state();

@@ -23,10 +23,14 @@ ScreenState& state() {
 // Counter-clockwise quarter turns from portrait.
 int quarterTurns(ScreenOrientation o) {
   switch (o) {
-    case ScreenOrientation::Portrait: return 0;
-    case ScreenOrientation::LandscapeLeft: return 1;
-    case ScreenOrientation::PortraitUpsideDown: return 2;
-    case ScreenOrientation::LandscapeRight: return 3;
+    case ScreenOrientation::Portrait:
+      return 0;
+    case ScreenOrientation::LandscapeLeft:
+      return 1;
+    case ScreenOrientation::PortraitUpsideDown:
+      return 2;
+    case ScreenOrientation::LandscapeRight:
+      return 3;
   }
   return 0;
 }
@@ -39,18 +43,30 @@ bool isLandscape(ScreenOrientation o) {
 
 const char* toString(ScreenOrientation o) {
   switch (o) {
-    case ScreenOrientation::Portrait: return "Portrait";
-    case ScreenOrientation::PortraitUpsideDown: return "PortraitUpsideDown";
-    case ScreenOrientation::LandscapeLeft: return "LandscapeLeft";
-    case ScreenOrientation::LandscapeRight: return "LandscapeRight";
+    case ScreenOrientation::Portrait:
+      return "Portrait";
+    case ScreenOrientation::PortraitUpsideDown:
+      return "PortraitUpsideDown";
+    case ScreenOrientation::LandscapeLeft:
+      return "LandscapeLeft";
+    case ScreenOrientation::LandscapeRight:
+      return "LandscapeRight";
   }
   return "?";
 }
 
-int Screen::width() { return state().width; }
-int Screen::height() { return state().height; }
-float Screen::dpi() { return state().dpi; }
-ScreenOrientation Screen::orientation() { return state().orientation; }
+int Screen::width() {
+  return state().width;
+}
+int Screen::height() {
+  return state().height;
+}
+float Screen::dpi() {
+  return state().dpi;
+}
+ScreenOrientation Screen::orientation() {
+  return state().orientation;
+}
 
 ScreenRect Screen::safeArea() {
   const ScreenState& s = state();
@@ -103,7 +119,9 @@ void Screen::setOrientation(ScreenOrientation orientation) {
   s.changed.invoke();
 }
 
-Event<>& Screen::changed() { return state().changed; }
+Event<>& Screen::changed() {
+  return state().changed;
+}
 
 void Screen::reset() {
   ScreenState& s = state();

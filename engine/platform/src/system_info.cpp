@@ -71,6 +71,8 @@ SystemInfo SystemInfo::get() {
   return info;
 }
 
-void SystemInfo::setGraphicsMemoryMB(int megabytes) { g_graphicsMemoryMB = megabytes; }
+void SystemInfo::setGraphicsMemoryMB(int megabytes) {
+  g_graphicsMemoryMB = megabytes;
+}
 
 }  // namespace engine

@@ -111,7 +111,9 @@ float WebRequest::downloadProgress() const {
   return std::min(1.0f, float(double(received_) / double(total_)));
 }
 
-void WebRequest::cancel() { cancel_ = true; }
+void WebRequest::cancel() {
+  cancel_ = true;
+}
 
 // ---- client ---------------------------------------------------------------------------------
 
@@ -130,7 +132,9 @@ WebClient::~WebClient() {
   if (g_current == this) g_current = previous_;
 }
 
-WebClient* WebClient::current() { return g_current; }
+WebClient* WebClient::current() {
+  return g_current;
+}
 
 std::shared_ptr<WebRequest> WebClient::get(const std::string& url, WebDone onDone) {
   WebRequestOptions o;
@@ -190,7 +194,9 @@ void WebClient::cancelAll() {
   for (auto& r : pending_) r->cancel();
 }
 
-size_t WebClient::pendingCount() const { return pending_.size(); }
+size_t WebClient::pendingCount() const {
+  return pending_.size();
+}
 
 void WebClient::finish(std::shared_ptr<WebRequest> request, WebResponse response) {
   std::lock_guard lock(mutex_);
@@ -210,8 +216,7 @@ void WebClient::poll() {
       try {
         r->onProgress_(received, total);
       } catch (const std::exception& e) {
-        Log::exception("Web request " + r->options_.url + ": progress callback threw: " +
-                       e.what());
+        Log::exception("Web request " + r->options_.url + ": progress callback threw: " + e.what());
       }
     }
   }
@@ -231,8 +236,8 @@ void WebClient::poll() {
       try {
         r.onDone_(r.response_);
       } catch (const std::exception& e) {
-        Log::exception("Web request " + r.options_.url + ": completion callback threw: " +
-                       e.what());
+        Log::exception("Web request " + r.options_.url +
+                       ": completion callback threw: " + e.what());
       }
     }
   }
@@ -270,8 +275,8 @@ void WebClient::workerLoop() {
     } else if (t->tooLarge) {
       r.error = "response larger than " + std::to_string(o.maxResponseBytes) + " bytes";
     } else if (code == CURLE_OPERATION_TIMEDOUT) {
-      r.error = "timed out: " + std::string(t->errorBuffer[0] ? t->errorBuffer
-                                                                : curl_easy_strerror(code));
+      r.error = "timed out: " +
+                std::string(t->errorBuffer[0] ? t->errorBuffer : curl_easy_strerror(code));
     } else if (code != CURLE_OK) {
       r.error = std::string(curl_easy_strerror(code));
       if (t->errorBuffer[0]) r.error += std::string(": ") + t->errorBuffer;

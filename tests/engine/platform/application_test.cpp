@@ -114,7 +114,7 @@ TEST_F(ApplicationTest, OnlyAllowedLinksAreOpened) {
     }
   }
   EXPECT_EQ(opened, (std::vector<std::string>{"https://example.org/privacy?a=1&b=2",
-                                               "HTTP://example.org", "mailto:help@example.org"}));
+                                              "HTTP://example.org", "mailto:help@example.org"}));
 }
 
 TEST_F(ApplicationTest, HeadlessRunsOnlyLogLinks) {
@@ -148,9 +148,8 @@ TEST_F(ApplicationTest, DesktopHandlerReceivesTheUrlVerbatim) {
 
 TEST_F(ApplicationTest, QualitySleepAndClipboard) {
   std::vector<std::pair<int, bool>> changes;
-  Application::qualityChanged().add([&](int level, bool expensive) {
-    changes.emplace_back(level, expensive);
-  });
+  Application::qualityChanged().add(
+      [&](int level, bool expensive) { changes.emplace_back(level, expensive); });
   const int last = int(Application::qualityNames().size()) - 1;
   Application::setQualityLevel(0, false);
   Application::setQualityLevel(0);  // unchanged: no event
@@ -177,8 +176,7 @@ TEST_F(ApplicationTest, QualitySleepAndClipboard) {
   Application::setClipboard("copied");
   EXPECT_EQ(Application::clipboard(), "copied");
   std::string system = "from the system";
-  Application::setClipboardHooks([&] { return system; },
-                                 [&](const std::string& s) { system = s; });
+  Application::setClipboardHooks([&] { return system; }, [&](const std::string& s) { system = s; });
   EXPECT_EQ(Application::clipboard(), "from the system");
   Application::setClipboard("id 42");
   EXPECT_EQ(system, "id 42");

@@ -32,7 +32,8 @@ TEST_F(NativeBridgeTest, StandInIsCalledWithMethodAndArguments) {
             return NativeResult::success();
           }));
 
-  EXPECT_TRUE(NativeBridge::callStatic("org.example.haptics.Vibration", "Vibrate", {int64_t(20)}).ok());
+  EXPECT_TRUE(
+      NativeBridge::callStatic("org.example.haptics.Vibration", "Vibrate", {int64_t(20)}).ok());
   EXPECT_EQ(durations, std::vector<int64_t>{20});
 
   struct Case {
@@ -45,7 +46,10 @@ TEST_F(NativeBridgeTest, StandInIsCalledWithMethodAndArguments) {
   const Case cases[] = {
       {"org.example.Missing", "Vibrate", {}, NativeStatus::UnknownClass, "'org.example.Missing'"},
       {"org.example.haptics.Vibration", "Buzz", {}, NativeStatus::UnknownMethod, "'Buzz'"},
-      {"org.example.haptics.Vibration", "Vibrate", {std::string("20")}, NativeStatus::BadArguments,
+      {"org.example.haptics.Vibration",
+       "Vibrate",
+       {std::string("20")},
+       NativeStatus::BadArguments,
        "one 64-bit integer"},
       {"org.example.haptics.Vibration", "Stop", {}, NativeStatus::Failed, "vibrator service died"},
   };
@@ -73,25 +77,25 @@ TEST_F(NativeBridgeTest, ObjectsAndStaticFieldsChain) {
       if (method != "getDisplayLanguage" || args.size() != 1)
         return NativeResult::failure(NativeStatus::UnknownMethod, std::string(method));
       auto in = std::dynamic_pointer_cast<Locale>(std::get<NativeObjectPtr>(args[0]));
-      return NativeResult::success(in && in->name == "en" ? std::string("Hindi") : std::string("?"));
+      return NativeResult::success(in && in->name == "en" ? std::string("Hindi")
+                                                          : std::string("?"));
     }
   };
   auto hindi = std::make_shared<Locale>("hi");
   auto english = std::make_shared<Locale>("en");
-  NativeBridge::registerClass(
-      "java/util/Locale",
-      std::make_shared<NativePlugin>()
-          ->method("getDefault",
-                   [&](const NativeArgs&, const NativeListenerPtr&) {
-                     return NativeResult::success(NativeObjectPtr(hindi));
-                   })
-          ->field("US", NativeObjectPtr(english)));
+  NativeBridge::registerClass("java/util/Locale",
+                              std::make_shared<NativePlugin>()
+                                  ->method("getDefault",
+                                           [&](const NativeArgs&, const NativeListenerPtr&) {
+                                             return NativeResult::success(NativeObjectPtr(hindi));
+                                           })
+                                  ->field("US", NativeObjectPtr(english)));
 
   const NativeResult def = NativeBridge::callStatic("java/util/Locale", "getDefault");
   const NativeResult us = NativeBridge::getStatic("java/util/Locale", "US");
   ASSERT_TRUE(def.ok() && us.ok());
-  const NativeResult name = NativeBridge::call(std::get<NativeObjectPtr>(def.value),
-                                               "getDisplayLanguage", {us.value});
+  const NativeResult name =
+      NativeBridge::call(std::get<NativeObjectPtr>(def.value), "getDisplayLanguage", {us.value});
   ASSERT_TRUE(name.ok());
   EXPECT_EQ(std::get<std::string>(name.value), "Hindi");
 
@@ -124,7 +128,8 @@ TEST_F(NativeBridgeTest, ListenerIsCalledBackFromTheNativeThread) {
   auto record = [&](std::string name) {
     return [&, name](const NativeArgs& args) {
       std::lock_guard lock(m);
-      calls.push_back(name + (args.empty() ? "" : " " + std::to_string(std::get<int64_t>(args[0]))));
+      calls.push_back(name +
+                      (args.empty() ? "" : " " + std::to_string(std::get<int64_t>(args[0]))));
     };
   };
   listener->on("onBeginLoad", record("begin")).on("onProgress", record("progress"));

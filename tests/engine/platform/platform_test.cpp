@@ -70,9 +70,8 @@ TEST_F(PlatformTest, OptionsSetDeviceReachabilityAndFolders) {
 
   // Offline: a request fails without touching the network, delivered on the next frame.
   std::string error;
-  auto request = platform->web().get("http://127.0.0.1:9/", [&](const WebResponse& r) {
-    error = r.error;
-  });
+  auto request =
+      platform->web().get("http://127.0.0.1:9/", [&](const WebResponse& r) { error = r.error; });
   EXPECT_FALSE(request->isDone());
   step();
   EXPECT_TRUE(request->isDone());
@@ -109,7 +108,7 @@ class FoldersTest : public ::testing::Test {
 TEST_F(FoldersTest, XdgFoldersWithHomeFallbacks) {
   struct Case {
     const char* name;
-    const char* dataHome;   // nullptr: unset
+    const char* dataHome;  // nullptr: unset
     const char* cacheHome;
     std::string data, cache;  // relative to the scratch folder
   };

@@ -35,9 +35,11 @@ TEST_F(PreferencesTest, ValuesReadBackExactlyAfterReopen) {
                                  R"({"PlayerData":"{\"Balance\":\"12\"}"})"};
   {
     Preferences prefs(file());
-    for (size_t i = 0; i < std::size(floats); ++i) prefs.setFloat("f" + std::to_string(i), floats[i]);
+    for (size_t i = 0; i < std::size(floats); ++i)
+      prefs.setFloat("f" + std::to_string(i), floats[i]);
     for (size_t i = 0; i < std::size(ints); ++i) prefs.setInt("i" + std::to_string(i), ints[i]);
-    for (size_t i = 0; i < std::size(strings); ++i) prefs.setString("s" + std::to_string(i), strings[i]);
+    for (size_t i = 0; i < std::size(strings); ++i)
+      prefs.setString("s" + std::to_string(i), strings[i]);
     ASSERT_TRUE(prefs.save());
     EXPECT_FALSE(prefs.unsaved());
   }

@@ -27,7 +27,7 @@ TEST_F(RemoteSettingsTest, ReloadReplacesValuesAndRaisesTheEvent) {
   EXPECT_EQ(RemoteSettings::getInt("missing", 100), 100);
   EXPECT_EQ(RemoteSettings::getInt("name", 100), 100);  // wrong kind
   EXPECT_EQ(RemoteSettings::getInt("ratio", 100), 100);
-  EXPECT_EQ(RemoteSettings::getInt("big", 100), 100);   // does not fit
+  EXPECT_EQ(RemoteSettings::getInt("big", 100), 100);  // does not fit
   EXPECT_EQ(RemoteSettings::getFloat("ratio"), 0.5f);
   EXPECT_TRUE(RemoteSettings::getBool("on"));
   EXPECT_EQ(RemoteSettings::getString("name"), "b");

@@ -36,7 +36,8 @@ void addRoutes(httplib::Server& s, std::atomic<bool>& release) {
   // Answers only when the test lets it (or after a few seconds).
   s.Get("/slow", [&release](const httplib::Request&, httplib::Response& res) {
     const auto start = Clock::now();
-    while (!release && secondsSince(start) < 3) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    while (!release && secondsSince(start) < 3)
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
     res.set_content("late", "text/plain");
   });
   // A large body sent in slices, slowly enough for progress to be seen on several frames.
@@ -193,10 +194,9 @@ TEST_F(WebRequestTest, TimeOutEndsTheRequest) {
 TEST_F(WebRequestTest, LargeBodyReportsProgressFrameByFrame) {
   std::vector<std::pair<uint64_t, int64_t>> progress;
   std::vector<float> seen;
-  auto request = client->send(requestTo(url("/large")), {},
-                              [&](uint64_t received, int64_t total) {
-                                progress.emplace_back(received, total);
-                              });
+  auto request = client->send(requestTo(url("/large")), {}, [&](uint64_t received, int64_t total) {
+    progress.emplace_back(received, total);
+  });
   const auto start = Clock::now();
   while (!request->isDone() && secondsSince(start) < 20) {
     step();
@@ -253,7 +253,8 @@ struct SelfSignedCertificate {
     const std::string cmd =
         "openssl req -x509 -newkey ec -pkeyopt ec_paramgen_curve:prime256v1 -nodes -days 2"
         " -subj /CN=localhost -addext subjectAltName=IP:127.0.0.1,DNS:localhost"
-        " -keyout '" + key + "' -out '" + cert + "' >/dev/null 2>&1";
+        " -keyout '" +
+        key + "' -out '" + cert + "' >/dev/null 2>&1";
     ok = std::system(cmd.c_str()) == 0 && exists(cert) && exists(key);
   }
   std::string cert, key;
@@ -264,8 +265,8 @@ TEST_F(WebRequestTest, HttpsWithATrustedSelfSignedCertificate) {
   ScratchDir dir;
   SelfSignedCertificate certificate(dir);
   ASSERT_TRUE(certificate.ok) << "the openssl command could not make a certificate";
-  LocalServer https{std::make_unique<httplib::SSLServer>(certificate.cert.c_str(),
-                                                         certificate.key.c_str())};
+  LocalServer https{
+      std::make_unique<httplib::SSLServer>(certificate.cert.c_str(), certificate.key.c_str())};
   ASSERT_TRUE(https.server->is_valid());
   const std::string address = "https://127.0.0.1:" + std::to_string(https.port) + "/ok";
 

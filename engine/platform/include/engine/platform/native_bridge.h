@@ -40,11 +40,13 @@ const char* toString(NativeStatus status);
 
 struct NativeResult {
   NativeStatus status = NativeStatus::Ok;
-  NativeValue value;   // the answer of a successful call (empty for none)
-  std::string error;   // what went wrong, when not Ok
+  NativeValue value;  // the answer of a successful call (empty for none)
+  std::string error;  // what went wrong, when not Ok
   bool ok() const { return status == NativeStatus::Ok; }
 
-  static NativeResult success(NativeValue value = {}) { return {NativeStatus::Ok, std::move(value), {}}; }
+  static NativeResult success(NativeValue value = {}) {
+    return {NativeStatus::Ok, std::move(value), {}};
+  }
   static NativeResult failure(NativeStatus status, std::string error) {
     return {status, {}, std::move(error)};
   }
@@ -68,7 +70,8 @@ using NativeListenerPtr = std::shared_ptr<NativeListener>;
 class NativeListenerTable : public NativeListener {
  public:
   using Callback = std::function<void(const NativeArgs&)>;
-  explicit NativeListenerTable(std::string interfaceName) : NativeListener(std::move(interfaceName)) {}
+  explicit NativeListenerTable(std::string interfaceName)
+      : NativeListener(std::move(interfaceName)) {}
   NativeListenerTable& on(std::string method, Callback callback);
   void onNativeCall(std::string_view method, const NativeArgs& args) override;
 

@@ -37,17 +37,17 @@ struct WebRequestOptions {
   std::string url;
   HttpMethod method = HttpMethod::Get;
   std::vector<std::pair<std::string, std::string>> headers;  // name, value
-  std::string body;                 // POST only
-  double timeoutSeconds = 30;       // whole request; <= 0: no limit
+  std::string body;                                          // POST only
+  double timeoutSeconds = 30;                                // whole request; <= 0: no limit
   double connectTimeoutSeconds = 10;
-  std::string caFile;               // PEM file of certificates to trust, empty: the system's
+  std::string caFile;  // PEM file of certificates to trust, empty: the system's
   uint64_t maxResponseBytes = 64ull << 20;  // a larger answer fails the request
 };
 
 struct WebResponse {
-  long status = 0;     // HTTP status; 0 when no answer arrived
-  std::string error;   // empty on success: no transport error and a 2xx status
-  std::string body;    // response bytes
+  long status = 0;    // HTTP status; 0 when no answer arrived
+  std::string error;  // empty on success: no transport error and a 2xx status
+  std::string body;   // response bytes
   std::vector<std::pair<std::string, std::string>> headers;  // response headers, in order
   bool ok() const { return error.empty(); }
   // First header of that name, case-insensitive; empty when absent.
