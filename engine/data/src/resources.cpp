@@ -109,4 +109,9 @@ std::optional<nlohmann::ordered_json> Resources::loadJson(std::string_view name)
   }
 }
 
+std::shared_ptr<const Template> Resources::loadTemplate(std::string_view name) {
+  if (!find(name)) return nullptr;
+  return Template::load("Resources/" + std::string(name));
+}
+
 }  // namespace engine

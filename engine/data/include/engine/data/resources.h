@@ -17,6 +17,9 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/data/data_asset.h"
+#include "engine/data/template.h"
+
 namespace engine {
 
 class Resources {
@@ -35,6 +38,16 @@ class Resources {
   static std::optional<std::vector<uint8_t>> loadBytes(std::string_view name);
   // Member order as in the file.
   static std::optional<nlohmann::ordered_json> loadJson(std::string_view name);
+
+  // A template or data asset stored in the resource folder ("Pets/Cat" is
+  // `<root>/Resources/Pets/Cat.json`). Null when missing; an error is logged only when the
+  // file is there but broken.
+  static std::shared_ptr<const Template> loadTemplate(std::string_view name);
+  template <class T>
+  static std::shared_ptr<const T> loadData(std::string_view name) {
+    if (!find(name)) return nullptr;
+    return DataAssets::load<T>("Resources/" + std::string(name));
+  }
 };
 
 // Reads a whole file; nullopt when it cannot be opened.

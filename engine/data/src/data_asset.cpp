@@ -1,0 +1,95 @@
+#include "engine/data/data_asset.h"
+
+#include <unordered_map>
+
+#include "engine/data/resources.h"
+#include "tree_reader.h"
+
+namespace fs = std::filesystem;
+
+namespace engine {
+
+namespace {
+
+std::unordered_map<std::string, std::shared_ptr<DataAsset>>& cache() {
+  static std::unordered_map<std::string, std::shared_ptr<DataAsset>> assets;
+  return assets;
+}
+
+std::string withoutJsonExtension(std::string_view path) {
+  std::string p(path);
+  if (p.size() > 5 && p.ends_with(".json")) p.resize(p.size() - 5);
+  return p;
+}
+
+}  // namespace
+
+std::optional<fs::path> resolveAssetPath(std::string_view path) {
+  if (!isSafeRelativePath(path)) return std::nullopt;
+  std::string p(path);
+  if (!p.ends_with(".json")) p += ".json";
+  return Resources::root() / p;
+}
+
+std::string displayPath(const fs::path& file) {
+  const fs::path rel = file.lexically_relative(Resources::root());
+  if (rel.empty() || *rel.begin() == "..") return file.generic_string();
+  return rel.generic_string();
+}
+
+std::shared_ptr<const DataAsset> DataAssets::loadAny(std::string_view path, std::string* error) {
+  auto fail = [&](std::string why) -> std::shared_ptr<const DataAsset> {
+    if (error) *error = std::move(why);
+    return nullptr;
+  };
+  auto file = resolveAssetPath(path);
+  if (!file) return fail("\"" + std::string(path) + "\" is not a path inside the assets folder");
+  const std::string key = file->lexically_normal().string();
+  if (auto it = cache().find(key); it != cache().end()) return it->second;
+
+  const std::string shown = displayPath(*file);
+  auto text = readFileText(*file);
+  if (!text) return fail(shown + ": file not found");
+  DataJson doc;
+  try {
+    doc = DataJson::parse(*text);
+  } catch (const nlohmann::json::parse_error& e) {
+    return fail(shown + ": not valid JSON (" + e.what() + ")");
+  }
+
+  ReadContext ctx(shown);
+  ctx.setObjectReferencesAllowed(false);
+  if (!detail::checkTopLevel(doc, "data", {"type", "fields"}, ctx)) return fail(ctx.error());
+  auto typeIt = doc.find("type");
+  const TypeInfo* type = nullptr;
+  {
+    FieldScope scope(ctx, "type");
+    if (typeIt == doc.end() || !typeIt->is_string()) {
+      ctx.fail("expected a data asset type name, found " +
+               (typeIt == doc.end() ? std::string("nothing") : ReadContext::found(*typeIt)));
+      return fail(ctx.error());
+    }
+    type = TypeRegistry::instance().find(typeIt->get<std::string>());
+    if (!type || type->category != TypeInfo::Category::DataAsset) {
+      ctx.fail("unknown data asset type \"" + typeIt->get<std::string>() + "\"");
+      return fail(ctx.error());
+    }
+  }
+  std::shared_ptr<DataAsset> asset = type->make();
+  asset->assetPath_ = withoutJsonExtension(fs::path(std::string(path)).lexically_normal().generic_string());
+  asset->assetType_ = type->name;
+  // Cached before its fields are read, so assets that refer to each other resolve.
+  cache()[key] = asset;
+  if (auto fields = doc.find("fields"); fields != doc.end()) {
+    FieldScope scope(ctx, type->name);
+    if (!readFields(*type, type->self(asset.get()), *fields, ctx)) {
+      cache().erase(key);
+      return fail(ctx.error());
+    }
+  }
+  return asset;
+}
+
+void DataAssets::clearCache() { cache().clear(); }
+
+}  // namespace engine

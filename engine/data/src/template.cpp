@@ -1,0 +1,108 @@
+#include "engine/data/template.h"
+
+#include <unordered_map>
+
+#include "engine/core/engine.h"
+#include "engine/core/log.h"
+#include "engine/data/data_asset.h"
+#include "engine/data/resources.h"
+#include "tree_reader.h"
+
+namespace fs = std::filesystem;
+
+namespace engine {
+
+namespace {
+
+std::unordered_map<std::string, std::shared_ptr<const Template>>& cache() {
+  static std::unordered_map<std::string, std::shared_ptr<const Template>> templates;
+  return templates;
+}
+
+}  // namespace
+
+void Template::clearCache() { cache().clear(); }
+
+std::shared_ptr<const Template> Template::load(std::string_view path) {
+  std::string error;
+  auto t = tryLoad(path, &error);
+  if (!t) Log::error(error);
+  return t;
+}
+
+std::shared_ptr<const Template> Template::tryLoad(std::string_view path, std::string* error) {
+  auto fail = [&](std::string why) -> std::shared_ptr<const Template> {
+    if (error) *error = std::move(why);
+    return nullptr;
+  };
+  auto file = resolveAssetPath(path);
+  if (!file) return fail("\"" + std::string(path) + "\" is not a path inside the assets folder");
+  const std::string key = file->lexically_normal().string();
+  if (auto it = cache().find(key); it != cache().end()) return it->second;
+
+  const std::string shown = displayPath(*file);
+  auto text = readFileText(*file);
+  if (!text) return fail(shown + ": file not found");
+  DataJson doc;
+  try {
+    doc = DataJson::parse(*text);
+  } catch (const nlohmann::json::parse_error& e) {
+    return fail(shown + ": not valid JSON (" + e.what() + ")");
+  }
+  ReadContext ctx(shown);
+  if (!detail::checkTopLevel(doc, "template", {"root"}, ctx)) return fail(ctx.error());
+  auto root = doc.find("root");
+  if (root == doc.end() || !root->is_object()) {
+    FieldScope scope(ctx, "root");
+    ctx.fail("expected an object, found " + (root == doc.end() ? std::string("nothing") : ReadContext::found(*root)));
+    return fail(ctx.error());
+  }
+  std::string refPath = fs::path(std::string(path)).lexically_normal().generic_string();
+  if (refPath.size() > 5 && refPath.ends_with(".json")) refPath.resize(refPath.size() - 5);
+  auto t = std::make_shared<const Template>(refPath, shown, *root);
+  // Cached before it is checked, so templates that refer to each other resolve.
+  cache()[key] = t;
+
+  // Check it the only complete way: build it once, inactive, and throw the copy away.
+  if (Engine* engine = Engine::current()) {
+    detail::TreeReader reader(shown);
+    const bool ok = reader.build(t->root(), engine->activeScene(), nullptr, "root") && reader.finish();
+    reader.discard();
+    if (!ok) {
+      cache().erase(key);
+      return fail(reader.error());
+    }
+  }
+  return t;
+}
+
+SceneObject* Template::instantiate(SceneObject* parent) const {
+  Engine& engine = Engine::get();
+  Scene& scene = parent ? *parent->scene() : engine.activeScene();
+  detail::TreeReader reader(file_);
+  SceneObject* o = reader.build(root_, scene, parent, "root");
+  if (!o || !reader.finish()) {
+    Log::error(reader.error());
+    reader.discard();
+    return nullptr;
+  }
+  reader.activate();
+  return o;
+}
+
+SceneObject* Template::instantiate(const Vec3& position, const Quat& rotation, SceneObject* parent) const {
+  Engine& engine = Engine::get();
+  Scene& scene = parent ? *parent->scene() : engine.activeScene();
+  detail::TreeReader reader(file_);
+  SceneObject* o = reader.build(root_, scene, parent, "root");
+  if (!o || !reader.finish()) {
+    Log::error(reader.error());
+    reader.discard();
+    return nullptr;
+  }
+  o->transform().setPositionAndRotation(position, rotation);
+  reader.activate();
+  return o;
+}
+
+}  // namespace engine
