@@ -51,11 +51,11 @@ AdTypeFlags AdsInterop::InitAndGetAd(AdTypeFlags supported, AdTypeFlags /*minimu
   s.initialised = true;
   s.supportedAds = supported;
   AdTypeFlags candidate = s.enabledAdsFlags != AdTypeFlags::None ? s.enabledAdsFlags : supported;
-  IPrefsStore& prefs = Host::prefs();
-  if (prefs.HasKey(enabledAdTypesInPrefs)) {
+  engine::Preferences& prefs = Host::prefs();
+  if (prefs.hasKey(enabledAdTypesInPrefs)) {
     // The stored value is a switch: 0 is "no ads", anything else "the supported formats".
-    candidate = prefs.GetInt(enabledAdTypesInPrefs, 0) == 0 ? AdTypeFlags::None : supported;
-  } else if (prefs.GetInt(deprecatedAdStateInPrefs, 0) != 0) {
+    candidate = prefs.getInt(enabledAdTypesInPrefs, 0) == 0 ? AdTypeFlags::None : supported;
+  } else if (prefs.getInt(deprecatedAdStateInPrefs, 0) != 0) {
     candidate = AdTypeFlags::None;
   }
   if (s.enabledAdsFlags != AdTypeFlags::None)
@@ -71,9 +71,9 @@ void AdsInterop::enabledAds(AdTypeFlags value) {
   InteropState& s = state();
   const AdTypeFlags masked = value & s.supportedAds;
   if (masked == s.enabledAdsFlags) return;
-  IPrefsStore& prefs = Host::prefs();
-  prefs.SetInt(enabledAdTypesInPrefs, int32_t(masked));
-  prefs.DeleteKey(deprecatedAdStateInPrefs);
+  engine::Preferences& prefs = Host::prefs();
+  prefs.setInt(enabledAdTypesInPrefs, int32_t(masked));
+  prefs.deleteKey(deprecatedAdStateInPrefs);
   NextFrameCall::SavePrefs();
   s.enabledAdsFlags = masked;
   s.enabledAdsChange.Invoke(masked);

@@ -20,7 +20,7 @@ bool safeFileNameChar(char c) {
 }
 }  // namespace
 
-uint32_t ConstSettings::GetVersionNumber() { return GetVersionNumber(Host::app().version); }
+uint32_t ConstSettings::GetVersionNumber() { return GetVersionNumber(Host::version()); }
 
 uint32_t ConstSettings::GetVersionNumber(std::string_view version_str) {
   uint64_t value = 0;
@@ -37,7 +37,7 @@ uint32_t ConstSettings::GetVersionNumber(std::string_view version_str) {
 std::string ConstSettings::GetApplicationAlias() { return GetApplicationAlias(Host::platform()); }
 
 std::string ConstSettings::GetApplicationAlias(RuntimePlatform platform) {
-  const std::string& bundle = Host::app().bundleIdentifier;
+  const std::string& bundle = Host::bundleIdentifier();
   if (platform != RuntimePlatform::IPhonePlayer) return bundle;
   if (!storeInfoSource()) return {};
   auto info = storeInfoSource()();

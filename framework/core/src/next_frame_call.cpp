@@ -117,7 +117,7 @@ const SavePrefsTag kSavePrefsTarget{};
 }  // namespace
 
 void NextFrameCall::SavePrefs() {
-  AddOneTimeCall(Callback::keyed(&kSavePrefsTarget, 1, [] { Host::prefs().Save(); }));
+  AddOneTimeCall(Callback::keyed(&kSavePrefsTarget, 1, [] { Host::prefs().save(); }));
 }
 
 void NextFrameCall::RunQueued() {

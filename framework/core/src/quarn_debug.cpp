@@ -24,7 +24,7 @@ bool channelDefault(QuarnDebug type) {
     case QuarnDebug::Game:
     case QuarnDebug::ADS:
     case QuarnDebug::AssetBundles:
-    case QuarnDebug::Localization: return Host::app().developmentBuild;
+    case QuarnDebug::Localization: return Host::developmentBuild();
   }
   return false;
 }

@@ -9,7 +9,7 @@ struct ContainerState {
   engine::Ref<engine::SceneObject> container;
   engine::Ref<engine::SceneObject> canvas;
   ServiceContainer::CanvasSetup canvasSetup;
-  ServiceContainer::TemplateLoader templateLoader;
+  ServiceContainer::TemplateInstantiator instantiator;
 };
 ContainerState& state() {
   static ContainerState s;
@@ -62,12 +62,25 @@ engine::SceneObject* ServiceContainer::InstantiateUI(const engine::SceneObject& 
 
 void ServiceContainer::SetCanvasSetup(CanvasSetup setup) { state().canvasSetup = std::move(setup); }
 
-void ServiceContainer::SetTemplateLoader(TemplateLoader loader) {
-  state().templateLoader = std::move(loader);
+void ServiceContainer::SetTemplateInstantiator(TemplateInstantiator instantiator) {
+  state().instantiator = std::move(instantiator);
 }
 
-const engine::SceneObject* ServiceContainer::LoadTemplate(std::string_view path) {
-  return state().templateLoader ? state().templateLoader(path) : nullptr;
+engine::SceneObject* ServiceContainer::InstantiateTemplate(std::string_view path) {
+  if (!state().instantiator) return nullptr;
+  return state().instantiator(path, *containerObject());
+}
+
+engine::SceneObject* ServiceContainer::InstantiateTemplateUI(std::string_view path,
+                                                             bool add_beginning) {
+  if (!state().instantiator) return nullptr;
+  engine::SceneObject* copy = state().instantiator(path, *canvas());
+  if (!copy) return nullptr;
+  if (add_beginning)
+    copy->setAsFirstSibling();
+  else
+    copy->setAsLastSibling();
+  return copy;
 }
 
 void ServiceContainer::Reset() { state() = ContainerState{}; }

@@ -5,7 +5,6 @@
 #include "engine/core/log.h"
 #include "quarn/core/ads_interop.h"
 #include "quarn/core/catched_exception.h"
-#include "quarn/core/host.h"
 #include "quarn/core/next_frame_call.h"
 #include "quarn/core/quarn_debug.h"
 #include "quarn/core/quarn_settings.h"
@@ -104,7 +103,6 @@ void ResetFrameworkCore() {
   NextFrameCall::debugMode = false;
   QuarnDebugExtensions::Reset();
   AdsInterop::Reset();
-  Host::reset();
 }
 
 }  // namespace Quarn

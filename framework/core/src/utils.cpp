@@ -51,7 +51,7 @@ std::optional<int64_t> Utils::DecodeTicks(int64_t binary) {
 }
 
 void Utils::SetCurrentTimeToPref(std::string_view prefKey) {
-  Host::prefs().SetString(prefKey, std::to_string(EncodeLocalTime(Now())));
+  Host::prefs().setString(std::string(prefKey), std::to_string(EncodeLocalTime(Now())));
   NextFrameCall::SavePrefs();
 }
 
@@ -64,7 +64,7 @@ bool Utils::HasTimePassed(std::string_view prefKey, double days, bool defVal) {
 
 bool Utils::HasTimePassed(std::string_view prefKey, std::chrono::system_clock::duration delay,
                           bool defVal) {
-  const std::string text = Host::prefs().GetString(prefKey, "");
+  const std::string text = Host::prefs().getString(std::string(prefKey), "");
   if (text.empty()) return defVal;
   int64_t binary = 0;
   const auto [end, err] = std::from_chars(text.data(), text.data() + text.size(), binary);
@@ -121,7 +121,7 @@ bool Utils::RandomBool() { return RandomValue() > 0.5f; }
 
 std::string Utils::GetUID() {
   constexpr const char* kKey = "UID";
-  std::string uid = Host::prefs().GetString(kKey, "");
+  std::string uid = Host::prefs().getString(kKey, "");
   if (!uid.empty()) return uid;
   // A version-4 identifier. It names a device, not a secret, so a seeded generator is fine.
   std::random_device device;
@@ -136,7 +136,7 @@ std::string Utils::GetUID() {
                 b[2], b[3], b[4], b[5], b[6], b[7], b[8], b[9], b[10], b[11], b[12], b[13], b[14],
                 b[15]);
   uid = text;
-  Host::prefs().SetString(kKey, uid);
+  Host::prefs().setString(kKey, uid);
   NextFrameCall::SavePrefs();
   return uid;
 }

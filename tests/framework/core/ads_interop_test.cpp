@@ -24,9 +24,9 @@ TEST_F(QuarnTest, EnabledAdsAtStartFromThePreferences) {
   };
   for (const Case& c : cases) {
     AdsInterop::Reset();
-    Host::prefs().DeleteAll();
-    if (c.types) Host::prefs().SetInt("typesadsavailable", *c.types);
-    if (c.deprecated) Host::prefs().SetInt("AdmobDisabled", *c.deprecated);
+    Host::prefs().deleteAll();
+    if (c.types) Host::prefs().setInt("typesadsavailable", *c.types);
+    if (c.deprecated) Host::prefs().setInt("AdmobDisabled", *c.deprecated);
     EXPECT_EQ(AdsInterop::enabledAds(), c.types.value_or(1) == 0 || (!c.types && c.deprecated) ? A::None : A::Everything)
         << c.name << " (first use)";
     EXPECT_EQ(AdsInterop::InitAndGetAd(c.supported, A::None), c.expected) << c.name;
@@ -35,7 +35,7 @@ TEST_F(QuarnTest, EnabledAdsAtStartFromThePreferences) {
 }
 
 TEST_F(QuarnTest, WritingTheEnabledSetStoresMasksAndAnnounces) {
-  Host::prefs().SetInt("AdmobDisabled", 1);
+  Host::prefs().setInt("AdmobDisabled", 1);
   ASSERT_EQ(AdsInterop::enabledAds(), A::None);
   std::vector<A> announced;
   AdsInterop::OnEnabledAdsChanged() += [&](A a) { announced.push_back(a); };
@@ -43,15 +43,15 @@ TEST_F(QuarnTest, WritingTheEnabledSetStoresMasksAndAnnounces) {
 
   AdsInterop::enabledAds(A::Everything);  // masked to the supported formats
   EXPECT_EQ(AdsInterop::enabledAds(), A::Small | A::Rewarded);
-  EXPECT_EQ(Host::prefs().GetInt("typesadsavailable", -1), int(A::Small | A::Rewarded));
-  EXPECT_FALSE(Host::prefs().HasKey("AdmobDisabled"));
+  EXPECT_EQ(Host::prefs().getInt("typesadsavailable", -1), int(A::Small | A::Rewarded));
+  EXPECT_FALSE(Host::prefs().hasKey("AdmobDisabled"));
   AdsInterop::enabledAds(A::Small | A::Rewarded | A::Native);  // same after masking
   EXPECT_EQ(announced, (std::vector<A>{A::Small | A::Rewarded}));
   EXPECT_TRUE(NextFrameCall::QueuedCount() == 1u);  // one save requested
 
   // Later starts write through the setter when something is enabled.
   AdsInterop::enabledAds(A::Small);
-  Host::prefs().SetInt("typesadsavailable", 0);
+  Host::prefs().setInt("typesadsavailable", 0);
   EXPECT_EQ(AdsInterop::InitAndGetAd(A::Everything, A::None), A::None);
   EXPECT_EQ(announced.back(), A::None);
 }
@@ -82,7 +82,7 @@ TEST_F(QuarnTest, AdditionalAdsOnlyOnPhonesWithFormatsEnabled) {
                         Case{RuntimePlatform::DesktopPlayer, A::Everything, false},
                         Case{RuntimePlatform::Android, A::None, false}}) {
     AdsInterop::Reset();
-    Host::app().platform = c.platform;
+    engine::Application::setPlatform(c.platform);
     AdsInterop::enabledAds(c.enabled);
     EXPECT_EQ(AdsInterop::AllowAdditionalAd(), c.allowed) << ToString(c.platform);
   }

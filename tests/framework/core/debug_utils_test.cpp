@@ -18,7 +18,7 @@ TEST_F(QuarnTest, ChannelTagIsExactBytes) {
 struct Foo {};
 
 TEST_F(QuarnTest, ReleaseBuildWritesOnlyWarningsAndErrorsOfUnforcedChannels) {
-  Host::app().developmentBuild = false;
+  engine::Application::setDevelopmentBuild(false);
   engine::LogCapture log;
   QuarnDebugExtensions::Log(QuarnDebug::Game, "hidden");
   QuarnDebugExtensions::Warning(QuarnDebug::Game, "careful");
@@ -30,7 +30,7 @@ TEST_F(QuarnTest, ReleaseBuildWritesOnlyWarningsAndErrorsOfUnforcedChannels) {
   EXPECT_EQ(log.messages(LogLevel::Exception),
             (std::vector<std::string>{"Quarn ADS \u25BA while showing runtime_error - no fill"}));
 
-  Host::app().developmentBuild = true;
+  engine::Application::setDevelopmentBuild(true);
   QuarnDebugExtensions::Log(QuarnDebug::Game, Foo{}, "x");
   EXPECT_EQ(log.messages(LogLevel::Info), (std::vector<std::string>{"Quarn Game \u25BA Foox"}));
 }
@@ -38,7 +38,7 @@ TEST_F(QuarnTest, ReleaseBuildWritesOnlyWarningsAndErrorsOfUnforcedChannels) {
 TEST_F(QuarnTest, ChannelSwitchesForcingAndTheHiddenMenuToggle) {
   using Q = QuarnDebug;
   UseSettings(R"({"scene_loader_debug": false, "audio_controller_debug": true})");
-  Host::app().developmentBuild = false;
+  engine::Application::setDevelopmentBuild(false);
   struct Step {
     const char* what;
     std::function<void()> act;
@@ -103,7 +103,7 @@ TEST_F(QuarnTest, UidIsMadeOnceAndStored) {
   EXPECT_EQ(uid.size(), 36u);
   EXPECT_EQ(uid[14], '4');
   EXPECT_EQ(Utils::GetUID(), uid);
-  EXPECT_EQ(Host::prefs().GetString("UID"), uid);
+  EXPECT_EQ(Host::prefs().getString("UID"), uid);
 }
 
 // ---- time stamps ----------------------------------------------------------------------------
@@ -114,7 +114,7 @@ TEST_F(QuarnTest, TimeStampsRoundTripThroughPreferences) {
   clock.set(system_clock::time_point(seconds(1'700'000'000)));
   Utils::SetCurrentTimeToPref("LastSeen");
   // 2023-11-14 22:13:20 UTC in ticks since year 1, with the local-time bit.
-  const int64_t stored = std::stoll(Host::prefs().GetString("LastSeen"));
+  const int64_t stored = std::stoll(Host::prefs().getString("LastSeen"));
   EXPECT_LT(stored, 0);
   EXPECT_EQ(Utils::DecodeTicks(stored), 638'355'968'000'000'000);
 
@@ -126,7 +126,7 @@ TEST_F(QuarnTest, TimeStampsRoundTripThroughPreferences) {
   EXPECT_FALSE(Utils::HasTimePassed("LastSeen", 1.0, false));  // a day has not passed
 
   for (const char* bad : {"", "garbage", "12abc", "-1", "99999999999999999999"}) {
-    if (*bad) Host::prefs().SetString("Broken", bad);
+    if (*bad) Host::prefs().setString("Broken", bad);
     EXPECT_TRUE(Utils::HasTimePassed(*bad ? "Broken" : "Missing", hours(1), true)) << bad;
     EXPECT_FALSE(Utils::HasTimePassed(*bad ? "Broken" : "Missing", hours(1), false)) << bad;
   }

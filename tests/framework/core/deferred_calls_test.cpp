@@ -62,29 +62,14 @@ TEST_F(QuarnTest, OneTimeCallsAndEmptyActions) {
   EXPECT_FALSE(NextFrameCall::Contains(bound()));
 }
 
-TEST_F(QuarnTest, SavePrefsCoalescesIntoOneSavePerFrame) {
-  struct CountingStore : public IPrefsStore {
-    std::unique_ptr<IPrefsStore> inner = MakeMemoryPrefsStore();
-    int* saves;
-    explicit CountingStore(int* s) : saves(s) {}
-    bool HasKey(std::string_view k) const override { return inner->HasKey(k); }
-    int GetInt(std::string_view k, int d) const override { return inner->GetInt(k, d); }
-    float GetFloat(std::string_view k, float d) const override { return inner->GetFloat(k, d); }
-    std::string GetString(std::string_view k, std::string_view d) const override {
-      return inner->GetString(k, d);
-    }
-    void SetInt(std::string_view k, int v) override { inner->SetInt(k, v); }
-    void SetFloat(std::string_view k, float v) override { inner->SetFloat(k, v); }
-    void SetString(std::string_view k, std::string_view v) override { inner->SetString(k, v); }
-    void DeleteKey(std::string_view k) override { inner->DeleteKey(k); }
-    void DeleteAll() override { inner->DeleteAll(); }
-    void Save() override { ++*saves; }
-  };
-  int saves = 0;
-  Host::setPrefs(std::make_unique<CountingStore>(&saves));
+TEST_F(QuarnTest, SavePrefsCoalescesIntoOneSaveAtTheNextFrame) {
+  Host::prefs().setInt("vibroEnabled", 0);
   for (int i = 0; i < 5; ++i) NextFrameCall::SavePrefs();
-  step(2);
-  EXPECT_EQ(saves, 1);
+  EXPECT_EQ(NextFrameCall::QueuedCount(), 1u);
+  EXPECT_TRUE(Host::prefs().unsaved());
+  step();
+  EXPECT_FALSE(Host::prefs().unsaved());
+  EXPECT_TRUE(std::filesystem::exists(Host::prefs().path()));
 }
 
 TEST_F(QuarnTest, ManyThreadsAddActionsEachRunsOnceOnTheMainThread) {
@@ -177,6 +162,17 @@ TEST_F(QuarnTest, AgentFromAMissingTemplateWarnsAndTheContainerCannotBeDestroyed
   EXPECT_FALSE(ProbeService::FromTemplate("Services/Probe"));
   EXPECT_TRUE(log.contains(LogLevel::Warning, "ProbeService"));
   EXPECT_TRUE(log.contains(LogLevel::Warning, "Services/Probe"));
+  ServiceContainer::SetTemplateInstantiator(
+      [](std::string_view path, engine::SceneObject& parent) -> engine::SceneObject* {
+        if (path != "Services/Probe") return nullptr;
+        engine::SceneObject* o = engine::Engine::get().createObject("Probe", &parent);
+        o->addComponent<ProbeService>();
+        return o;
+      });
+  EXPECT_TRUE(ProbeService::FromTemplate("Services/Probe"));
+  ASSERT_NE(ProbeService::Instance(), nullptr);
+  EXPECT_EQ(ProbeService::Instance()->object().parent(), ServiceContainer::containerObject());
+  EXPECT_TRUE(ProbeService::FromTemplate("Services/Elsewhere"));  // one exists already
 
   engine::SceneObject* container = ServiceContainer::containerObject();
   AgentObjectBase::Destroy(container);

@@ -81,19 +81,20 @@ TEST_F(QuarnTest, SettingsJsonKeepsDefaultsForMissingAndBrokenFields) {
 }
 
 TEST_F(QuarnTest, SettingsLoadOnceAndMissingResourceGivesDefaults) {
-  int loads = 0;
-  Host::setResourceLoader([&](std::string_view) -> std::optional<std::string> {
-    ++loads;
-    return std::nullopt;
-  });
   EXPECT_EQ(QuarnSettings::settings().first_scene_name, "MainMenu");
   EXPECT_FALSE(QuarnSettings::AllowedAssetBundles());
+  // Loaded once: a resource that appears later changes nothing.
+  UseSettings(R"({"first_scene_name": "Shop", "asset_bundle_storage_enabled": true})");
   QuarnSettings::Init();
-  EXPECT_EQ(loads, 1);
+  EXPECT_EQ(QuarnSettings::settings().first_scene_name, "MainMenu");
+
+  QuarnSettings::Reset();
+  EXPECT_EQ(QuarnSettings::settings().first_scene_name, "Shop");
+  EXPECT_TRUE(QuarnSettings::AllowedAssetBundles());
 }
 
 TEST_F(QuarnTest, GlobalAssetsVersionTable) {
-  Host::app().version = "2.10.4";
+  engine::Application::setVersion("2.10.4");
   struct Case {
     uint32_t custom;
     uint32_t version;
@@ -146,7 +147,7 @@ TEST_F(QuarnTest, MarketAndTrackingLinksPerPlatform) {
       {P::DesktopPlayer, "com.a.b", "m", "c", "", "", ""},
   };
   for (const Case& c : cases) {
-    Host::app().platform = c.platform;
+    engine::Application::setPlatform(c.platform);
     EXPECT_EQ(ConstSettings::GetMarketURL(c.alias), c.market) << c.alias;
     EXPECT_EQ(ConstSettings::GetUTMLink(c.alias, "s", c.medium, c.campaign, c.bundle), c.link)
         << ToString(c.platform) << " " << c.medium << c.campaign;
@@ -155,18 +156,18 @@ TEST_F(QuarnTest, MarketAndTrackingLinksPerPlatform) {
   }
 
   engine::LogCapture log;
-  Host::app().platform = P::Android;
+  engine::Application::setPlatform(P::Android);
   EXPECT_EQ(ConstSettings::GetUTMLink("x", "s", "", "", ""), "");
   EXPECT_TRUE(log.contains(engine::LogLevel::Error, "ConstSettings: GetMarketURL( app_alias ) is empty"));
 }
 
 TEST_F(QuarnTest, ApplicationAliasAndSelfReferral) {
-  Host::app().bundleIdentifier = "com.quarn.shop";
-  Host::app().platform = RuntimePlatform::Android;
+  engine::Application::setBundleIdentifier("com.quarn.shop");
+  engine::Application::setPlatform(RuntimePlatform::Android);
   EXPECT_EQ(ConstSettings::GetApplicationMarketURL(),
             "market://details?id=com.quarn.shop&referrer=utm_source%3DOpenSelf%26utm_medium%3Dquarn_referral");
 
-  Host::app().platform = RuntimePlatform::IPhonePlayer;
+  engine::Application::setPlatform(RuntimePlatform::IPhonePlayer);
   EXPECT_EQ(ConstSettings::GetApplicationAlias(), "");
   ConstSettings::SetStoreInfoSource([] {
     return std::optional<ConstSettings::StoreAppInfo>({"com.other", "42"});
@@ -179,10 +180,8 @@ TEST_F(QuarnTest, ApplicationAliasAndSelfReferral) {
 }
 
 TEST_F(QuarnTest, StorageIconPathStaysInsideTheCacheFolder) {
-  const auto dir = std::filesystem::temp_directory_path() / "quarn-core-test-icons";
-  std::filesystem::remove_all(dir);
-  Host::app().persistentDataPath = dir.string();
-  const std::string folder = dir.string() + "/QuarnPromo/";
+  const std::string data = Host::persistentDataPath();
+  const std::string folder = data + "/QuarnPromo/";
 
   EXPECT_EQ(ConstSettings::GetStorageIconPath("abc/def"), folder + "abc.png");
   EXPECT_EQ(ConstSettings::GetStorageIconPath("com.quarn.shop"), folder + "com.quarn.shop.png");
@@ -193,17 +192,13 @@ TEST_F(QuarnTest, StorageIconPathStaysInsideTheCacheFolder) {
   EXPECT_GE(log.count(engine::LogLevel::Error), 6u);
 
   // A folder that cannot be made: a file sits where it should go.
-  std::filesystem::remove_all(dir);
-  std::ofstream(dir.string()) << "x";
+  std::filesystem::remove_all(folder);
+  std::ofstream(data + "/QuarnPromo") << "x";
   EXPECT_EQ(ConstSettings::GetStorageIconPath("abc"), std::nullopt);
   EXPECT_TRUE(log.contains(engine::LogLevel::Exception, "Create storage icon"));
-  std::filesystem::remove_all(dir);
 }
 
 TEST_F(QuarnTest, IconCacheRoundTripAndBrokenEntryIsDeleted) {
-  const auto dir = std::filesystem::temp_directory_path() / "quarn-core-test-cache";
-  std::filesystem::remove_all(dir);
-  Host::app().persistentDataPath = dir.string();
   engine::Image icon(3, 2, engine::Color(1, 0, 0, 1));
   Texture2DUtils::CacheLikeIconFor("com.a.b", icon);
   Sprite sprite;
@@ -219,7 +214,6 @@ TEST_F(QuarnTest, IconCacheRoundTripAndBrokenEntryIsDeleted) {
   EXPECT_TRUE(log.contains(engine::LogLevel::Error, "Can't read content at " + path));
   EXPECT_FALSE(std::filesystem::exists(path));
   EXPECT_FALSE(Texture2DUtils::TryLoadIconFor("com.missing", sprite));
-  std::filesystem::remove_all(dir);
 }
 
 // ---- start-up -----------------------------------------------------------------------------

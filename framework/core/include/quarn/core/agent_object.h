@@ -70,15 +70,12 @@ class AgentObject : public AgentObjectBase {
   }
   static bool fromTemplate(std::string_view path, bool ui, bool add_beginning) {
     if (live()) return true;
-    const engine::SceneObject* original = ServiceContainer::LoadTemplate(path);
-    if (!original) {
+    engine::SceneObject* copy = ui ? ServiceContainer::InstantiateTemplateUI(path, add_beginning)
+                                   : ServiceContainer::InstantiateTemplate(path);
+    if (!copy) {
       WarnTemplateMissing(typeid(T).name(), path);
       return false;
     }
-    if (ui)
-      ServiceContainer::InstantiateUI(*original, add_beginning);
-    else
-      ServiceContainer::Instantiate(*original);
     return true;
   }
 

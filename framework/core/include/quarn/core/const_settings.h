@@ -72,7 +72,7 @@ class EditorBridge {
   }
   static RuntimePlatform GetTargetPlatform() { return Host::platform(); }
   static std::string GetApplicationBundle(RuntimePlatform /*platform*/) {
-    return Host::app().bundleIdentifier;
+    return Host::bundleIdentifier();
   }
 };
 

@@ -46,12 +46,17 @@ class ServiceContainer {
   using CanvasSetup = std::function<void(engine::SceneObject& canvasObject)>;
   static void SetCanvasSetup(CanvasSetup setup);
 
-  // Finds a service template by its resource path (installed by the data layer).
-  using TemplateLoader = std::function<const engine::SceneObject*(std::string_view path)>;
-  static void SetTemplateLoader(TemplateLoader loader);
-  static const engine::SceneObject* LoadTemplate(std::string_view path);
+  // Builds a copy of the stored template at a resource path under `parent`; null when there
+  // is no such template. Installed by the data layer's template loading.
+  using TemplateInstantiator =
+      std::function<engine::SceneObject*(std::string_view path, engine::SceneObject& parent)>;
+  static void SetTemplateInstantiator(TemplateInstantiator instantiator);
+  // A copy of the template at `path` under the container (or the canvas, first or last
+  // child); null when the template is missing.
+  static engine::SceneObject* InstantiateTemplate(std::string_view path);
+  static engine::SceneObject* InstantiateTemplateUI(std::string_view path, bool add_beginning);
 
-  // Forgets the installed setup and loader (tests).
+  // Forgets the installed canvas setup and template instantiator (tests).
   static void Reset();
 };
 

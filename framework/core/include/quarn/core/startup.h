@@ -50,8 +50,9 @@ class SplashMovie {
 void RegisterCoreStartupRoutines();
 
 // Resets every process-wide state of the framework core: settings, start-up table, service
-// container setup, next-frame queue, log channel forcing, advert state, host facts. For tests
-// and for a host that starts a new engine in the same process.
+// container setup, next-frame queue, log channel forcing, advert state (the platform's own
+// services have their own resets). For tests and for a host that starts a new engine in the
+// same process.
 void ResetFrameworkCore();
 
 }  // namespace Quarn
