@@ -10,6 +10,9 @@
 #include "app/report.h"
 #include "engine/core.h"
 #include "engine/platform.h"
+#include "engine/render/renderer.h"
+#include "engine/render/window.h"
+#include "render_test_scene.h"
 
 namespace {
 
@@ -39,13 +42,19 @@ int main(int argc, char** argv) {
   }
   for (auto [set, name] : {std::pair{opt.checkAssets, "--check-assets"},
                            std::pair{opt.autoplay, "--autoplay"},
-                           std::pair{!opt.screenshotFile.empty(), "--screenshot"},
-                           std::pair{!opt.scene.empty(), "--scene"}}) {
+                           std::pair{!opt.scene.empty() && opt.scene != petshop::kRenderTestScene,
+                                     "--scene (other than RenderTest)"}}) {
     if (set) {
       std::fprintf(stderr, "petshop: %s is not available in this build yet\n%s", name,
                    petshop::usage());
       return 2;
     }
+  }
+
+  if (opt.headless && !opt.screenshotFile.empty()) {
+    std::fprintf(stderr, "petshop: --screenshot needs a window: leave out --headless\n%s",
+                 petshop::usage());
+    return 2;
   }
 
   std::signal(SIGINT, onSignal);
@@ -60,6 +69,23 @@ int main(int argc, char** argv) {
   platformOptions.assetsDir = opt.assetsDir.empty() ? PETSHOP_ASSET_DIR : opt.assetsDir;
   platformOptions.headless = opt.headless;
   engine::Platform platform(eng, platformOptions);
+  // Drawing: a window with the OpenGL renderer, or the null renderer when headless.
+  std::unique_ptr<engine::Window> window;
+  std::unique_ptr<engine::Renderer> renderer;
+  if (opt.headless) {
+    renderer = std::make_unique<engine::NullRenderer>();
+  } else {
+    std::string error;
+    window = engine::Window::open({}, &error);
+    if (!window) {
+      std::fprintf(stderr, "petshop: %s (--headless runs without a window)\n", error.c_str());
+      return 1;
+    }
+    renderer = window->createRenderer();
+    eng.addSystem(window.get());
+  }
+  eng.addSystem(renderer.get());
+  if (opt.scene == petshop::kRenderTestScene) petshop::buildRenderTestScene(eng);
   engine::HeadlessRunner runner(eng, opt.dt);
   runner.recordCosts(!opt.reportFile.empty());
 
@@ -69,24 +95,50 @@ int main(int argc, char** argv) {
 
   const auto wallStart = std::chrono::steady_clock::now();
   RunFigures fig;
+  std::vector<float> stepCosts, frameCosts;  // windowed: microseconds without / with presenting
+  int status = 0;
   if (opt.headless) {
     while (fig.frames < limit && !g_interrupted && !eng.quitRequested())
       fig.frames += runner.run(std::min<uint64_t>(limit - fig.frames, 600));
   } else {
-    // No window yet: pace the frames in real time.
-    auto next = std::chrono::steady_clock::now();
-    const auto frame = std::chrono::duration<double>(opt.dt);
+    // Real time at the display's pace: the swap waits where vsync works, and the sleep caps
+    // the rate at the display's refresh rate (60 Hz when unknown) where it does not.
+    using Clock = std::chrono::steady_clock;
+    auto micros = [](Clock::duration d) {
+      return float(std::chrono::duration<double, std::micro>(d).count());
+    };
+    const auto interval = std::chrono::duration_cast<Clock::duration>(
+        std::chrono::duration<double>(window->frameInterval()));
+    auto last = Clock::now(), next = last;
+    float dt = float(window->frameInterval());
     while (fig.frames < limit && !g_interrupted && !eng.quitRequested()) {
-      fig.frames += runner.run(1);
-      next += std::chrono::duration_cast<std::chrono::steady_clock::duration>(frame);
+      const auto t0 = Clock::now();
+      eng.step(dt);
+      const auto t1 = Clock::now();
+      ++fig.frames;
+      const bool lastFrame = fig.frames == limit || g_interrupted || eng.quitRequested();
+      if (lastFrame && !opt.screenshotFile.empty()) {
+        if (std::string err = renderer->saveScreenshot(opt.screenshotFile); !err.empty()) {
+          std::fprintf(stderr, "petshop: --screenshot: %s\n", err.c_str());
+          status = 1;
+        }
+      }
+      window->present();
+      const auto t2 = Clock::now();
+      stepCosts.push_back(micros(t1 - t0));
+      frameCosts.push_back(micros(t2 - t0));
+      next = std::max(next + interval, t2);
       std::this_thread::sleep_until(next);
+      const auto now = Clock::now();
+      dt = std::min(float(std::chrono::duration<double>(now - last).count()), 0.25f);
+      last = now;
     }
   }
-  eng.quit();
+  if (!eng.quitRequested()) eng.quit();
   fig.wallSeconds =
       std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();
   fig.simSeconds = eng.time().unscaledTime;
-  fig.update = engine::percentiles(runner.frameCostsUs());
+  fig.update = engine::percentiles(window ? stepCosts : runner.frameCostsUs());
 
   if (!opt.reportFile.empty()) {
     nlohmann::ordered_json report;
@@ -95,10 +147,16 @@ int main(int argc, char** argv) {
     report["wall_seconds"] = fig.wallSeconds;
     report["update_us_p50"] = fig.update.p50;
     report["update_us_p99"] = fig.update.p99;
+    if (window) {
+      // The whole frame with presenting: what software rendering costs.
+      const engine::Percentiles frame = engine::percentiles(frameCosts);
+      report["frame_us_p50"] = frame.p50;
+      report["frame_us_p99"] = frame.p99;
+    }
     if (std::string err = petshop::writeReport(opt.reportFile, report); !err.empty()) {
       std::fprintf(stderr, "petshop: %s\n", err.c_str());
       return 1;
     }
   }
-  return 0;
+  return status;
 }

@@ -1,0 +1,179 @@
+#include "render_test_scene.h"
+
+#include <cmath>
+
+#include "engine/core.h"
+#include "engine/render/camera.h"
+#include "engine/render/light.h"
+#include "engine/render/mesh_renderer.h"
+#include "engine/render/particles.h"
+
+namespace petshop {
+namespace {
+
+using engine::Color;
+using engine::Material;
+using engine::Mesh;
+using engine::MeshRenderer;
+using engine::SceneObject;
+using engine::Vec3;
+
+std::shared_ptr<Material> material(Color c, engine::BlendMode mode = engine::BlendMode::Opaque) {
+  auto m = std::make_shared<Material>(c);
+  m->setBlendMode(mode);
+  return m;
+}
+
+SceneObject* shape(engine::Engine& eng, const char* name, std::shared_ptr<Mesh> mesh,
+                   std::shared_ptr<Material> mat, Vec3 position, Vec3 euler = {0, 0, 0}) {
+  SceneObject* o = eng.createObject(name);
+  o->transform().setPosition(position);
+  o->transform().setEulerAngles(euler);
+  o->addComponent<MeshRenderer>(std::move(mesh), std::move(mat));
+  return o;
+}
+
+// A crate texture: planks with a darker frame.
+std::shared_ptr<engine::Image> crateTexture() {
+  auto img = std::make_shared<engine::Image>(64, 64);
+  for (int y = 0; y < 64; ++y)
+    for (int x = 0; x < 64; ++x) {
+      const bool frame = x < 6 || y < 6 || x >= 58 || y >= 58 || std::abs(x - y) < 4;
+      const float grain = 0.9f + 0.1f * std::sin(float(y) * 0.9f);
+      img->setPixel(
+          x, y,
+          frame ? Color(0.45f, 0.28f, 0.12f) : Color(0.8f * grain, 0.6f * grain, 0.32f * grain));
+    }
+  return img;
+}
+
+// A fence texture with holes, drawn with alpha testing.
+std::shared_ptr<engine::Image> fenceTexture() {
+  auto img = std::make_shared<engine::Image>(64, 64);
+  for (int y = 0; y < 64; ++y)
+    for (int x = 0; x < 64; ++x) {
+      const bool bar = (x % 16) < 4 || (y % 32) < 4;
+      img->setPixel(x, y, bar ? Color(0.95f, 0.95f, 0.9f, 1) : Color(0, 0, 0, 0));
+    }
+  return img;
+}
+
+// The fan of a vision cone: N rays over `fov` degrees, top and bottom fans in sub-mesh 0,
+// the outer wall and the two sides in sub-mesh 1.
+std::shared_ptr<Mesh> fan(int n, float fov, float reach, float height) {
+  const uint32_t N = uint32_t(n), L = 2 * N + 2;
+  std::vector<Vec3> v(L);
+  v[0] = {0, height / 2, 0};
+  for (uint32_t i = 0; i < N; ++i) {
+    const float a = glm::radians((float(i) + 0.5f) * fov / float(n) - fov / 2);
+    const Vec3 p = Vec3(std::sin(a), 0, std::cos(a)) * reach;
+    v[1 + i] = p + Vec3(0, height / 2, 0);
+    v[2 * N - i] = p - Vec3(0, height / 2, 0);
+  }
+  v[L - 1] = {0, -height / 2, 0};
+  std::vector<uint32_t> idx;
+  for (uint32_t i = 0; i + 1 < N; ++i)
+    idx.insert(idx.end(), {0, i + 1, i + 2, L - 1, L - 3 - i, L - 2 - i});
+  for (uint32_t i = 0; i + 1 < N; ++i)
+    idx.insert(idx.end(), {i + 1, L - 2 - i, i + 2, i + 2, L - 2 - i, L - 3 - i});
+  idx.insert(idx.end(), {0, L - 2, 1, 0, L - 1, L - 2, N, N + 1, 0, 0, N + 1, L - 1});
+  auto m = std::make_shared<Mesh>("Vision_" + std::to_string(n));
+  m->setVertices(std::move(v));
+  m->setIndices(std::move(idx));
+  m->setSubMeshes({{0, 6 * N - 6}, {6 * N - 6, 6 * N + 6}});
+  m->recalculateNormals();
+  return m;
+}
+
+// Turns its object slowly and re-fires the particle burst on it every `period` seconds.
+class Showcase : public engine::Component {
+ public:
+  float spin = 20;   // degrees per second
+  float period = 1;  // seconds
+  void update() override {
+    object().transform().rotate({0, spin * engine::gameTime().deltaTime, 0});
+    timer_ -= engine::gameTime().deltaTime;
+    if (timer_ <= 0) {
+      timer_ = period;
+      if (auto* burst = object().getComponent<engine::ParticleBurst>()) burst->play();
+    }
+  }
+  const char* typeName() const override { return "Showcase"; }
+
+ private:
+  float timer_ = 0;
+};
+
+void buildUi(engine::Engine& eng);
+
+}  // namespace
+
+void buildRenderTestScene(engine::Engine& eng) {
+  SceneObject* cam = eng.createObject("Main Camera");
+  cam->setTag("MainCamera");
+  cam->transform().setPosition({0, 6.5f, -9});
+  cam->transform().lookAt({0, 0.6f, 1.5f});
+  auto* camera = cam->addComponent<engine::Camera>();
+  camera->clearColor = Color(0.55f, 0.75f, 0.95f);
+  camera->fieldOfView = 55;
+
+  SceneObject* sun = eng.createObject("Sun");
+  sun->transform().setEulerAngles({50, -35, 0});
+  auto* light = sun->addComponent<engine::DirectionalLight>();
+  light->color = Color(1, 0.96f, 0.88f);
+  light->ambient = Color(0.38f, 0.4f, 0.48f);
+
+  shape(eng, "Ground", Mesh::plane({24, 24}, 4), material(Color(0.42f, 0.68f, 0.33f)), {0, 0, 2});
+
+  auto crate = material(Color::white());
+  crate->texture = crateTexture();
+  shape(eng, "Crate", Mesh::box(), crate, {-3.2f, 0.5f, 1}, {0, 20, 0});
+  shape(eng, "Crate 2", Mesh::box(), crate, {-3.0f, 1.5f, 1.2f}, {0, 50, 0});
+  shape(eng, "Wall", Mesh::box({6, 1.2f, 0.4f}), material(Color(0.85f, 0.55f, 0.45f)),
+        {0, 0.6f, 6});
+
+  shape(eng, "Red ball", Mesh::sphere(), material(Color(0.9f, 0.2f, 0.2f)), {-1.2f, 0.5f, -1});
+  shape(eng, "Blue ball", Mesh::sphere(0.8f), material(Color(0.25f, 0.4f, 0.95f)),
+        {2.6f, 0.8f, 2.5f});
+  shape(eng, "Pet", Mesh::capsule(0.4f, 1.6f), material(Color(0.98f, 0.8f, 0.25f)),
+        {0.6f, 0.8f, 0.2f});
+  shape(eng, "Pillar", Mesh::cylinder(0.35f, 2.4f), material(Color(0.7f, 0.7f, 0.74f)),
+        {3.6f, 1.2f, -0.4f});
+
+  // See-through shapes: a fading glass box and a fence with cut-out holes.
+  shape(eng, "Glass", Mesh::box({1.2f, 1.2f, 1.2f}),
+        material(Color(0.6f, 0.9f, 1, 0.45f), engine::BlendMode::Fade), {1.4f, 0.6f, -2.6f},
+        {0, 30, 0});
+  auto fence = material(Color::white(), engine::BlendMode::Cutout);
+  fence->texture = fenceTexture();
+  shape(eng, "Fence", Mesh::box({3, 1, 0.05f}), fence, {-1.6f, 0.5f, 3.4f});
+
+  // The hero's sight: a translucent fan with separately coloured top and walls.
+  SceneObject* cone = shape(eng, "PickupCone", fan(12, 70, 2.6f, 0.3f),
+                            material(Color(1, 0.95f, 0.3f, 0.45f), engine::BlendMode::Fade),
+                            {0.6f, 0.2f, 0.6f}, {0, -15, 0});
+  cone->getComponent<MeshRenderer>()->materials.push_back(
+      material(Color(1, 0.6f, 0.1f, 0.6f), engine::BlendMode::Transparent));
+
+  // A fountain of coins above the pillar.
+  SceneObject* fountain = eng.createObject("Coins");
+  fountain->transform().setPosition({3.6f, 2.5f, -0.4f});
+  auto* burst = fountain->addComponent<engine::ParticleBurst>();
+  burst->count = 24;
+  burst->speedMin = 2;
+  burst->speedMax = 3.5f;
+  burst->lifetimeMin = 0.8f;
+  burst->lifetimeMax = 1.2f;
+  burst->size = 0.15f;
+  burst->startColor = Color(1, 0.85f, 0.1f, 1);
+  burst->endColor = Color(1, 0.6f, 0.1f, 0.2f);
+  fountain->addComponent<Showcase>()->spin = 0;
+
+  buildUi(eng);
+}
+
+namespace {
+void buildUi(engine::Engine&) {}
+}  // namespace
+
+}  // namespace petshop

@@ -1,0 +1,56 @@
+#pragma once
+// Renderers are engine systems that draw the scene in the render phase: every camera in depth
+// order (meshes, particles, world-space canvases, debug lines), then the screen-space canvases
+// in sorting order over the whole surface. Each frame they consume the canvas draw queue and
+// the debug lines.
+//
+// The surface is engine::Screen: the window keeps its size equal to the drawable pixels, and
+// cameras convert screen points with it.
+//
+// The null renderer serves headless runs: no window and no GPU; components behave the same,
+// nothing is drawn.
+
+#include <memory>
+#include <string>
+
+#include "engine/core/engine.h"
+
+namespace engine {
+
+struct RenderStats {
+  int cameras = 0;
+  int drawCalls = 0;
+  int triangles = 0;
+  int uiLists = 0;
+  int debugLines = 0;
+  int particles = 0;
+};
+
+class Renderer : public System {
+ public:
+  // After the canvases, which fill the draw queue in their own render step.
+  static constexpr int kOrder = 1000;
+  int order() const override { return kOrder; }
+  void render() override;
+
+  const RenderStats& stats() const { return stats_; }
+  // Reads the pixels drawn this frame and writes them as a PNG. Empty on success, else the
+  // reason (naming the file).
+  virtual std::string saveScreenshot(const std::string& path) = 0;
+
+ protected:
+  virtual void drawFrame(RenderStats& stats) = 0;
+
+ private:
+  RenderStats stats_;
+};
+
+class NullRenderer final : public Renderer {
+ public:
+  std::string saveScreenshot(const std::string& path) override;
+
+ protected:
+  void drawFrame(RenderStats& stats) override;
+};
+
+}  // namespace engine

@@ -1,0 +1,80 @@
+#pragma once
+// The game window: an SDL2 window with an OpenGL 3.3 core context, and the engine system that
+// turns its events into engine input and application events:
+//   - keys, mouse buttons, wheel, text and touches feed engine::Input (pointer positions in
+//     pixels from the bottom-left);
+//   - closing the window quits the engine; focus changes broadcast focus; minimising and
+//     restoring broadcast pause;
+//   - F11 toggles full screen, F3 toggles debug line drawing.
+//
+//   std::string error;
+//   auto window = Window::open({}, &error);
+//   auto renderer = window->createRenderer();
+//   engine.addSystem(window.get());
+//   engine.addSystem(renderer.get());
+//   while (!engine.quitRequested()) { engine.step(dt); window->present(); }
+
+#include <memory>
+#include <string>
+
+#include "engine/core/engine.h"
+#include "engine/input/input.h"
+#include "engine/render/renderer.h"
+
+struct SDL_Window;
+
+namespace engine {
+
+struct WindowConfig {
+  std::string title = "Pet Shop";
+  int width = 1280;  // pixels, >= 1
+  int height = 720;
+  bool fullscreen = false;
+  bool resizable = true;
+  bool vsync = true;
+};
+
+class Window final : public System {
+ public:
+  // Null with the reason in `error` when no display or no OpenGL 3.3 context is available.
+  static std::unique_ptr<Window> open(const WindowConfig& config, std::string* error);
+  ~Window() override;
+  Window(const Window&) = delete;
+  Window& operator=(const Window&) = delete;
+
+  // The OpenGL renderer drawing into this window (one per window).
+  std::unique_ptr<Renderer> createRenderer();
+
+  // Before every other system: the frame's input is fed before anything reads it.
+  int order() const override { return -1000; }
+  void pollEvents() override;
+
+  // Shows the frame drawn into the back buffer.
+  void present();
+  // Seconds between frames at the display's pace (its refresh rate, else 60 Hz).
+  double frameInterval() const { return frameInterval_; }
+  bool vsync() const { return vsync_; }
+
+  void setFullscreen(bool on);
+  bool fullscreen() const { return fullscreen_; }
+  int width() const { return width_; }  // drawable pixels
+  int height() const { return height_; }
+
+ private:
+  Window() = default;
+  void updateSize();
+  void handleEvent(const void* sdlEvent);
+
+  SDL_Window* window_ = nullptr;
+  void* context_ = nullptr;
+  int width_ = 0, height_ = 0;
+  bool fullscreen_ = false;
+  bool vsync_ = false;
+  bool minimized_ = false;
+  double frameInterval_ = 1.0 / 60.0;
+};
+
+// SDL key code to engine key (Key::Unknown for keys the engine does not name).
+Key keyFromSdl(int sdlKeycode);
+
+}  // namespace engine

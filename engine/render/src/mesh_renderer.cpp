@@ -1,0 +1,32 @@
+#include "engine/render/mesh_renderer.h"
+
+#include "registry.h"
+
+namespace engine {
+
+MeshRenderer::~MeshRenderer() {
+  detail::delist(this);
+}
+void MeshRenderer::onEnable() {
+  detail::enlist(this);
+}
+void MeshRenderer::onDisable() {
+  detail::delist(this);
+}
+const std::vector<MeshRenderer*>& MeshRenderer::all() {
+  return detail::registry<MeshRenderer>();
+}
+
+void MeshRenderer::setMaterial(std::shared_ptr<Material> m) {
+  if (materials.empty())
+    materials.push_back(std::move(m));
+  else
+    materials.front() = std::move(m);
+}
+
+Material* MeshRenderer::materialFor(size_t subMesh) const {
+  if (materials.empty()) return nullptr;
+  return materials[std::min(subMesh, materials.size() - 1)].get();
+}
+
+}  // namespace engine

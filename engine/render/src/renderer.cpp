@@ -1,0 +1,39 @@
+#include "engine/render/renderer.h"
+
+#include <algorithm>
+
+#include "engine/core/debug_lines.h"
+#include "engine/ui/draw_list.h"
+#include "internal.h"
+
+namespace engine {
+
+namespace detail {
+#if ENGINE_RENDER_HAS_UI
+std::vector<ui::DrawList>* uiDrawLists() {
+  return &ui::DrawQueue::lists();
+}
+#else
+std::vector<ui::DrawList>* uiDrawLists() {
+  return nullptr;
+}
+#endif
+}  // namespace detail
+
+void Renderer::render() {
+  stats_ = {};
+  drawFrame(stats_);
+  // Both are per-frame: whatever was queued has been drawn (or, headless, dropped).
+  DebugLines::clear();
+  if (auto* lists = detail::uiDrawLists()) lists->clear();
+}
+
+// ---- null renderer ----------------------------------------------------------------------
+
+void NullRenderer::drawFrame(RenderStats&) {}
+
+std::string NullRenderer::saveScreenshot(const std::string& path) {
+  return path + ": no screenshot in a headless run (nothing is drawn)";
+}
+
+}  // namespace engine

@@ -1,0 +1,269 @@
+#include "engine/render/window.h"
+
+#include <SDL.h>
+#include <epoxy/gl.h>
+
+#include <unordered_map>
+
+#include "engine/core/debug_lines.h"
+#include "engine/core/log.h"
+#include "engine/platform/screen.h"
+#if ENGINE_RENDER_HAS_UI
+#include "engine/ui/screen.h"
+#endif
+#include "internal.h"
+
+namespace engine {
+
+Key keyFromSdl(int code) {
+  if (code >= SDLK_a && code <= SDLK_z) return Key(int(Key::A) + (code - SDLK_a));
+  if (code >= SDLK_0 && code <= SDLK_9) return Key(int(Key::Num0) + (code - SDLK_0));
+  if (code >= SDLK_F1 && code <= SDLK_F12) return Key(int(Key::F1) + (code - SDLK_F1));
+  switch (code) {
+    case SDLK_LEFT:
+      return Key::Left;
+    case SDLK_RIGHT:
+      return Key::Right;
+    case SDLK_UP:
+      return Key::Up;
+    case SDLK_DOWN:
+      return Key::Down;
+    case SDLK_SPACE:
+      return Key::Space;
+    case SDLK_RETURN:
+    case SDLK_KP_ENTER:
+      return Key::Enter;
+    case SDLK_ESCAPE:
+      return Key::Escape;
+    case SDLK_BACKSPACE:
+      return Key::Backspace;
+    case SDLK_TAB:
+      return Key::Tab;
+    case SDLK_DELETE:
+      return Key::Delete;
+    case SDLK_LSHIFT:
+      return Key::LeftShift;
+    case SDLK_RSHIFT:
+      return Key::RightShift;
+    case SDLK_LCTRL:
+      return Key::LeftControl;
+    case SDLK_RCTRL:
+      return Key::RightControl;
+    case SDLK_LALT:
+      return Key::LeftAlt;
+    case SDLK_RALT:
+      return Key::RightAlt;
+    default:
+      return Key::Unknown;
+  }
+}
+
+namespace {
+
+// Touches become pointers 100, 101, ... in the order fingers went down; a lifted finger frees
+// its number for the next one.
+std::unordered_map<SDL_FingerID, int> g_fingers;
+
+int fingerPointer(SDL_FingerID finger, bool allocate) {
+  if (auto it = g_fingers.find(finger); it != g_fingers.end()) return it->second;
+  if (!allocate) return -1;
+  int id = 100;
+  auto taken = [](int candidate) {
+    for (auto& [f, used] : g_fingers)
+      if (used == candidate) return true;
+    return false;
+  };
+  while (taken(id)) ++id;
+  g_fingers[finger] = id;
+  return id;
+}
+
+int mousePointer(uint8_t button) {
+  switch (button) {
+    case SDL_BUTTON_LEFT:
+      return 0;
+    case SDL_BUTTON_RIGHT:
+      return 1;
+    case SDL_BUTTON_MIDDLE:
+      return 2;
+    default:
+      return -1;
+  }
+}
+
+}  // namespace
+
+std::unique_ptr<Window> Window::open(const WindowConfig& config, std::string* error) {
+  auto fail = [&](const std::string& why) -> std::unique_ptr<Window> {
+    if (error) *error = why;
+    return nullptr;
+  };
+  // The application keeps its own interrupt handling; touches are not doubled as mouse events.
+  SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+  SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
+  if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0)
+    return fail(std::string("cannot open a window: ") + SDL_GetError());
+
+  std::unique_ptr<Window> w(new Window());
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+  SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+  SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
+  Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_ALLOW_HIGHDPI;
+  if (config.resizable) flags |= SDL_WINDOW_RESIZABLE;
+  if (config.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+  w->window_ =
+      SDL_CreateWindow(config.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                       std::max(config.width, 1), std::max(config.height, 1), flags);
+  if (!w->window_) return fail(std::string("cannot open a window: ") + SDL_GetError());
+  w->context_ = SDL_GL_CreateContext(w->window_);
+  if (!w->context_)
+    return fail(std::string("cannot create an OpenGL 3.3 core context: ") + SDL_GetError());
+  if (epoxy_gl_version() < 33)
+    return fail("the OpenGL driver offers version " + std::to_string(epoxy_gl_version() / 10) +
+                "." + std::to_string(epoxy_gl_version() % 10) + ", 3.3 is needed");
+  w->fullscreen_ = config.fullscreen;
+  w->vsync_ = config.vsync && SDL_GL_SetSwapInterval(1) == 0;
+  if (!config.vsync) SDL_GL_SetSwapInterval(0);
+  SDL_DisplayMode mode;
+  if (SDL_GetCurrentDisplayMode(SDL_GetWindowDisplayIndex(w->window_), &mode) == 0 &&
+      mode.refresh_rate > 0)
+    w->frameInterval_ = 1.0 / double(mode.refresh_rate);
+  w->updateSize();
+  Log::info("render: window " + std::to_string(w->width_) + "x" + std::to_string(w->height_) +
+            ", " + reinterpret_cast<const char*>(glGetString(GL_RENDERER)));
+  return w;
+}
+
+Window::~Window() {
+  if (context_) SDL_GL_DeleteContext(context_);
+  if (window_) SDL_DestroyWindow(window_);
+  g_fingers.clear();
+  SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+}
+
+std::unique_ptr<Renderer> Window::createRenderer() {
+  SDL_GL_MakeCurrent(window_, context_);
+  return detail::makeGlRenderer();
+}
+
+void Window::updateSize() {
+  SDL_GL_GetDrawableSize(window_, &width_, &height_);
+  if (Screen::width() != width_ || Screen::height() != height_) Screen::setSize(width_, height_);
+#if ENGINE_RENDER_HAS_UI
+  ui::Screen::setSize(width_, height_);
+#endif
+}
+
+void Window::present() {
+  SDL_GL_SwapWindow(window_);
+}
+
+void Window::setFullscreen(bool on) {
+  if (SDL_SetWindowFullscreen(window_, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) != 0) {
+    Log::warning(std::string("render: cannot switch full screen: ") + SDL_GetError());
+    return;
+  }
+  fullscreen_ = on;
+  updateSize();
+}
+
+void Window::pollEvents() {
+  Input::beginFrame();
+  SDL_Event e;
+  while (SDL_PollEvent(&e)) handleEvent(&e);
+}
+
+void Window::handleEvent(const void* raw) {
+  const SDL_Event& e = *static_cast<const SDL_Event*>(raw);
+  Engine& eng = Engine::get();
+  // Pointers count from the bottom-left, in drawable pixels (window points differ on
+  // high-density screens).
+  int winW = 1, winH = 1;
+  SDL_GetWindowSize(window_, &winW, &winH);
+  const float sx = float(width_) / float(std::max(winW, 1));
+  const float sy = float(height_) / float(std::max(winH, 1));
+  auto toPixels = [&](int x, int y) { return Vec2(float(x) * sx, float(height_) - float(y) * sy); };
+
+  switch (e.type) {
+    case SDL_QUIT:
+      eng.quit();
+      break;
+    case SDL_WINDOWEVENT:
+      switch (e.window.event) {
+        case SDL_WINDOWEVENT_CLOSE:
+          eng.quit();
+          break;
+        case SDL_WINDOWEVENT_FOCUS_GAINED:
+          eng.broadcastFocus(true);
+          break;
+        case SDL_WINDOWEVENT_FOCUS_LOST:
+          eng.broadcastFocus(false);
+          break;
+        case SDL_WINDOWEVENT_MINIMIZED:
+          if (!minimized_) eng.broadcastPause(true);
+          minimized_ = true;
+          break;
+        case SDL_WINDOWEVENT_RESTORED:
+        case SDL_WINDOWEVENT_MAXIMIZED:
+          if (minimized_) eng.broadcastPause(false);
+          minimized_ = false;
+          updateSize();
+          break;
+        case SDL_WINDOWEVENT_SIZE_CHANGED:
+        case SDL_WINDOWEVENT_RESIZED:
+          updateSize();
+          break;
+        default:
+          break;
+      }
+      break;
+    case SDL_KEYDOWN:
+    case SDL_KEYUP: {
+      const bool down = e.type == SDL_KEYDOWN;
+      if (e.key.repeat) break;
+      const Key k = keyFromSdl(e.key.keysym.sym);
+      Input::setKey(k, down);
+      if (down && k == Key::F11) setFullscreen(!fullscreen_);
+      if (down && k == Key::F3) DebugLines::setEnabled(!DebugLines::enabled());
+      break;
+    }
+    case SDL_TEXTINPUT:
+      Input::addText(e.text.text);
+      break;
+    case SDL_MOUSEMOTION: {
+      if (e.motion.which == SDL_TOUCH_MOUSEID) break;
+      const Vec2 p = toPixels(e.motion.x, e.motion.y);
+      Input::setMousePosition(p);
+      for (uint8_t b : {SDL_BUTTON_LEFT, SDL_BUTTON_RIGHT, SDL_BUTTON_MIDDLE})
+        if (e.motion.state & SDL_BUTTON(b)) Input::setPointer(mousePointer(b), p, true);
+      break;
+    }
+    case SDL_MOUSEBUTTONDOWN:
+    case SDL_MOUSEBUTTONUP: {
+      if (e.button.which == SDL_TOUCH_MOUSEID) break;
+      const int id = mousePointer(e.button.button);
+      if (id >= 0)
+        Input::setPointer(id, toPixels(e.button.x, e.button.y), e.type == SDL_MOUSEBUTTONDOWN);
+      break;
+    }
+    case SDL_MOUSEWHEEL:
+      Input::addScroll(float(e.wheel.y));
+      break;
+    case SDL_FINGERDOWN:
+    case SDL_FINGERMOTION:
+    case SDL_FINGERUP: {
+      const int id = fingerPointer(e.tfinger.fingerId, e.type == SDL_FINGERDOWN);
+      if (id < 0) break;
+      const Vec2 p(e.tfinger.x * float(width_), (1 - e.tfinger.y) * float(height_));
+      Input::setPointer(id, p, e.type != SDL_FINGERUP);
+      if (e.type == SDL_FINGERUP) g_fingers.erase(e.tfinger.fingerId);
+      break;
+    }
+    default:
+      break;
+  }
+}
+
+}  // namespace engine

@@ -1,0 +1,80 @@
+// Runs the game on a virtual display with the render test scene and checks the picture it
+// saved: the window's size, a sky on top and a lit scene below it.
+
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <set>
+#include <string>
+
+#define STB_IMAGE_STATIC
+#define STB_IMAGE_IMPLEMENTATION
+#include <stb_image.h>
+
+namespace {
+
+struct Picture {
+  int width = 0, height = 0;
+  std::vector<uint8_t> rgb;
+  const uint8_t* at(int x, int y) const {
+    return &rgb[(size_t(y) * size_t(width) + size_t(x)) * 3];
+  }
+};
+
+Picture load(const std::string& path) {
+  Picture p;
+  int channels = 0;
+  uint8_t* data = stbi_load(path.c_str(), &p.width, &p.height, &channels, 3);
+  if (!data) return p;
+  p.rgb.assign(data, data + size_t(p.width) * size_t(p.height) * 3);
+  stbi_image_free(data);
+  return p;
+}
+
+TEST(ScreenshotTest, RenderTestSceneUnderAVirtualDisplay) {
+  if (std::system("command -v Xvfb >/dev/null 2>&1") != 0) GTEST_SKIP() << "Xvfb is not installed";
+  const std::filesystem::path out = std::filesystem::path(PETSHOP_BINARY_DIR) /
+                                    ("render_test_" + std::to_string(getpid()) + ".png");
+  std::filesystem::remove(out);
+  // Leak checking would report the system's GL driver, which is not ours to fix.
+  const std::string cmd = std::string("ASAN_OPTIONS=detect_leaks=0 bash '") + PETSHOP_SOURCE_DIR +
+                          "/tools/screenshot.sh' '" + PETSHOP_BINARY_DIR + "/app/petshop' '" +
+                          out.string() + "' --scene RenderTest --frames 20 2>&1";
+  const int status = std::system(cmd.c_str());
+  ASSERT_TRUE(WIFEXITED(status)) << cmd;
+  ASSERT_EQ(WEXITSTATUS(status), 0) << cmd;
+
+  const Picture pic = load(out.string());
+  std::filesystem::remove(out);
+  ASSERT_EQ(pic.width, 1280);
+  ASSERT_EQ(pic.height, 720);
+
+  // The top row is the camera's clear colour (a light blue sky); the bottom row is ground.
+  const uint8_t* sky = pic.at(640, 2);
+  EXPECT_NEAR(sky[0], 140, 3);
+  EXPECT_NEAR(sky[1], 191, 3);
+  EXPECT_NEAR(sky[2], 242, 3);
+  const uint8_t* ground = pic.at(640, 715);
+  EXPECT_GT(ground[1], ground[0]);
+  EXPECT_GT(ground[1], ground[2]);
+
+  // Not blank: many colours (shading, textures, blending), most pixels not the sky.
+  std::set<uint32_t> colours;
+  size_t notSky = 0;
+  for (int y = 0; y < pic.height; y += 2)
+    for (int x = 0; x < pic.width; x += 2) {
+      const uint8_t* p = pic.at(x, y);
+      colours.insert(uint32_t(p[0]) << 16 | uint32_t(p[1]) << 8 | p[2]);
+      if (std::abs(int(p[0]) - sky[0]) + std::abs(int(p[1]) - sky[1]) +
+              std::abs(int(p[2]) - sky[2]) >
+          12)
+        ++notSky;
+    }
+  EXPECT_GT(colours.size(), 200u);
+  EXPECT_GT(notSky, size_t(pic.width / 2) * size_t(pic.height / 2) / 2);
+}
+
+}  // namespace
