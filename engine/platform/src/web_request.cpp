@@ -308,7 +308,9 @@ void WebClient::workerLoop() {
     // Dropping a transfer never waits for a name look-up still running (shutdown stays quick).
     curl_easy_setopt(e, CURLOPT_QUICK_EXIT, 1L);
     curl_easy_setopt(e, CURLOPT_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(e, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+    // A secure request never follows a redirect to plain http.
+    const bool secure = lower(o.url.substr(0, 6)) == "https:";
+    curl_easy_setopt(e, CURLOPT_REDIR_PROTOCOLS_STR, secure ? "https" : "http,https");
     curl_easy_setopt(e, CURLOPT_FOLLOWLOCATION, 1L);
     curl_easy_setopt(e, CURLOPT_MAXREDIRS, 5L);
     // Certificate and host-name checks are never switched off.

@@ -29,6 +29,9 @@ void addRoutes(httplib::Server& s, std::atomic<bool>& release) {
     res.status = 404;
     res.set_content("no such page", "text/plain");
   });
+  s.Get("/redirect", [](const httplib::Request& req, httplib::Response& res) {
+    res.set_redirect(req.get_param_value("to"));
+  });
   s.Post("/echo", [](const httplib::Request& req, httplib::Response& res) {
     res.set_header("X-Seen-Token", req.get_header_value("X-Token"));
     res.set_content(req.get_header_value("Content-Type") + "|" + req.body, "text/plain");
@@ -141,6 +144,14 @@ TEST_F(WebRequestTest, StatusOutside2xxIsAnErrorWithTheBodyKept) {
   EXPECT_EQ(r.status, 404);
   EXPECT_EQ(r.error, "HTTP status 404");
   EXPECT_EQ(r.body, "no such page");
+}
+
+TEST_F(WebRequestTest, RedirectsAreFollowed) {
+  auto request =
+      client->get(url("/redirect?to=") + httplib::detail::encode_query_param(url("/ok")));
+  ASSERT_TRUE(stepUntilDone(*request));
+  EXPECT_TRUE(request->response().ok()) << request->response().error;
+  EXPECT_EQ(request->response().body, "hello");
 }
 
 TEST_F(WebRequestTest, PostSendsBodyAndHeaders) {
@@ -271,13 +282,23 @@ TEST_F(WebRequestTest, HttpsWithATrustedSelfSignedCertificate) {
   const std::string address = "https://127.0.0.1:" + std::to_string(https.port) + "/ok";
 
   auto trusted = client->send(requestTo(address, certificate.cert));
+  // A secure request does not follow a redirect down to plain http.
+  auto downgraded =
+      client->send(requestTo("https://127.0.0.1:" + std::to_string(https.port) +
+                                 "/redirect?to=" + httplib::detail::encode_query_param(url("/ok")),
+                             certificate.cert));
   // Without the test's certificate the system's list does not know it: verification fails.
   auto untrusted = client->send(requestTo(address));
   ASSERT_TRUE(stepUntilDone(*trusted));
   ASSERT_TRUE(stepUntilDone(*untrusted));
+  ASSERT_TRUE(stepUntilDone(*downgraded));
 
   EXPECT_TRUE(trusted->response().ok()) << trusted->response().error;
   EXPECT_EQ(trusted->response().body, "hello");
+  EXPECT_FALSE(downgraded->response().ok());
+  EXPECT_EQ(downgraded->response().status, 302);
+  EXPECT_NE(downgraded->response().error.find("http"), std::string::npos)
+      << downgraded->response().error;
   EXPECT_FALSE(untrusted->response().ok());
   EXPECT_EQ(untrusted->response().status, 0);
   EXPECT_NE(untrusted->response().error.find("certificate"), std::string::npos)
