@@ -24,7 +24,7 @@ struct ClipRect {
 };
 
 struct DrawCommand {
-  std::shared_ptr<const Image> texture;  // null: plain white
+  std::shared_ptr<const ::engine::Image> texture;  // null: plain white
   uint32_t firstIndex = 0;
   uint32_t indexCount = 0;
   ClipRect clip;

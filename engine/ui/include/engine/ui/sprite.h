@@ -1,0 +1,61 @@
+#pragma once
+// Sprites: a rectangle of a texture with a pivot and a border for nine-slice drawing; sprite
+// sheets: numbered sprites of one texture (inline text icons use them by index).
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/ui/graphic.h"
+
+namespace engine::ui {
+
+// Decodes a PNG (or any format the decoder knows) into RGBA. On failure returns null and
+// logs an error naming the file and the reason.
+std::shared_ptr<::engine::Image> loadImageFile(const std::string& path);
+
+struct Sprite {
+  std::shared_ptr<const ::engine::Image> texture;
+  // Pixels of the texture, x from the left and y from the top row.
+  float x = 0, y = 0, width = 0, height = 0;
+  Vec2 pivot{0.5f, 0.5f};
+  Vec4 border{0, 0, 0, 0};  // left, bottom, right, top, in pixels
+  std::string name;
+
+  UvRect uv() const;
+  Vec2 size() const { return {width, height}; }
+
+  // The whole image as one sprite.
+  static std::shared_ptr<Sprite> fromImage(std::shared_ptr<const ::engine::Image> image,
+                                           std::string name = {});
+  // The whole file as one sprite; null (and a logged error) when it cannot be read.
+  static std::shared_ptr<Sprite> load(const std::string& path);
+};
+
+class SpriteSheet {
+ public:
+  SpriteSheet() = default;
+  explicit SpriteSheet(std::shared_ptr<const ::engine::Image> texture) : texture_(std::move(texture)) {}
+
+  const std::shared_ptr<const ::engine::Image>& texture() const { return texture_; }
+  // Adds a sprite cut from the texture (pixels from the top-left); returns its index.
+  int add(float x, float y, float width, float height, std::string name = {});
+  // Null when the index is out of range.
+  const Sprite* get(int index) const;
+  int indexOf(const std::string& name) const;  // -1 when absent
+  size_t size() const { return sprites_.size(); }
+
+  // Cuts the texture into a grid, left to right, then top to bottom.
+  static std::shared_ptr<SpriteSheet> fromGrid(std::shared_ptr<const ::engine::Image> texture,
+                                               int columns, int rows);
+  static std::shared_ptr<SpriteSheet> loadGrid(const std::string& path, int columns, int rows);
+
+  // The sheet texts use when they have none of their own (the coin icon lives there).
+  static std::shared_ptr<SpriteSheet>& defaultSheet();
+
+ private:
+  std::shared_ptr<const ::engine::Image> texture_;
+  std::vector<Sprite> sprites_;
+};
+
+}  // namespace engine::ui

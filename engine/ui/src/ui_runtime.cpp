@@ -1,0 +1,80 @@
+#include "engine/ui/ui_system.h"
+
+#include "engine/core.h"
+#include "engine/ui/canvas.h"
+#include "engine/ui/events.h"
+#include "engine/ui/world_label.h"
+
+namespace engine::ui {
+
+namespace {
+
+class EventsPass final : public System {
+ public:
+  int order() const override { return UiRuntime::kEventsOrder; }
+  void pollEvents() override { UiRuntime::processEvents(); }
+};
+
+class RenderPass final : public System {
+ public:
+  int order() const override { return UiRuntime::kRenderOrder; }
+  void render() override { UiRuntime::buildDrawLists(); }
+};
+
+// Lives on a persistent object, so the systems leave the engine together with it.
+class RuntimeHost final : public Component {
+ public:
+  void onCreate() override {
+    Engine::get().addSystem(&events_);
+    Engine::get().addSystem(&render_);
+  }
+  void onDestroy() override {
+    if (Engine* e = Engine::current()) {
+      e->removeSystem(&events_);
+      e->removeSystem(&render_);
+    }
+  }
+  const char* typeName() const override { return "UiRuntime"; }
+
+ private:
+  EventsPass events_;
+  RenderPass render_;
+};
+
+Ref<RuntimeHost> g_host;
+bool g_creating = false;
+
+}  // namespace
+
+void UiRuntime::ensure() {
+  Engine* engine = Engine::current();
+  if (!engine || g_creating) return;
+  if (RuntimeHost* h = g_host.get(); h && !h->destroying()) return;
+  g_creating = true;
+  SceneObject* o = engine->createObject("[UI Runtime]");
+  engine->markPersistent(*o);
+  g_host = o->addComponent<RuntimeHost>();
+  g_creating = false;
+}
+
+void UiRuntime::processEvents() {
+  if (EventSystem* es = EventSystem::current()) es->process();
+}
+
+void UiRuntime::buildDrawLists() {
+  // Lists left from an earlier frame (no renderer took them) are dropped first.
+  auto& queue = DrawQueue::lists();
+  queue.clear();
+  for (Canvas* c : Canvas::rootCanvases()) {
+    queue.emplace_back();
+    c->buildDrawList(queue.back());
+    if (queue.back().indices.empty()) queue.pop_back();
+  }
+  for (WorldLabel* l : std::vector<WorldLabel*>(WorldLabel::all())) {
+    queue.emplace_back();
+    l->buildDrawList(queue.back());
+    if (queue.back().indices.empty()) queue.pop_back();
+  }
+}
+
+}  // namespace engine::ui

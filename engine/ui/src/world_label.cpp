@@ -1,0 +1,48 @@
+#include "engine/ui/world_label.h"
+
+#include <algorithm>
+
+#include <glm/gtc/matrix_transform.hpp>
+
+#include "engine/ui/ui_system.h"
+
+namespace engine::ui {
+
+namespace {
+Quat g_cameraRotation{1, 0, 0, 0};
+std::vector<WorldLabel*>& registry() {
+  static std::vector<WorldLabel*> labels;
+  return labels;
+}
+}  // namespace
+
+void WorldLabel::setCameraRotation(const Quat& q) { g_cameraRotation = q; }
+Quat WorldLabel::cameraRotation() { return g_cameraRotation; }
+const std::vector<WorldLabel*>& WorldLabel::all() { return registry(); }
+
+void WorldLabel::onCreate() { UiRuntime::ensure(); }
+void WorldLabel::onEnable() {
+  auto& r = registry();
+  if (std::find(r.begin(), r.end(), this) == r.end()) r.push_back(this);
+}
+void WorldLabel::onDisable() { std::erase(registry(), this); }
+
+void WorldLabel::buildDrawList(DrawList& out) {
+  label_.text = text;
+  label_.fontSize = fontSize;
+  label_.color = color;
+  label_.alignment = alignment;
+  label_.richText = richText;
+  label_.wrap = true;
+  const Rect r(-size.x * 0.5f, -size.y * 0.5f, size.x, size.y);
+  const TextLayout layout = label_.layout(r);
+  out.worldSpace = true;
+  out.sortingOrder = sortingOrder;
+  const float k = unitsPerWorld > 0 ? 1.0f / unitsPerWorld : 0.01f;
+  out.model = glm::translate(Mat4(1.0f), object().transform().position() + offset) *
+              glm::mat4_cast(g_cameraRotation) * glm::scale(Mat4(1.0f), Vec3(k, k, k));
+  GeometrySink sink(out);
+  for (const TextLayout::Quad& q : layout.quads) sink.addQuad(q.texture, q.min, q.max, q.uv, q.color);
+}
+
+}  // namespace engine::ui
