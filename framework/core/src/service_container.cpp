@@ -1,6 +1,7 @@
 #include "quarn/core/service_container.h"
 
 #include "engine/core/handle.h"
+#include "engine/data/resources.h"
 
 namespace Quarn {
 
@@ -66,15 +67,22 @@ void ServiceContainer::SetTemplateInstantiator(TemplateInstantiator instantiator
   state().instantiator = std::move(instantiator);
 }
 
+namespace {
+// Without an installed instantiator, templates come from the resource folder.
+engine::SceneObject* instantiateAt(std::string_view path, engine::SceneObject& parent) {
+  if (state().instantiator) return state().instantiator(path, parent);
+  auto original = engine::Resources::loadTemplate(path);
+  return original ? original->instantiate(&parent) : nullptr;
+}
+}  // namespace
+
 engine::SceneObject* ServiceContainer::InstantiateTemplate(std::string_view path) {
-  if (!state().instantiator) return nullptr;
-  return state().instantiator(path, *containerObject());
+  return instantiateAt(path, *containerObject());
 }
 
 engine::SceneObject* ServiceContainer::InstantiateTemplateUI(std::string_view path,
                                                              bool add_beginning) {
-  if (!state().instantiator) return nullptr;
-  engine::SceneObject* copy = state().instantiator(path, *canvas());
+  engine::SceneObject* copy = instantiateAt(path, *canvas());
   if (!copy) return nullptr;
   if (add_beginning)
     copy->setAsFirstSibling();

@@ -47,7 +47,8 @@ class ServiceContainer {
   static void SetCanvasSetup(CanvasSetup setup);
 
   // Builds a copy of the stored template at a resource path under `parent`; null when there
-  // is no such template. Installed by the data layer's template loading.
+  // is no such template. By default templates come from the resource folder; tests and tools
+  // may install their own.
   using TemplateInstantiator =
       std::function<engine::SceneObject*(std::string_view path, engine::SceneObject& parent)>;
   static void SetTemplateInstantiator(TemplateInstantiator instantiator);
