@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdlib>
 #include <cstring>
 #include <thread>
 
@@ -42,6 +43,7 @@ struct AppState {
   std::vector<std::string> qualityNames = kDefaultQualityNames;
   int quality = kDefaultQuality;
   Event<int, bool> qualityChanged;
+  std::optional<DeviceLanguage> language;
   std::string clipboard;
   std::function<std::string()> clipboardGet;
   std::function<void(const std::string&)> clipboardSet;
@@ -150,6 +152,19 @@ bool Application::isDevelopmentBuild() {
 }
 void Application::setDevelopmentBuild(bool development) {
   state().development = development;
+}
+
+DeviceLanguage Application::deviceLanguage() {
+  if (state().language) return *state().language;
+  for (const char* variable : {"LC_ALL", "LC_MESSAGES", "LANG"}) {
+    const char* value = std::getenv(variable);
+    if (value && *value) return deviceLanguageFromLocale(value);
+  }
+  return DeviceLanguage::Unknown;
+}
+
+void Application::setDeviceLanguage(std::optional<DeviceLanguage> language) {
+  state().language = language;
 }
 
 // ---- network --------------------------------------------------------------------------------
@@ -296,6 +311,7 @@ void Application::reset() {
   s.qualityNames = kDefaultQualityNames;
   s.quality = kDefaultQuality;
   s.qualityChanged.clear();
+  s.language.reset();
   s.clipboard.clear();
   s.clipboardGet = nullptr;
   s.clipboardSet = nullptr;

@@ -182,6 +182,38 @@ TEST_F(ApplicationTest, QualitySleepAndClipboard) {
   EXPECT_EQ(system, "id 42");
 }
 
+TEST_F(ApplicationTest, DeviceLanguageFromTheLocale) {
+  const std::pair<const char*, DeviceLanguage> cases[] = {
+      {"de_DE.UTF-8", DeviceLanguage::German},
+      {"pt_BR", DeviceLanguage::Portuguese},
+      {"ca_ES@valencia", DeviceLanguage::Catalan},
+      {"zh_CN.GB18030", DeviceLanguage::ChineseSimplified},
+      {"zh_TW.UTF-8", DeviceLanguage::ChineseTraditional},
+      {"nb_NO", DeviceLanguage::Norwegian},
+      {"sr_RS@latin", DeviceLanguage::SerboCroatian},
+      {"af_ZA", DeviceLanguage::Afrikaans},
+      {"kk_KZ", DeviceLanguage::Unknown},
+      {"C.UTF-8", DeviceLanguage::Unknown},
+      {"POSIX", DeviceLanguage::Unknown},
+      {"", DeviceLanguage::Unknown},
+  };
+  for (auto [locale, language] : cases)
+    EXPECT_EQ(deviceLanguageFromLocale(locale), language) << locale;
+  // The numbering is stored by the localization code: it must never move.
+  EXPECT_EQ(int(DeviceLanguage::Catalan), 5);
+  EXPECT_EQ(int(DeviceLanguage::Vietnamese), 39);
+  EXPECT_EQ(int(DeviceLanguage::Unknown), 42);
+  EXPECT_STREQ(toString(DeviceLanguage::ChineseTraditional), "ChineseTraditional");
+
+  const char* old = std::getenv("LC_ALL");
+  const std::string saved = old ? old : "";
+  setenv("LC_ALL", "ru_RU.UTF-8", 1);
+  EXPECT_EQ(Application::deviceLanguage(), DeviceLanguage::Russian);
+  Application::setDeviceLanguage(DeviceLanguage::Hungarian);
+  EXPECT_EQ(Application::deviceLanguage(), DeviceLanguage::Hungarian);
+  old ? setenv("LC_ALL", saved.c_str(), 1) : unsetenv("LC_ALL");
+}
+
 TEST(SystemInfoTest, DescribesThisMachine) {
   const SystemInfo info = SystemInfo::get();
   EXPECT_GE(info.processorCount, 1);

@@ -3,6 +3,7 @@
 // native bridge and remote settings.
 #include "engine/platform/application.h"
 #include "engine/platform/atomic_file.h"
+#include "engine/platform/device_language.h"
 #include "engine/platform/folders.h"
 #include "engine/platform/native_bridge.h"
 #include "engine/platform/platform.h"

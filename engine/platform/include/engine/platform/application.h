@@ -15,6 +15,7 @@
 
 #include "engine/core/action.h"
 #include "engine/input/input.h"
+#include "engine/platform/device_language.h"
 #include "engine/platform/screen.h"
 
 namespace engine {
@@ -56,6 +57,12 @@ class Application {
   static void setDevelopmentBuild(bool development);
   // The key a phone's back button arrives as.
   static constexpr Key backKey() { return Key::Escape; }
+
+  // The user's language: the one set here, else the environment's locale (LC_ALL, then
+  // LC_MESSAGES, then LANG), as the desktop's own programs choose it.
+  static DeviceLanguage deviceLanguage();
+  static void setDeviceLanguage(
+      std::optional<DeviceLanguage> language);  // nothing: from the locale
 
   // ---- network ----
   // Safe from any thread.
