@@ -18,7 +18,7 @@ class RemoteSettingsTest : public ::testing::Test {
 };
 
 TEST_F(RemoteSettingsTest, ReloadReplacesValuesAndRaisesTheEvent) {
-  EXPECT_EQ(RemoteSettings::getInt("QuarnAdsRevenueLevel", 7), 7);  // nothing loaded yet
+  EXPECT_EQ(RemoteSettings::getInt("sampling", 7), 7);  // nothing loaded yet
   writeFile(dir / "remote.json",
             R"({"sampling": 25, "ratio": 0.5, "on": true, "name": "b", "big": 9999999999})");
   ASSERT_TRUE(RemoteSettings::reload());

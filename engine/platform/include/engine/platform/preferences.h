@@ -3,7 +3,7 @@
 //
 //   auto& prefs = Preferences::shared();           // <persistent data>/prefs.json
 //   prefs.setInt("vibroEnabled", 0);
-//   float volume = prefs.getFloat("QuarnMainVolume", 1.0f);
+//   float volume = prefs.getFloat("musicVolume", 1.0f);
 //   prefs.save();                                   // also done when the application quits
 //
 // A key holds one value of one kind; setting another kind replaces it, and reading it as the
