@@ -66,11 +66,21 @@ Vec2 RectTransform::pivotIn(const Rect& parent) const {
 
 void RectTransform::layoutIn(const Rect& parentRect, const glm::mat3& parentToCanvas,
                              Canvas* canvas) {
+  Transform& t = object().transform();
+  // The object's local position mirrors the pivot's place in the parent (canvas units from
+  // the parent's pivot). Code that moved the transform (a tween, a fly-away effect) moved
+  // the rectangle: the change goes into the anchored position.
+  const Vec3 local = t.localPosition();
+  if (positionWritten_ && local != writtenPosition_)
+    anchoredPosition += Vec2(local - writtenPosition_);
   rect_ = rectIn(parentRect);
-  const Transform& t = object().transform();
+  const Vec2 pivotAt = pivotIn(parentRect);
+  writtenPosition_ = Vec3(pivotAt, local.z);
+  positionWritten_ = true;
+  if (local != writtenPosition_) t.setLocalPosition(writtenPosition_);
   const float angle = glm::radians(t.localEulerAngles().z);
   const Vec2 scale(t.localScale());
-  toCanvas_ = parentToCanvas * translate2(pivotIn(parentRect)) * rotateScale2(angle, scale);
+  toCanvas_ = parentToCanvas * translate2(pivotAt) * rotateScale2(angle, scale);
   canvas_ = canvas;
 }
 

@@ -83,6 +83,25 @@ TEST_F(RectLayoutTest, NestedRectanglesOffsetsAndScale) {
   expectRect(in->canvasRect(), {110, 120, 360, 140}, "pivot moved in place");
 }
 
+TEST_F(RectLayoutTest, MovingTheTransformMovesTheRectangle) {
+  Canvas* canvas = makeCanvas();
+  SceneObject* label = create("Label", &canvas->object());
+  auto* rt = rectOf(*label);
+  rt->anchoredPosition = {10, 20};
+  rt->sizeDelta = {100, 40};
+  canvas->updateLayout();
+  // The transform mirrors the pivot's place relative to the parent's pivot.
+  EXPECT_EQ(label->transform().localPosition(), Vec3(10, 20, 0));
+  // Something moves the object up by 50 world units (a rise effect): the rectangle follows.
+  label->transform().setPosition(label->transform().position() + Vec3(0, 50, 0));
+  canvas->updateLayout();
+  EXPECT_EQ(rt->anchoredPosition, Vec2(10, 70));
+  expectRect(rt->canvasRect(), {600, 410, 100, 40}, "after the move");
+  rt->anchoredPosition = {0, 0};
+  canvas->updateLayout();
+  EXPECT_EQ(label->transform().localPosition(), Vec3(0, 0, 0));
+}
+
 struct ScalerCase {
   const char* name;
   CanvasScaler::ScaleMode mode;

@@ -9,8 +9,10 @@
 //   size      = (anchorMax - anchorMin) * parent.size + sizeDelta
 //   pivot at  = lerp(refMin, refMax, pivot) + anchoredPosition
 //
-// The object's local scale and z rotation apply around the pivot. Rectangles are computed by
-// the canvas once per frame (and on demand through Canvas::updateLayout).
+// The object's local scale and z rotation apply around the pivot, and its local position
+// follows the pivot (canvas units from the parent's pivot): moving the transform moves the
+// anchored position by as much at the next layout. Rectangles are computed by the canvas
+// once per frame (and on demand through Canvas::updateLayout).
 
 #include <glm/mat3x3.hpp>
 
@@ -80,6 +82,8 @@ class RectTransform : public Component {
   friend class Canvas;
   Rect rect_;
   glm::mat3 toCanvas_{1.0f};
+  Vec3 writtenPosition_{0, 0, 0};  // the local position the last layout gave the transform
+  bool positionWritten_ = false;
   Ref<Canvas> canvas_;
 };
 
