@@ -7,6 +7,7 @@
 #include "engine/render/light.h"
 #include "engine/render/mesh_renderer.h"
 #include "engine/render/particles.h"
+#include "engine/ui.h"
 
 namespace petshop {
 namespace {
@@ -16,6 +17,7 @@ using engine::Material;
 using engine::Mesh;
 using engine::MeshRenderer;
 using engine::SceneObject;
+using engine::Vec2;
 using engine::Vec3;
 
 std::shared_ptr<Material> material(Color c, engine::BlendMode mode = engine::BlendMode::Opaque) {
@@ -173,7 +175,109 @@ void buildRenderTestScene(engine::Engine& eng) {
 }
 
 namespace {
-void buildUi(engine::Engine&) {}
+
+// A filled disc with a soft rim; `ring` darkens a band inside (the coin's edge).
+std::shared_ptr<engine::Image> disc(int size, Color fill, Color ring, float ringFrom) {
+  auto img = std::make_shared<engine::Image>(size, size, Color::clear());
+  const float r = float(size) * 0.5f;
+  for (int y = 0; y < size; ++y)
+    for (int x = 0; x < size; ++x) {
+      const float d = std::hypot(float(x) + 0.5f - r, float(y) + 0.5f - r) / r;
+      if (d > 1) continue;
+      Color c = d > ringFrom ? ring : fill;
+      c.a *= std::clamp((1 - d) * float(size) * 0.5f, 0.0f, 1.0f);  // antialiased edge
+      img->setPixel(x, y, c);
+    }
+  return img;
+}
+
+SceneObject* uiObject(engine::Engine& eng, const char* name, SceneObject* parent, Vec2 anchor,
+                      Vec2 position, Vec2 size) {
+  SceneObject* o = eng.createObject(name, parent);
+  auto* rt = engine::ui::rectOf(*o);
+  rt->anchorMin = rt->anchorMax = anchor;
+  rt->pivot = anchor;
+  rt->anchoredPosition = position;
+  rt->sizeDelta = size;
+  return o;
+}
+
+void buildUi(engine::Engine& eng) {
+  namespace ui = engine::ui;
+  eng.createObject("EventSystem")->addComponent<ui::EventSystem>();
+  SceneObject* root = eng.createObject("Canvas");
+  root->addComponent<ui::Canvas>();
+  auto* scaler = root->addComponent<ui::CanvasScaler>();
+  scaler->uiScaleMode = ui::CanvasScaler::ScaleMode::ScaleWithScreenSize;
+  scaler->referenceResolution = {1280, 720};
+  scaler->screenMatchMode = ui::CanvasScaler::MatchMode::Expand;
+  root->addComponent<ui::GraphicRaycaster>();
+
+  // The balance: a text with the coin icon from a sprite sheet, on a dark plate.
+  auto coins = std::make_shared<ui::SpriteSheet>(
+      disc(64, Color(1, 0.84f, 0.2f), Color(0.85f, 0.6f, 0.1f), 0.72f));
+  coins->add(0, 0, 64, 64, "coin");
+  SceneObject* plate = uiObject(eng, "Balance", root, {0, 1}, {24, -24}, {300, 72});
+  plate->addComponent<ui::Image>()->color = Color(0.1f, 0.12f, 0.2f, 0.7f);
+  SceneObject* label = uiObject(eng, "Text", plate, {0.5f, 0.5f}, {0, 0}, {280, 64});
+  auto* text = label->addComponent<ui::Text>();
+  text->text = "1250 <sprite index=0>  <color=#9CF06B><b>+25</b></color>";
+  text->spriteSheet = coins;
+  text->fontSize = 40;
+  text->alignment = ui::TextAnchor::MiddleCenter;
+  text->color = Color::white();
+
+  // A radial fill (a capture indicator) over its dim track, and a horizontal bar.
+  auto ring = disc(128, Color::white(), Color::white(), 1);
+  SceneObject* track = uiObject(eng, "Capture", root, {1, 1}, {-40, -40}, {120, 120});
+  auto* trackImg = track->addComponent<ui::Image>();
+  trackImg->sprite = ui::Sprite::fromImage(ring);
+  trackImg->color = Color(0, 0, 0, 0.35f);
+  SceneObject* fill = uiObject(eng, "Fill", track, {0.5f, 0.5f}, {0, 0}, {120, 120});
+  auto* fillImg = fill->addComponent<ui::Image>();
+  fillImg->sprite = trackImg->sprite;
+  fillImg->type = ui::Image::Type::Filled;
+  fillImg->fillMethod = ui::Image::FillMethod::Radial360;
+  fillImg->fillOrigin = ui::Image::RadialTop;
+  fillImg->setFillAmount(0.7f);
+  fillImg->color = Color(0.3f, 0.85f, 0.35f, 0.95f);
+  SceneObject* bar = uiObject(eng, "Bar", root, {1, 1}, {-180, -180}, {260, 26});
+  bar->addComponent<ui::Image>()->color = Color(0, 0, 0, 0.4f);
+  SceneObject* barFill = uiObject(eng, "BarFill", bar, {0, 0.5f}, {3, 0}, {254, 20});
+  auto* barImg = barFill->addComponent<ui::Image>();
+  barImg->type = ui::Image::Type::Filled;
+  barImg->fillMethod = ui::Image::FillMethod::Horizontal;
+  barImg->setFillAmount(0.6f);
+  barImg->color = Color(1, 0.55f, 0.15f);
+
+  // The joystick: its area is the lower-left of the screen; shown at rest for the picture.
+  SceneObject* area = uiObject(eng, "Joystick", root, {0, 0}, {0, 0}, {640, 400});
+  auto* stick = area->addComponent<ui::Joystick>();
+  stick->hideWhenIdle = false;
+  SceneObject* base = uiObject(eng, "Base", area, {0, 0}, {110, 90}, {200, 200});
+  auto* baseImg = base->addComponent<ui::Image>();
+  baseImg->sprite = trackImg->sprite;
+  baseImg->color = Color(1, 1, 1, 0.35f);
+  baseImg->raycastTarget = false;
+  SceneObject* knob = uiObject(eng, "Handle", base, {0.5f, 0.5f}, {0, 0}, {90, 90});
+  auto* knobImg = knob->addComponent<ui::Image>();
+  knobImg->sprite = trackImg->sprite;
+  knobImg->color = Color(1, 1, 1, 0.85f);
+  knobImg->raycastTarget = false;
+  knob->getComponent<ui::RectTransform>()->pivot = {0.5f, 0.5f};
+  stick->background = base->getComponent<ui::RectTransform>()->ref<ui::RectTransform>();
+  stick->handle = knob->getComponent<ui::RectTransform>()->ref<ui::RectTransform>();
+
+  // A label over the hero, in the world.
+  if (SceneObject* pet = eng.find("Pet")) {
+    auto* tag = pet->addComponent<ui::WorldLabel>();
+    tag->text = "MAX";
+    tag->offset = {0, 1.3f, 0};
+    tag->fontSize = 40;
+    tag->color = Color(1, 0.3f, 0.25f);
+  }
+}
+
 }  // namespace
 
 }  // namespace petshop

@@ -279,6 +279,8 @@ class GlRenderer final : public Renderer {
     glDisable(GL_SCISSOR_TEST);
     glDisable(GL_BLEND);
 
+    stats.uploads = uploads_;
+    uploads_ = 0;
     if (++frame_ % 300 == 0) purge();
   }
 
@@ -362,6 +364,7 @@ class GlRenderer final : public Renderer {
       glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(mesh->indices().size() * sizeof(uint32_t)),
                    mesh->indices().data(), usage);
       g.version = mesh->version();
+      ++uploads_;
     }
     return &g;
   }
@@ -388,6 +391,7 @@ class GlRenderer final : public Renderer {
       glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, image->width, image->height, 0, GL_RGBA,
                    GL_UNSIGNED_BYTE, image->rgba.data());
       g.version = image->version;
+      ++uploads_;
     }
     return g.id;
   }
@@ -607,6 +611,7 @@ class GlRenderer final : public Renderer {
   std::unordered_map<const Mesh*, GpuMesh> meshes_;
   std::unordered_map<const Image*, GpuTexture> textures_;
   uint64_t frame_ = 0;
+  int uploads_ = 0;
 };
 
 }  // namespace

@@ -11,7 +11,7 @@
 
 namespace engine::detail {
 
-// The canvas draw queue, or null when the canvas module is not part of the build.
+// The canvas draw queue.
 std::vector<ui::DrawList>* uiDrawLists();
 
 // The OpenGL renderer for the window whose context is current.

@@ -9,15 +9,9 @@
 namespace engine {
 
 namespace detail {
-#if ENGINE_RENDER_HAS_UI
 std::vector<ui::DrawList>* uiDrawLists() {
   return &ui::DrawQueue::lists();
 }
-#else
-std::vector<ui::DrawList>* uiDrawLists() {
-  return nullptr;
-}
-#endif
 }  // namespace detail
 
 void Renderer::render() {

@@ -7,10 +7,10 @@
 
 #include "engine/core/debug_lines.h"
 #include "engine/core/log.h"
+#include "engine/platform/application.h"
 #include "engine/platform/screen.h"
-#if ENGINE_RENDER_HAS_UI
-#include "engine/ui/screen.h"
-#endif
+#include "engine/render/camera.h"
+#include "engine/ui/world_label.h"
 #include "internal.h"
 
 namespace engine {
@@ -131,12 +131,22 @@ std::unique_ptr<Window> Window::open(const WindowConfig& config, std::string* er
       mode.refresh_rate > 0)
     w->frameInterval_ = 1.0 / double(mode.refresh_rate);
   w->updateSize();
+  // Copy and paste go through the desktop's clipboard while the window is open.
+  Application::setClipboardHooks(
+      [] {
+        char* text = SDL_GetClipboardText();
+        std::string out = text ? text : "";
+        SDL_free(text);
+        return out;
+      },
+      [](const std::string& text) { SDL_SetClipboardText(text.c_str()); });
   Log::info("render: window " + std::to_string(w->width_) + "x" + std::to_string(w->height_) +
             ", " + reinterpret_cast<const char*>(glGetString(GL_RENDERER)));
   return w;
 }
 
 Window::~Window() {
+  if (context_) Application::setClipboardHooks(nullptr, nullptr);
   if (context_) SDL_GL_DeleteContext(context_);
   if (window_) SDL_DestroyWindow(window_);
   g_fingers.clear();
@@ -151,9 +161,11 @@ std::unique_ptr<Renderer> Window::createRenderer() {
 void Window::updateSize() {
   SDL_GL_GetDrawableSize(window_, &width_, &height_);
   if (Screen::width() != width_ || Screen::height() != height_) Screen::setSize(width_, height_);
-#if ENGINE_RENDER_HAS_UI
-  ui::Screen::setSize(width_, height_);
-#endif
+}
+
+void Window::render() {
+  // World labels face the main camera; they are laid out later in this render phase.
+  if (Camera* c = Camera::main()) ui::WorldLabel::setCameraRotation(c->transform().rotation());
 }
 
 void Window::present() {

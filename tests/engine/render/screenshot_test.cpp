@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <set>
@@ -60,6 +61,15 @@ TEST(ScreenshotTest, RenderTestSceneUnderAVirtualDisplay) {
   const uint8_t* ground = pic.at(640, 715);
   EXPECT_GT(ground[1], ground[0]);
   EXPECT_GT(ground[1], ground[2]);
+
+  // The canvas over the scene: the balance plate (dark, translucent over the sky) in the
+  // top-left corner and the joystick's handle (near white) in the lower left.
+  const uint8_t* plate = pic.at(34, 30);
+  EXPECT_NEAR(plate[0], 60, 8);
+  EXPECT_NEAR(plate[1], 79, 8);
+  EXPECT_NEAR(plate[2], 108, 8);
+  const uint8_t* handle = pic.at(210, 530);
+  EXPECT_GT(std::min({int(handle[0]), int(handle[1]), int(handle[2])}), 220);
 
   // Not blank: many colours (shading, textures, blending), most pixels not the sky.
   std::set<uint32_t> colours;

@@ -24,6 +24,7 @@ struct RenderStats {
   int uiLists = 0;
   int debugLines = 0;
   int particles = 0;
+  int uploads = 0;  // meshes and textures sent to the GPU this frame
 };
 
 class Renderer : public System {

@@ -48,6 +48,8 @@ class Window final : public System {
   // Before every other system: the frame's input is fed before anything reads it.
   int order() const override { return -1000; }
   void pollEvents() override;
+  // First in the render phase: passes the main camera's rotation to the world labels.
+  void render() override;
 
   // Shows the frame drawn into the back buffer.
   void present();
