@@ -9,6 +9,8 @@
 #include "app/cli.h"
 #include "app/report.h"
 #include "engine/core.h"
+#include "engine/data/asset_check.h"
+#include "engine/data/resources.h"
 #include "engine/platform.h"
 #include "engine/render/renderer.h"
 #include "engine/render/window.h"
@@ -40,8 +42,15 @@ int main(int argc, char** argv) {
     std::fputs(petshop::usage(), stdout);
     return 0;
   }
-  for (auto [set, name] : {std::pair{opt.checkAssets, "--check-assets"},
-                           std::pair{opt.autoplay, "--autoplay"},
+  // Scenes, templates, data assets and the resource folder come from here.
+  if (!opt.assetsDir.empty()) engine::Resources::setRoot(opt.assetsDir);
+  if (opt.checkAssets) {
+    // The game's component and data types must be registered before this line.
+    const std::vector<std::string> problems = engine::checkAssets(engine::Resources::root());
+    for (const std::string& line : problems) std::printf("%s\n", line.c_str());
+    return problems.empty() ? 0 : 1;
+  }
+  for (auto [set, name] : {std::pair{opt.autoplay, "--autoplay"},
                            std::pair{!opt.scene.empty() && opt.scene != petshop::kRenderTestScene,
                                      "--scene (other than RenderTest)"}}) {
     if (set) {

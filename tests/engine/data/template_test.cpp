@@ -1,0 +1,99 @@
+// Templates and copies: references inside a template or an instantiated tree point into the
+// copy; references to the outside stay; data assets are loaded once and shared.
+
+#include "engine/data/template.h"
+
+#include <gtest/gtest.h>
+
+#include "data_fixture.h"
+#include "engine/data/scene_file.h"
+#include "engine/data/scene_manager.h"
+
+namespace datatest {
+namespace {
+
+class TemplateTest : public DataTest {
+ protected:
+  void SetUp() override {
+    DataTest::SetUp();
+    write("data/Cat.json", R"({"format": "data", "type": "PetData", "fields": {"title": "Cat", "next": "@data/Dog"}})");
+    write("data/Dog.json", R"({"format": "data", "type": "PetData", "fields": {"title": "Dog", "next": "@data/Cat"}})");
+    write("templates/Pet.json", R"({"format": "template", "root": {
+      "name": "Pet", "id": "pet",
+      "components": [{"type": "Probe", "id": "body", "fields": {"target": "#head", "buddy": "#tailProbe", "data": "@data/Cat"}}],
+      "children": [{"name": "Head", "id": "head"},
+                   {"name": "Tail", "components": [{"type": "Probe", "id": "tailProbe", "fields": {"target": "#pet"}}]}]}})");
+  }
+};
+
+TEST_F(TemplateTest, EachInstanceReferencesItsOwnParts) {
+  auto pet = engine::Template::load("templates/Pet");
+  ASSERT_TRUE(pet);
+  EXPECT_EQ(pet, engine::Template::load("templates/Pet.json")) << "cached by file";
+
+  engine::SceneObject* a = pet->instantiate();
+  engine::SceneObject* b = pet->instantiate(engine::Vec3(5, 0, 0), engine::Quat(1, 0, 0, 0));
+  ASSERT_TRUE(a && b);
+  for (engine::SceneObject* copy : {a, b}) {
+    auto* body = copy->getComponent<Probe>();
+    auto* tail = copy->findChild("Tail")->getComponent<Probe>();
+    EXPECT_EQ(body->target.get(), copy->findChild("Head"));
+    EXPECT_EQ(body->buddy.get(), tail);
+    EXPECT_EQ(tail->target.get(), copy);
+    EXPECT_TRUE(body->targetSetOnCreate) << "references are in place before onCreate";
+  }
+  EXPECT_EQ(b->transform().position(), engine::Vec3(5, 0, 0));
+  EXPECT_EQ(Probe::created, 4);
+}
+
+TEST_F(TemplateTest, EngineInstantiateRemapsRegisteredReferences) {
+  engine::SceneManager manager(engine());  // installs the remapping hook
+  engine::SceneObject* original = engine::Template::load("templates/Pet")->instantiate();
+  engine::SceneObject* outside = create("Outside");
+  original->findChild("Head")->addComponent<Mover>()->friends = {outside, original};
+
+  engine::SceneObject* copy = engine().instantiate(*original);
+  auto* body = copy->getComponent<Probe>();
+  EXPECT_EQ(body->target.get(), copy->findChild("Head"));
+  EXPECT_EQ(body->buddy.get(), copy->findChild("Tail")->getComponent<Probe>());
+  auto* mover = copy->findChild("Head")->getComponent<Mover>();
+  ASSERT_TRUE(mover);
+  EXPECT_EQ(mover->friends[0].get(), outside) << "outside the copied tree: unchanged";
+  EXPECT_EQ(mover->friends[1].get(), copy);
+  EXPECT_EQ(original->getComponent<Probe>()->target.get(), original->findChild("Head"));
+}
+
+TEST_F(TemplateTest, DataAssetsAreLoadedOnceAndShared) {
+  auto cat = engine::DataAssets::load<PetData>("data/Cat");
+  ASSERT_TRUE(cat);
+  EXPECT_EQ(cat, engine::DataAssets::load<PetData>("data/Cat.json"));
+  ASSERT_TRUE(cat->next);
+  EXPECT_EQ(cat->next->title, "Dog");
+  EXPECT_EQ(cat->next->next, cat) << "assets that point at each other resolve to one instance";
+  EXPECT_EQ(cat->assetPath(), "data/Cat");
+
+  engine::SceneObject* a = engine::Template::load("templates/Pet")->instantiate();
+  EXPECT_EQ(a->getComponent<Probe>()->data, cat);
+
+  engine::LogCapture log;
+  EXPECT_FALSE(engine::DataAssets::load<PetData>("data/Nope"));
+  EXPECT_TRUE(log.contains(engine::LogLevel::Error, "data/Nope.json: file not found"));
+  EXPECT_FALSE(engine::DataAssets::load<PetData>("../outside"));
+}
+
+TEST_F(TemplateTest, ResourcesLoadTemplatesAndDataByName) {
+  write("Resources/Pets/Cat.json", R"({"format": "data", "type": "PetData", "fields": {"title": "Resource cat"}})");
+  write("Resources/Ui/Panel.json", R"({"format": "template", "root": {"name": "Panel"}})");
+  engine::LogCapture log;
+  auto cat = engine::Resources::loadData<PetData>("Pets/Cat");
+  ASSERT_TRUE(cat);
+  EXPECT_EQ(cat->title, "Resource cat");
+  auto panel = engine::Resources::loadTemplate("Ui/Panel");
+  ASSERT_TRUE(panel);
+  EXPECT_EQ(panel->instantiate()->name(), "Panel");
+  EXPECT_FALSE(engine::Resources::loadTemplate("Ui/Missing"));
+  EXPECT_EQ(log.count(engine::LogLevel::Error), 0u) << "not found is not an error";
+}
+
+}  // namespace
+}  // namespace datatest
