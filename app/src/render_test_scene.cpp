@@ -106,6 +106,22 @@ class Showcase : public engine::Component {
   float timer_ = 0;
 };
 
+// Draws the fan's edge rays as debug lines (seen when debug drawing is on, F3).
+class RayGizmo : public engine::Component {
+ public:
+  float fov = 70, reach = 2.6f;
+  int rays = 12;
+  void update() override {
+    const engine::Transform& t = transform();
+    for (int i = 0; i < rays; ++i) {
+      const float a = (float(i) + 0.5f) * fov / float(rays) - fov / 2;
+      const Vec3 dir = t.transformDirection(engine::quatFromEuler({0, a, 0}) * engine::kForward);
+      engine::DebugLines::add(t.position(), t.position() + dir * reach, Color(1, 0.2f, 0.8f, 1));
+    }
+  }
+  const char* typeName() const override { return "RayGizmo"; }
+};
+
 void buildUi(engine::Engine& eng);
 
 }  // namespace
@@ -156,6 +172,7 @@ void buildRenderTestScene(engine::Engine& eng) {
                             {0.6f, 0.2f, 0.6f}, {0, -15, 0});
   cone->getComponent<MeshRenderer>()->materials.push_back(
       material(Color(1, 0.6f, 0.1f, 0.6f), engine::BlendMode::Transparent));
+  cone->addComponent<RayGizmo>();
 
   // A fountain of coins above the pillar.
   SceneObject* fountain = eng.createObject("Coins");
@@ -249,6 +266,24 @@ void buildUi(engine::Engine& eng) {
   barImg->fillMethod = ui::Image::FillMethod::Horizontal;
   barImg->setFillAmount(0.6f);
   barImg->color = Color(1, 0.55f, 0.15f);
+
+  // A list in a masked panel: the third row is cut at the panel's lower edge.
+  SceneObject* panel = uiObject(eng, "Offers", root, {1, 1}, {-40, -230}, {260, 140});
+  panel->addComponent<ui::Image>()->color = Color(1, 1, 1, 0.55f);
+  panel->addComponent<ui::Mask>();
+  const char* offers[] = {"Cat  30", "Dog  45", "Parrot  80", "Fox  120"};
+  for (int i = 0; i < 4; ++i) {
+    SceneObject* row =
+        uiObject(eng, offers[i], panel, {0, 1}, {10, -10 - 60 * float(i)}, {240, 50});
+    row->addComponent<ui::Image>()->color =
+        i % 2 ? Color(0.3f, 0.5f, 0.9f, 0.9f) : Color(0.9f, 0.4f, 0.5f, 0.9f);
+    SceneObject* caption = uiObject(eng, "Caption", row, {0.5f, 0.5f}, {0, 0}, {220, 44});
+    auto* t = caption->addComponent<ui::Text>();
+    t->text = offers[i];
+    t->fontSize = 28;
+    t->alignment = ui::TextAnchor::MiddleLeft;
+    t->color = Color::white();
+  }
 
   // The joystick: its area is the lower-left of the screen; shown at rest for the picture.
   SceneObject* area = uiObject(eng, "Joystick", root, {0, 0}, {0, 0}, {640, 400});

@@ -423,15 +423,17 @@ class GlRenderer final : public Renderer {
     // Gather.
     std::vector<DrawItem> opaque, sorted;
     for (const MeshRenderer* mr : MeshRenderer::all()) {
-      if (!mr->mesh || mr->mesh->indexCount() == 0 || mr->materials.empty()) continue;
+      if (!mr->mesh || mr->mesh->indexCount() == 0 || mr->materials.empty() ||
+          !mr->mesh->indicesInRange())
+        continue;
       const SceneObject& o = mr->object();
       if (!(cam.cullingMask & (1u << uint32_t(o.layer())))) continue;
       const Mat4& model = o.transform().localToWorld();
       const Bounds b = mr->mesh->bounds();
       const Vec3 centre = Vec3(model * Vec4(b.center(), 1));
-      const Vec3 half = b.size() * 0.5f;
-      const float radius = glm::length(Vec3(model * Vec4(half, 0))) +
-                           glm::length(Vec3(model * Vec4(-half.x, half.y, half.z, 0)));
+      const float scale = std::max(
+          {glm::length(Vec3(model[0])), glm::length(Vec3(model[1])), glm::length(Vec3(model[2]))});
+      const float radius = glm::length(b.size() * 0.5f) * scale;
       bool inside = true;
       for (const Plane& p : planes)
         if (p.distanceTo(centre) < -radius) inside = false;

@@ -59,6 +59,7 @@ void Mesh::setIndices(std::vector<uint32_t> indices) {
                                   " is out of range for " + std::to_string(vertices_.size()) +
                                   " vertices");
   indices_ = std::move(indices);
+  maxIndex_ = indices_.empty() ? 0 : *std::max_element(indices_.begin(), indices_.end());
   subMeshes_ = {SubMesh{0, uint32_t(indices_.size())}};
   touch();
 }
@@ -111,6 +112,7 @@ void Mesh::clear() {
   indices_.clear();
   subMeshes_.clear();
   bounds_ = {};
+  maxIndex_ = 0;
   touch();
 }
 

@@ -183,6 +183,12 @@ TEST(MeshTest, BadRangesAreRejectedWithTheMeshName) {
   // Nothing changed by the rejected calls.
   EXPECT_EQ(m.indexCount(), 6u);
   EXPECT_EQ(m.subMeshes(), (std::vector<SubMesh>{{0, 6}}));
+  // Fewer vertices under the old triangles: flagged until the triangles are written again.
+  EXPECT_TRUE(m.indicesInRange());
+  m.setVertices({{0, 0, 0}, {1, 0, 0}});
+  EXPECT_FALSE(m.indicesInRange());
+  m.setVertices({{0, 0, 0}, {1, 0, 0}, {0, 0, 1}});
+  EXPECT_TRUE(m.indicesInRange());
 }
 
 }  // namespace

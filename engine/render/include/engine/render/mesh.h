@@ -59,6 +59,9 @@ class Mesh {
   // buffer or one whose start or length is not a multiple of 3.
   void setSubMeshes(std::vector<SubMesh> subMeshes);
   const std::vector<SubMesh>& subMeshes() const { return subMeshes_; }
+  // Whether every index names a vertex (false after the vertex count shrank under existing
+  // triangles; the renderer skips such a mesh until its triangles are written again).
+  bool indicesInRange() const { return indices_.empty() || maxIndex_ < vertices_.size(); }
   size_t subMeshCount() const { return subMeshes_.size(); }
 
   // Area-weighted vertex normals from the triangles of every sub-mesh. A vertex that no
@@ -94,6 +97,7 @@ class Mesh {
   std::vector<uint32_t> indices_;
   std::vector<SubMesh> subMeshes_;
   Bounds bounds_;
+  uint32_t maxIndex_ = 0;
   uint64_t version_ = 1;
 };
 
