@@ -55,7 +55,8 @@ T* enabledComponent(const SceneObject& o) {
 void layoutChildren(SceneObject& o, const Rect& rect, const glm::mat3& toCanvas, Canvas* canvas) {
   if (auto* group = enabledComponent<LayoutGroup>(o); group && o.activeInHierarchy())
     group->arrange(rect);
-  for (SceneObject* child : o.children()) {
+  for (size_t i = 0; i < o.childCount(); ++i) {
+    SceneObject* child = o.child(i);
     auto* rt = child->getComponent<RectTransform>();
     if (!rt) continue;
     rt->layoutIn(rect, toCanvas, canvas);
@@ -133,8 +134,9 @@ std::vector<CanvasItem> Canvas::collectItems() const {
     float s;
     void walk(SceneObject& o, ClipRect clip, float alpha, bool blocks) {
       if (!o.activeInHierarchy()) return;
-      for (auto* g : o.getComponents<CanvasGroup>()) {
-        if (!g->enabled()) continue;
+      for (auto& component : o.components()) {
+        auto* g = dynamic_cast<CanvasGroup*>(component.get());
+        if (!g || !g->enabled()) continue;
         if (g->ignoreParentGroups) {
           alpha = g->alpha;
           blocks = g->blocksRaycasts;
@@ -152,7 +154,7 @@ std::vector<CanvasItem> Canvas::collectItems() const {
           const Rect r = rt->canvasRect();
           clip = intersect(clip, ClipRect{r.x * s, r.y * s, r.width * s, r.height * s});
         }
-      for (SceneObject* c : o.children()) walk(*c, clip, alpha, blocks);
+      for (size_t i = 0; i < o.childCount(); ++i) walk(*o.child(i), clip, alpha, blocks);
     }
   } walker{items, s};
   walker.walk(object(), ClipRect{}, 1.0f, true);

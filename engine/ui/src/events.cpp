@@ -31,6 +31,7 @@ void EventSystem::onDisable() {
   std::erase(systems(), this);
   pointers_.clear();
   mouse_ = {};
+  mouseSeen_ = false;
 }
 
 void EventSystem::setSelected(SceneObject* object) {
@@ -83,12 +84,15 @@ void EventSystem::process() {
     if (e.down && std::find(seen.begin(), seen.end(), id) == seen.end()) release(e);
   std::erase_if(pointers_, [](const auto& kv) { return !kv.second.down; });
 
-  // Mouse hover and wheel.
+  // Mouse hover and wheel; a mouse that stays still keeps what it hovers (highlights only).
   const Vec2 mouse = Input::mousePosition();
+  const float wheel = Input::scrollDelta();
+  if (mouse == mouse_.position && wheel == 0 && mouseSeen_) return;
+  mouseSeen_ = true;
   const std::vector<RaycastResult> hits = raycastAll(mouse);
   mouse_.position = mouse;
   hover(mouse_, topObject(hits));
-  if (const float wheel = Input::scrollDelta(); wheel != 0)
+  if (wheel != 0)
     if (auto* l = findListener<ScrollListener>(topObject(hits))) {
       mouse_.scrollDelta = wheel;
       l->onScroll(mouse_);

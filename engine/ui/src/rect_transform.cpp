@@ -78,7 +78,9 @@ void RectTransform::layoutIn(const Rect& parentRect, const glm::mat3& parentToCa
   writtenPosition_ = Vec3(pivotAt, local.z);
   positionWritten_ = true;
   if (local != writtenPosition_) t.setLocalPosition(writtenPosition_);
-  const float angle = glm::radians(t.localEulerAngles().z);
+  const Quat& q = t.localRotation();
+  const bool turned = q.x != 0 || q.y != 0 || q.z != 0;
+  const float angle = turned ? glm::radians(t.localEulerAngles().z) : 0.0f;
   const Vec2 scale(t.localScale());
   toCanvas_ = parentToCanvas * translate2(pivotAt) * rotateScale2(angle, scale);
   canvas_ = canvas;

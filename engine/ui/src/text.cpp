@@ -29,7 +29,19 @@ int verticalPart(TextAnchor a) { return int(a) / 3; }    // 0 upper, 1 middle, 2
 
 }  // namespace
 
-TextLayout Text::layout(const Rect& r) const {
+TextLayout Text::layout(const Rect& r) const { return cachedLayout(r); }
+
+const TextLayout& Text::cachedLayout(const Rect& r) const {
+  const SpriteSheet* sheet = spriteSheet ? spriteSheet.get() : SpriteSheet::defaultSheet().get();
+  CacheKey key{text,     r,        fontSize,    minSize,     maxSize,     lineSpacing,
+               bestFit,  richText, wrap,        alignment,   finalColor(), font.get(),
+               boldFont.get(), sheet, sheet ? sheet->size() : 0};
+  if (!cache_ || !(cache_->first == key))
+    cache_ = std::make_unique<std::pair<CacheKey, TextLayout>>(std::move(key), layoutFresh(r));
+  return cache_->second;
+}
+
+TextLayout Text::layoutFresh(const Rect& r) const {
   if (!bestFit) return layoutAt(r, fontSize, wrap);
   int lo = int(std::ceil(std::max(1.0f, minSize))), hi = int(std::floor(std::max(minSize, maxSize)));
   if (hi < lo) hi = lo;
@@ -246,7 +258,7 @@ TextLayout Text::layoutAt(const Rect& r, float size, bool wrapLines) const {
 void Text::populate(GeometrySink& sink) {
   auto* rt = rectTransform();
   if (!rt) return;
-  const TextLayout l = layout(rt->rect());
+  const TextLayout& l = cachedLayout(rt->rect());
   for (const TextLayout::Quad& q : l.quads) sink.addQuad(q.texture, q.min, q.max, q.uv, q.color);
   if (caretIndex >= 0 && size_t(caretIndex) < l.caretPositions.size()) {
     const Vec2 p = l.caretPositions[size_t(caretIndex)];

@@ -97,6 +97,7 @@ class EventSystem : public Component {
   void hover(PointerEventData& e, SceneObject* over);
   std::map<int, PointerEventData> pointers_;
   PointerEventData mouse_;
+  bool mouseSeen_ = false;
   Ref<SceneObject> selected_;
 };
 

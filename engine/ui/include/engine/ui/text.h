@@ -42,6 +42,14 @@ struct TextLayout {
 
 class Text : public Graphic {
  public:
+  Text() = default;
+  Text(const Text& other) : Graphic(other), text(other.text), font(other.font), boldFont(other.boldFont),
+        fontSize(other.fontSize), bestFit(other.bestFit), minSize(other.minSize),
+        maxSize(other.maxSize), alignment(other.alignment), richText(other.richText),
+        wrap(other.wrap), lineSpacing(other.lineSpacing), spriteSheet(other.spriteSheet),
+        caretIndex(other.caretIndex), caretColor(other.caretColor),
+        caretWidth(other.caretWidth) {}
+
   std::string text;
   std::shared_ptr<Font> font;      // null: the house font
   std::shared_ptr<Font> boldFont;  // null: the house bold font
@@ -70,7 +78,24 @@ class Text : public Graphic {
   const char* typeName() const override { return "Text"; }
 
  private:
+  const TextLayout& cachedLayout(const Rect& r) const;
+  TextLayout layoutFresh(const Rect& r) const;
   TextLayout layoutAt(const Rect& r, float size, bool wrapLines) const;
+  // The last layout and what it was made from: texts rarely change between frames.
+  struct CacheKey {
+    std::string text;
+    Rect rect;
+    float fontSize, minSize, maxSize, lineSpacing;
+    bool bestFit, richText, wrap;
+    TextAnchor alignment;
+    Color color;
+    const void* font;
+    const void* boldFont;
+    const void* sheet;
+    size_t sheetSize;
+    friend bool operator==(const CacheKey&, const CacheKey&) = default;
+  };
+  mutable std::unique_ptr<std::pair<CacheKey, TextLayout>> cache_;
 };
 
 }  // namespace engine::ui
