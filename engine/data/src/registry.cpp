@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "engine/core/engine.h"
 #include "engine/core/scene_object.h"
 #include "engine/data/data_asset.h"
 #include "engine/data/template.h"
@@ -47,7 +48,32 @@ std::vector<const TypeInfo*> TypeRegistry::all() const {
   return out;
 }
 
+namespace {
+
+void remapTree(const CloneMap& map, SceneObject& o) {
+  for (auto& c : o.components()) {
+    const TypeInfo* type = TypeRegistry::instance().findFor(*c);
+    if (type && type->hasReferences()) remapFields(*type, type->self(c.get()), map);
+  }
+  for (auto* child : o.children()) remapTree(map, *child);
+}
+
+// Copies made by Engine::instantiate need their registered references remapped: on the engine
+// alive at the first registration and on every engine made afterwards.
+void installRemapHook() {
+  static bool installed = false;
+  if (installed) return;
+  installed = true;
+  Engine::addCreationHook([](Engine& e) { e.instantiateHooks.push_back(&remapInstantiated); });
+  if (Engine* e = Engine::current()) e->instantiateHooks.push_back(&remapInstantiated);
+}
+
+}  // namespace
+
+void remapInstantiated(const CloneMap& map, SceneObject& copy) { remapTree(map, copy); }
+
 TypeInfo& TypeRegistry::add(TypeInfo info) {
+  installRemapHook();
   for (auto& t : types_) {
     if (t->type == info.type) {
       assert((t->name == info.name || !find(info.name)) && "type name registered twice");

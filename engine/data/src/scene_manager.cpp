@@ -12,36 +12,15 @@
 
 namespace engine {
 
-namespace {
-SceneManager* g_current = nullptr;
-
-void remapTree(const CloneMap& map, SceneObject& o) {
-  for (auto& c : o.components()) {
-    const TypeInfo* type = TypeRegistry::instance().findFor(*c);
-    if (type && type->hasReferences()) remapFields(*type, type->self(c.get()), map);
-  }
-  for (auto* child : o.children()) remapTree(map, *child);
-}
-}  // namespace
-
-void remapInstantiated(const CloneMap& map, SceneObject& copy) { remapTree(map, copy); }
-
 SceneOperation::~SceneOperation() = default;
 
-SceneManager::SceneManager(Engine& engine) : engine_(engine), previous_(g_current) {
-  g_current = this;
-  engine_.addSystem(this);
-  engine_.instantiateHooks.push_back(&remapInstantiated);
-}
+SceneManager::SceneManager(Engine& engine) : engine_(engine) { engine_.addSystem(this); }
 
 SceneManager::~SceneManager() {
   engine_.removeSystem(this);
   for (auto& op : ops_)
     if (op->build_) op->build_->discard();
-  if (g_current == this) g_current = previous_;
 }
-
-SceneManager* SceneManager::current() { return g_current; }
 
 // ---- the build list -----------------------------------------------------------------------------
 

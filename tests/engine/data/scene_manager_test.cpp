@@ -33,7 +33,8 @@ class SceneManagerTest : public DataTest {
     write("scenes/Big.json", sceneWithRoots(100));
     write("scenes/Broken.json", R"({"format": "scene", "objects": [{"name": "Desk",
       "components": [{"type": "Probe", "fields": {"speed": "fast"}}]}]})");
-    manager_ = std::make_unique<engine::SceneManager>(engine());
+    manager_ = &engine::SceneManager::of(engine());
+    EXPECT_EQ(manager_, &engine::SceneManager::of(engine())) << "one per engine";
     manager_->onActiveSceneChanged() += [this](Scene* from, Scene* to) {
       events_.push_back("active " + from->name() + " -> " + to->name());
     };
@@ -44,13 +45,9 @@ class SceneManagerTest : public DataTest {
     ASSERT_TRUE(manager_->loadScene("InitScene"));
     events_.clear();
   }
-  void TearDown() override {
-    manager_.reset();
-    DataTest::TearDown();
-  }
   engine::SceneManager& scenes() { return *manager_; }
 
-  std::unique_ptr<engine::SceneManager> manager_;
+  engine::SceneManager* manager_ = nullptr;
   std::vector<std::string> events_;
 };
 

@@ -7,7 +7,6 @@
 
 #include "data_fixture.h"
 #include "engine/data/scene_file.h"
-#include "engine/data/scene_manager.h"
 
 namespace datatest {
 namespace {
@@ -47,7 +46,6 @@ TEST_F(TemplateTest, EachInstanceReferencesItsOwnParts) {
 }
 
 TEST_F(TemplateTest, EngineInstantiateRemapsRegisteredReferences) {
-  engine::SceneManager manager(engine());  // installs the remapping hook
   engine::SceneObject* original = engine::Template::load("templates/Pet")->instantiate();
   engine::SceneObject* outside = create("Outside");
   original->findChild("Head")->addComponent<Mover>()->friends = {outside, original};

@@ -217,6 +217,10 @@ bool readFields(const TypeInfo& type, void* self, const DataJson& in, ReadContex
 DataJson writeFields(const TypeInfo& type, const void* self, WriteContext& ctx);
 void remapFields(const TypeInfo& type, void* self, const CloneMap& map);
 
+// After Engine::instantiate: points the registered reference fields of the copy that led into
+// the original tree at the copy. Every engine runs it (installed with the first registration).
+void remapInstantiated(const CloneMap& map, SceneObject& copy);
+
 // Field values of a registered component, for debugging (unregistered: an empty object).
 DataJson describeComponent(const Component& component);
 

@@ -2,7 +2,7 @@
 // The scene manager: the build list, the active scene, and loads and unloads that run in the
 // frame order (the end-of-frame step of each frame).
 //
-//   engine::SceneManager scenes(engine);        // one per engine
+//   engine::SceneManager& scenes = engine::SceneManager::of(engine);
 //   auto load = scenes.loadSceneAsync("Shop");  // <assets>/scenes/Shop.json
 //   load->allowSceneActivation = false;         // built, then held at 0.9
 //   ...
@@ -66,13 +66,13 @@ class SceneOperation {
 
 class SceneManager final : public System {
  public:
-  explicit SceneManager(Engine& engine);
+  // The engine's manager, made on first use; it lives as long as the engine.
+  static SceneManager& of(Engine& engine) { return engine.service<SceneManager>(); }
+
+  explicit SceneManager(Engine& engine);  // use of(); public for Engine::service
   ~SceneManager() override;
   SceneManager(const SceneManager&) = delete;
   SceneManager& operator=(const SceneManager&) = delete;
-
-  // The most recently created manager that is still alive, or null.
-  static SceneManager* current();
 
   // ---- the build list, <assets>/build.json ----
   const std::vector<std::string>& buildScenes() const;
@@ -120,13 +120,8 @@ class SceneManager final : public System {
   Engine& engine_;
   std::vector<std::shared_ptr<SceneOperation>> ops_;
   size_t objectsPerFrame_ = 64;
-  SceneManager* previous_ = nullptr;
   mutable std::string buildRoot_;
   mutable std::vector<std::string> build_;
 };
-
-// Remaps registered "#id" fields of an instantiated copy (installed by SceneManager; install it
-// yourself on an engine without one).
-void remapInstantiated(const CloneMap& map, SceneObject& copy);
 
 }  // namespace engine
