@@ -1,5 +1,7 @@
 #include "engine/ui/sprite.h"
 
+#include <algorithm>
+#include <cmath>
 #include <filesystem>
 
 #define STB_IMAGE_STATIC
@@ -75,6 +77,11 @@ const Sprite* SpriteSheet::get(int index) const {
   return &sprites_[size_t(index)];
 }
 
+std::shared_ptr<const Sprite> SpriteSheet::share(int index) const {
+  const Sprite* s = get(index);
+  return s ? std::make_shared<const Sprite>(*s) : nullptr;
+}
+
 int SpriteSheet::indexOf(const std::string& name) const {
   for (size_t i = 0; i < sprites_.size(); ++i)
     if (sprites_[i].name == name) return int(i);
@@ -101,8 +108,36 @@ std::shared_ptr<SpriteSheet> SpriteSheet::loadGrid(const std::string& path, int 
 }
 
 std::shared_ptr<SpriteSheet>& SpriteSheet::defaultSheet() {
-  static std::shared_ptr<SpriteSheet> sheet;
+  static std::shared_ptr<SpriteSheet> sheet = builtinIcons();
   return sheet;
+}
+
+std::shared_ptr<SpriteSheet> SpriteSheet::builtinIcons() {
+  static std::shared_ptr<SpriteSheet> icons = [] {
+    constexpr int kCell = 64;
+    auto image = std::make_shared<::engine::Image>(kCell * 3, kCell, Color::clear());
+    // Coverage of a disc of radius r at a pixel centre, smoothed over one pixel.
+    auto disc = [](float d, float r) { return std::clamp(r - d + 0.5f, 0.0f, 1.0f); };
+    for (int y = 0; y < kCell; ++y)
+      for (int x = 0; x < kCell; ++x) {
+        const float dx = float(x) + 0.5f - kCell / 2.0f, dy = float(y) + 0.5f - kCell / 2.0f;
+        const float d = std::sqrt(dx * dx + dy * dy);
+        const float outer = disc(d, 30), inner = disc(d, 24);
+        // Coin: a golden face inside a darker rim, lit from the top-left.
+        const float light = std::clamp(0.9f - (dx + dy) / 90.0f, 0.6f, 1.0f);
+        const Color rim{0.80f, 0.52f, 0.05f, outer};
+        const Color face{1.0f * light, 0.82f * light, 0.18f * light, outer};
+        image->setPixel(x, y, Color::lerp(rim, face, inner));
+        image->setPixel(kCell + x, y, Color{1, 1, 1, outer});
+        image->setPixel(2 * kCell + x, y, Color{1, 1, 1, std::clamp(outer - inner, 0.0f, 1.0f)});
+      }
+    auto sheet = std::make_shared<SpriteSheet>(image);
+    sheet->add(0, 0, kCell, kCell, "coin");
+    sheet->add(kCell, 0, kCell, kCell, "circle");
+    sheet->add(2 * kCell, 0, kCell, kCell, "ring");
+    return sheet;
+  }();
+  return icons;
 }
 
 }  // namespace engine::ui

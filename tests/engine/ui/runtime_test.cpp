@@ -91,6 +91,16 @@ TEST_F(RuntimeTest, SpritesAndSheetsFromPngFiles) {
   EXPECT_EQ(SpriteSheet::loadGrid(path, 0, 1), nullptr);
   EXPECT_TRUE(log.contains(LogLevel::Error, "columns and rows"));
   std::remove(path.c_str());
+
+  // Without any art, texts still have their coin: the built-in icons are the default sheet.
+  auto icons = SpriteSheet::builtinIcons();
+  ASSERT_EQ(SpriteSheet::defaultSheet(), icons);
+  EXPECT_EQ(icons->indexOf("coin"), 0);
+  const auto coin = icons->share(0);
+  ASSERT_NE(coin, nullptr);
+  EXPECT_GT(coin->texture->getPixel(32, 32).a, 0.99f);  // opaque face
+  EXPECT_EQ(coin->texture->getPixel(0, 0).a, 0);        // transparent corner
+  EXPECT_EQ(icons->share(7), nullptr);
 }
 
 }  // namespace

@@ -42,6 +42,8 @@ class SpriteSheet {
   int add(float x, float y, float width, float height, std::string name = {});
   // Null when the index is out of range.
   const Sprite* get(int index) const;
+  // A shared copy of one sprite, for an Image (null when out of range).
+  std::shared_ptr<const Sprite> share(int index) const;
   int indexOf(const std::string& name) const;  // -1 when absent
   size_t size() const { return sprites_.size(); }
 
@@ -50,8 +52,12 @@ class SpriteSheet {
                                                int columns, int rows);
   static std::shared_ptr<SpriteSheet> loadGrid(const std::string& path, int columns, int rows);
 
-  // The sheet texts use when they have none of their own (the coin icon lives there).
+  // The sheet texts use when they have none of their own (the coin icon lives there). It
+  // starts as the built-in icons; a game may replace it with its own sheet.
   static std::shared_ptr<SpriteSheet>& defaultSheet();
+  // Icons drawn in code, so texts and controls have a look without any art: index 0 is a
+  // coin, 1 a filled circle, 2 a ring (each 64 x 64 pixels).
+  static std::shared_ptr<SpriteSheet> builtinIcons();
 
  private:
   std::shared_ptr<const ::engine::Image> texture_;
