@@ -2,6 +2,8 @@
 
 #include "engine/core/handle.h"
 #include "engine/data/resources.h"
+#include "engine/ui/canvas.h"
+#include "engine/ui/events.h"
 
 namespace Quarn {
 
@@ -9,7 +11,6 @@ namespace {
 struct ContainerState {
   engine::Ref<engine::SceneObject> container;
   engine::Ref<engine::SceneObject> canvas;
-  ServiceContainer::CanvasSetup canvasSetup;
   ServiceContainer::TemplateInstantiator instantiator;
 };
 ContainerState& state() {
@@ -39,9 +40,25 @@ engine::SceneObject* ServiceContainer::canvas() {
   if (!usable(c) || c->parent() != container) {
     c = engine::Engine::get().createObject(kCanvasName, container);
     s.canvas = c;
-    if (s.canvasSetup) s.canvasSetup(*c);
+    c->addComponent<engine::ui::RectTransform>();
+    auto* canvasPart = c->addComponent<engine::ui::Canvas>();
+    canvasPart->renderMode = engine::ui::RenderMode::ScreenSpaceOverlay;
+    canvasPart->sortingOrder = kCanvasSortingOrder;
+    c->addComponent<engine::ui::GraphicRaycaster>();
+    auto* scaler = c->addComponent<engine::ui::CanvasScaler>();
+    scaler->uiScaleMode = engine::ui::CanvasScaler::ScaleMode::ScaleWithScreenSize;
+    scaler->screenMatchMode = engine::ui::CanvasScaler::MatchMode::Expand;
+    // The service canvas must answer pointers even in a scene without its own event system;
+    // this one lives beside the canvas, so it survives scene changes as well.
+    if (!engine::ui::EventSystem::current())
+      engine::Engine::get().createObject("EventSystem", container)
+          ->addComponent<engine::ui::EventSystem>();
   }
   return c;
+}
+
+engine::ui::RectTransform* ServiceContainer::canvasRect() {
+  return canvas()->getComponent<engine::ui::RectTransform>();
 }
 
 bool ServiceContainer::hasContainer() { return usable(state().container.get()); }
@@ -54,14 +71,15 @@ engine::SceneObject* ServiceContainer::Instantiate(const engine::SceneObject& or
 engine::SceneObject* ServiceContainer::InstantiateUI(const engine::SceneObject& original,
                                                      bool add_beginning) {
   engine::SceneObject* copy = engine::Engine::get().instantiate(original, canvas(), false);
+  auto* from = original.getComponent<engine::ui::RectTransform>();
+  if (auto* to = copy->getComponent<engine::ui::RectTransform>(); from && to)
+    to->anchoredPosition = from->anchoredPosition;
   if (add_beginning)
     copy->setAsFirstSibling();
   else
     copy->setAsLastSibling();
   return copy;
 }
-
-void ServiceContainer::SetCanvasSetup(CanvasSetup setup) { state().canvasSetup = std::move(setup); }
 
 void ServiceContainer::SetTemplateInstantiator(TemplateInstantiator instantiator) {
   state().instantiator = std::move(instantiator);

@@ -2,6 +2,9 @@
 #include <fstream>
 #include <sstream>
 
+#include "engine/ui/canvas.h"
+#include "engine/ui/events.h"
+
 #include "quarn_fixture.h"
 
 namespace Quarn {
@@ -303,20 +306,26 @@ TEST_F(QuarnTest, ContainerAndCanvasAreMadeOnceAndRemadeAfterDestruction) {
   EXPECT_EQ(ServiceContainer::canvas()->parent(), again);
 }
 
-TEST_F(QuarnTest, CanvasSetupRunsForEachNewCanvas) {
-  int setups = 0;
-  ServiceContainer::SetCanvasSetup([&](engine::SceneObject& o) {
-    ++setups;
-    EXPECT_EQ(o.name(), "ServiceCanvas");
-  });
-  ServiceContainer::canvas();
-  ServiceContainer::canvas();
-  EXPECT_EQ(setups, 1);
+TEST_F(QuarnTest, ServiceCanvasIsAnOverlayJustBelowTheTop) {
+  engine::SceneObject* canvas = ServiceContainer::canvas();
+  auto* part = canvas->getComponent<engine::ui::Canvas>();
+  ASSERT_NE(part, nullptr);
+  EXPECT_EQ(part->renderMode, engine::ui::RenderMode::ScreenSpaceOverlay);
+  EXPECT_EQ(part->sortingOrder, 32766);
+  EXPECT_NE(canvas->getComponent<engine::ui::GraphicRaycaster>(), nullptr);
+  auto* scaler = canvas->getComponent<engine::ui::CanvasScaler>();
+  ASSERT_NE(scaler, nullptr);
+  EXPECT_EQ(scaler->uiScaleMode, engine::ui::CanvasScaler::ScaleMode::ScaleWithScreenSize);
+  EXPECT_EQ(scaler->screenMatchMode, engine::ui::CanvasScaler::MatchMode::Expand);
+  EXPECT_EQ(ServiceContainer::canvasRect(), canvas->getComponent<engine::ui::RectTransform>());
+  ASSERT_NE(engine::ui::EventSystem::current(), nullptr);
+  EXPECT_EQ(engine::ui::EventSystem::current()->object().name(), "EventSystem");
 }
 
 TEST_F(QuarnTest, InstantiateUIPlacesTheCopyFirstOrLast) {
   engine::SceneObject* original = create("Panel");
   original->transform().setLocalPosition({1, 2, 3});
+  original->addComponent<engine::ui::RectTransform>()->anchoredPosition = {40, -20};
   ServiceContainer::InstantiateUI(*original, false);
   engine::SceneObject* first = ServiceContainer::InstantiateUI(*original, true);
   engine::SceneObject* last = ServiceContainer::InstantiateUI(*original, false);
@@ -324,6 +333,8 @@ TEST_F(QuarnTest, InstantiateUIPlacesTheCopyFirstOrLast) {
   EXPECT_EQ(canvas->child(0), first);
   EXPECT_EQ(canvas->child(canvas->childCount() - 1), last);
   EXPECT_EQ(first->transform().localPosition(), engine::Vec3(1, 2, 3));
+  EXPECT_EQ(first->getComponent<engine::ui::RectTransform>()->anchoredPosition,
+            engine::Vec2(40, -20));
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 
 #include "engine/core/engine.h"
 #include "engine/core/scene_object.h"
+#include "engine/ui/rect_transform.h"
 
 namespace Quarn {
 
@@ -19,8 +20,12 @@ class ServiceContainer {
 
   // The container object (created and marked persistent when missing). Main thread only.
   static engine::SceneObject* containerObject();
-  // The canvas object under the container (created when missing).
+  // The canvas object under the container (created when missing): a screen-space overlay
+  // canvas at kCanvasSortingOrder that scales with the screen size (expanding to match), with
+  // a ray caster; an event system is made too when none exists.
   static engine::SceneObject* canvas();
+  // The canvas's rectangle.
+  static engine::ui::RectTransform* canvasRect();
   // Whether they exist right now, without creating them.
   static bool hasContainer();
   static bool hasCanvas();
@@ -35,16 +40,11 @@ class ServiceContainer {
   }
   // A copy of `original` under the container.
   static engine::SceneObject* Instantiate(const engine::SceneObject& original);
-  // A copy under the canvas, keeping its local values; with `add_beginning` it becomes the
-  // canvas's first child (drawn below the others), else the last.
+  // A copy under the canvas, keeping its local values and the original's anchored position;
+  // with `add_beginning` it becomes the canvas's first child (drawn below the others), else
+  // the last.
   static engine::SceneObject* InstantiateUI(const engine::SceneObject& original,
                                             bool add_beginning);
-
-  // Adds the canvas parts to a new "ServiceCanvas" object: a screen-space overlay canvas at
-  // kCanvasSortingOrder, its scaler and ray caster, and the UI event system. Installed by the
-  // UI layer; until then the canvas object has no canvas component.
-  using CanvasSetup = std::function<void(engine::SceneObject& canvasObject)>;
-  static void SetCanvasSetup(CanvasSetup setup);
 
   // Builds a copy of the stored template at a resource path under `parent`; null when there
   // is no such template. By default templates come from the resource folder; tests and tools
@@ -57,7 +57,7 @@ class ServiceContainer {
   static engine::SceneObject* InstantiateTemplate(std::string_view path);
   static engine::SceneObject* InstantiateTemplateUI(std::string_view path, bool add_beginning);
 
-  // Forgets the installed canvas setup and template instantiator (tests).
+  // Forgets the installed template instantiator (tests).
   static void Reset();
 };
 
