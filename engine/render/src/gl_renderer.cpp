@@ -225,21 +225,24 @@ class GlRenderer final : public Renderer {
     glDeleteProgram(unlit_);
   }
 
-  std::string saveScreenshot(const std::string& path) override {
+  bool readPixels(Image& out) override {
     const int w = Screen::width(), h = Screen::height();
     std::vector<uint8_t> pixels(size_t(w) * size_t(h) * 4);
     glFinish();
     glReadBuffer(GL_BACK);
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
     glReadPixels(0, 0, w, h, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
-    // GL rows start at the bottom; the file's at the top. The window is opaque.
-    std::vector<uint8_t> rows(pixels.size());
+    // GL rows start at the bottom; images at the top. The window is opaque.
+    out.width = w;
+    out.height = h;
+    out.rgba.resize(pixels.size());
     const size_t stride = size_t(w) * 4;
     for (int y = 0; y < h; ++y)
       std::copy_n(pixels.data() + size_t(h - 1 - y) * stride, stride,
-                  rows.data() + size_t(y) * stride);
-    for (size_t i = 3; i < rows.size(); i += 4) rows[i] = 255;
-    return detail::writePng(path, w, h, rows);
+                  out.rgba.data() + size_t(y) * stride);
+    for (size_t i = 3; i < out.rgba.size(); i += 4) out.rgba[i] = 255;
+    ++out.version;
+    return true;
   }
 
  protected:

@@ -26,8 +26,10 @@ void Renderer::render() {
 
 void NullRenderer::drawFrame(RenderStats&) {}
 
-std::string NullRenderer::saveScreenshot(const std::string& path) {
-  return path + ": no screenshot in a headless run (nothing is drawn)";
+std::string Renderer::saveScreenshot(const std::string& path) {
+  Image pixels;
+  if (!readPixels(pixels)) return path + ": no screenshot in a headless run (nothing is drawn)";
+  return detail::writePng(path, pixels.width, pixels.height, pixels.rgba);
 }
 
 }  // namespace engine

@@ -14,6 +14,7 @@
 #include <string>
 
 #include "engine/core/engine.h"
+#include "engine/core/image.h"
 
 namespace engine {
 
@@ -35,9 +36,10 @@ class Renderer : public System {
   void render() override;
 
   const RenderStats& stats() const { return stats_; }
-  // Reads the pixels drawn this frame and writes them as a PNG. Empty on success, else the
-  // reason (naming the file).
-  virtual std::string saveScreenshot(const std::string& path) = 0;
+  // The pixels drawn this frame (rows top first, opaque); false when nothing is drawn.
+  virtual bool readPixels(Image& out) = 0;
+  // Writes readPixels as a PNG. Empty on success, else the reason (naming the file).
+  std::string saveScreenshot(const std::string& path);
 
  protected:
   virtual void drawFrame(RenderStats& stats) = 0;
@@ -48,7 +50,7 @@ class Renderer : public System {
 
 class NullRenderer final : public Renderer {
  public:
-  std::string saveScreenshot(const std::string& path) override;
+  bool readPixels(Image&) override { return false; }
 
  protected:
   void drawFrame(RenderStats& stats) override;
