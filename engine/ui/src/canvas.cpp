@@ -68,6 +68,13 @@ void layoutChildren(SceneObject& o, const Rect& rect, const glm::mat3& toCanvas,
 
 // ---- Canvas ------------------------------------------------------------------------------
 
+Canvas* rootCanvasOf(const SceneObject& object) {
+  Canvas* root = nullptr;
+  for (const SceneObject* o = &object; o; o = o->parent())
+    if (auto* c = o->getComponent<Canvas>(); c && c->enabled()) root = c;
+  return root;
+}
+
 void Canvas::onCreate() {
   rectOf(object());
   serial_ = ++g_serial;

@@ -43,6 +43,8 @@ void RectTransform::stretchToParent() {
 }
 
 void RectTransform::setPivotKeepingPlace(Vec2 newPivot) {
+  // The size must be current (this may run before the first frame laid the canvas out).
+  if (Canvas* c = rootCanvasOf(object())) c->updateLayout();
   // The lower-left corner stays: the pivot's point on the anchors moves by the change times
   // the anchor span, the corner by the change times the scaled size.
   const Vec2 scale(object().transform().localScale());

@@ -13,7 +13,7 @@ Rect ScrollRect::contentBounds() const {
   RectTransform* c = content.get();
   RectTransform* v = view();
   if (!c || !v) return {};
-  if (Canvas* canvas = c->canvas()) canvas->updateLayout();
+  if (Canvas* canvas = rootCanvasOf(c->object())) canvas->updateLayout();
   const glm::mat3 toView = glm::inverse(v->localToCanvas()) * c->localToCanvas();
   const Rect r = c->rect();
   const Vec2 a = Vec2(toView * glm::vec3(r.min(), 1)), b = Vec2(toView * glm::vec3(r.max(), 1));

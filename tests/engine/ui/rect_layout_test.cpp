@@ -77,10 +77,16 @@ TEST_F(RectLayoutTest, NestedRectanglesOffsetsAndScale) {
   EXPECT_NEAR(in->offsetMax().y, -40, 1e-4f);
   expectRect(rectOf(*zoomed)->canvasRect(), {540, 260, 200, 200}, "scaled about its pivot");
 
-  // Moving the pivot keeps the rectangle where it is.
+  // Moving the pivot keeps the rectangle where it is, also before the first layout.
   in->setPivotKeepingPlace({0, 0});
   canvas->updateLayout();
   expectRect(in->canvasRect(), {110, 120, 360, 140}, "pivot moved in place");
+  SceneObject* fresh = create("Fresh", &canvas->object());
+  RectTransform* f = place(fresh, {30, 40}, {100, 60});
+  f->setPivotKeepingPlace({0.5f, 0.5f});
+  EXPECT_EQ(f->anchoredPosition, Vec2(80, 70));
+  canvas->updateLayout();
+  expectRect(f->canvasRect(), {30, 40, 100, 60}, "fresh rectangle, pivot centred");
 }
 
 TEST_F(RectLayoutTest, MovingTheTransformMovesTheRectangle) {

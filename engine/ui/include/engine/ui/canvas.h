@@ -55,6 +55,9 @@ class Canvas : public Component {
   uint64_t serial_ = 0;  // creation order, for stable sorting
 };
 
+// The outermost enabled canvas at or above an object (null when it is on no canvas).
+Canvas* rootCanvasOf(const SceneObject& object);
+
 // Sets the canvas scale factor from the screen size.
 class CanvasScaler : public Component {
  public:
