@@ -3,8 +3,33 @@
 #include <algorithm>
 
 #include "engine/input/input.h"
+#include "engine/ui/image.h"
 
 namespace engine::ui {
+
+Joystick* Joystick::build(SceneObject& parent, float baseSize) {
+  Engine& engine = Engine::get();
+  SceneObject* area = engine.createObject("Joystick", &parent);
+  rectOf(*area)->stretchToParent();
+  auto* stick = area->addComponent<Joystick>();
+  SceneObject* base = engine.createObject("Base", area);
+  auto* baseRect = rectOf(*base);
+  baseRect->sizeDelta = {baseSize, baseSize};
+  auto* ring = base->addComponent<Image>();
+  ring->sprite = SpriteSheet::builtinIcons()->share(2);
+  ring->color = {1, 1, 1, 0.6f};
+  ring->raycastTarget = false;
+  SceneObject* knob = engine.createObject("Handle", base);
+  auto* knobRect = rectOf(*knob);
+  knobRect->sizeDelta = {baseSize * 0.4f, baseSize * 0.4f};
+  auto* disc = knob->addComponent<Image>();
+  disc->sprite = SpriteSheet::builtinIcons()->share(1);
+  disc->color = {1, 1, 1, 0.85f};
+  disc->raycastTarget = false;
+  stick->background = baseRect;
+  stick->handle = knobRect;
+  return stick;
+}
 
 void Joystick::start() {
   if (hideWhenIdle && !pointerId_) showBase(false);

@@ -101,5 +101,17 @@ TEST_F(JoystickTest, KeysGiveTheSameDeflectionWithoutADrag) {
   EXPECT_NEAR(stick->horizontal(), 0, 1e-4f);
 }
 
+TEST_F(JoystickTest, BuiltJoystickWorksOverTheWholeParent) {
+  Canvas* canvas = makeCanvas("Hud", 1);
+  Joystick* built = Joystick::build(canvas->object());
+  step();
+  EXPECT_FALSE(built->background->object().activeSelf());
+  press({1000, 500}, 100);  // anywhere on the screen
+  moveTo({1000, 610}, 100);
+  EXPECT_NEAR(built->vertical(), 1, 1e-4f);  // 110 units up: the full range of a 220 base
+  release({1000, 610}, 100);
+  EXPECT_EQ(built->direction(), Vec2(0, 0));
+}
+
 }  // namespace
 }  // namespace engine::ui::testing

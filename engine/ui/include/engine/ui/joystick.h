@@ -26,6 +26,10 @@ class Joystick : public Graphic,
   bool hideWhenIdle = true;       // the base is shown only while dragged
   bool keyboard = true;           // WASD and arrow keys when no drag is active
 
+  // A ready joystick covering `parent`: a ring as the base (`baseSize` canvas units across)
+  // and a disc as the handle, both from the built-in icons.
+  static Joystick* build(SceneObject& parent, float baseSize = 220);
+
   float horizontal() const { return value().x; }
   float vertical() const { return value().y; }
   Vec2 direction() const { return value(); }
