@@ -85,7 +85,12 @@ int main(int argc, char** argv) {
     renderer = std::make_unique<engine::NullRenderer>();
   } else {
     std::string error;
-    window = engine::Window::open({}, &error);
+    engine::WindowConfig windowConfig;
+    // An emulated phone gets a window of its screen's shape.
+    if (opt.device != "desktop")
+      windowConfig =
+          engine::WindowConfig::fitting(engine::Screen::width(), engine::Screen::height());
+    window = engine::Window::open(windowConfig, &error);
     if (!window) {
       std::fprintf(stderr, "petshop: %s (--headless runs without a window)\n", error.c_str());
       return 1;

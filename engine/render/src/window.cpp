@@ -93,6 +93,16 @@ int mousePointer(uint8_t button) {
 
 }  // namespace
 
+WindowConfig WindowConfig::fitting(int screenWidth, int screenHeight, int maxWidth, int maxHeight) {
+  WindowConfig c;
+  const double sw = std::max(screenWidth, 1), sh = std::max(screenHeight, 1);
+  const double scale =
+      std::min(double(std::max(maxWidth, 1)) / sw, double(std::max(maxHeight, 1)) / sh);
+  c.width = std::max(1, int(sw * scale + 0.5));
+  c.height = std::max(1, int(sh * scale + 0.5));
+  return c;
+}
+
 std::unique_ptr<Window> Window::open(const WindowConfig& config, std::string* error) {
   auto fail = [&](const std::string& why) -> std::unique_ptr<Window> {
     if (error) *error = why;
@@ -130,7 +140,15 @@ std::unique_ptr<Window> Window::open(const WindowConfig& config, std::string* er
   if (SDL_GetCurrentDisplayMode(SDL_GetWindowDisplayIndex(w->window_), &mode) == 0 &&
       mode.refresh_rate > 0)
     w->frameInterval_ = 1.0 / double(mode.refresh_rate);
+  // The emulated screen's safe area, as fractions, survives the change to the window's size.
+  const float oldW = float(Screen::width()), oldH = float(Screen::height());
+  const ScreenRect safe = Screen::safeArea();
+  const bool customSafe = safe.x > 0 || safe.y > 0 || safe.width < oldW || safe.height < oldH;
   w->updateSize();
+  if (customSafe && oldW > 0 && oldH > 0) {
+    const float sx = float(w->width_) / oldW, sy = float(w->height_) / oldH;
+    Screen::setSafeArea({safe.x * sx, safe.y * sy, safe.width * sx, safe.height * sy});
+  }
   // Copy and paste go through the desktop's clipboard while the window is open.
   Application::setClipboardHooks(
       [] {

@@ -32,11 +32,18 @@ struct WindowConfig {
   bool fullscreen = false;
   bool resizable = true;
   bool vsync = true;
+
+  // The largest window of a screen's shape that fits in max width x max height (an emulated
+  // phone's screen on a desktop).
+  static WindowConfig fitting(int screenWidth, int screenHeight, int maxWidth = 1280,
+                              int maxHeight = 720);
 };
 
 class Window final : public System {
  public:
   // Null with the reason in `error` when no display or no OpenGL 3.3 context is available.
+  // The screen (engine::Screen) takes the window's size; a safe area set before (an emulated
+  // phone's) is kept, scaled to the window.
   static std::unique_ptr<Window> open(const WindowConfig& config, std::string* error);
   ~Window() override;
   Window(const Window&) = delete;
