@@ -1,0 +1,87 @@
+#pragma once
+// A pet: a unit that appears wild in a spawn zone, is tamed by the hero, follows him in a
+// trailing stack, lives in an aviary and is finally carried off by a buyer. Each of those
+// situations runs its own ability list.
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "engine/core.h"
+#include "engine/render/material.h"
+#include "engine/render/mesh_renderer.h"
+#include "game/units/ability.h"
+#include "game/units/pet_type.h"
+#include "game/units/unit.h"
+#include "game/world/ivision_check.h"
+
+namespace petshop {
+
+class Aviary;
+class Buyer;
+class SpawnZone;
+class CaprureIndicator;
+class ConeVision;
+
+class Pet : public Unit, public IVisionCheck {
+ public:
+  Pet() = default;
+  Pet(const Pet& other);
+
+  // ---- authored ----
+  PetType type = PetType::Hamster;
+  int cost = 5;  // coins a buyer pays
+  std::vector<AbilityDataPtr> startAbilities;        // wild, in the spawn zone
+  std::vector<AbilityDataPtr> waitAbilities;         // growing in, being tamed, jumping
+  std::vector<AbilityDataPtr> followAbilities;       // after taming
+  std::vector<AbilityDataPtr> aviaryAbilities;       // inside an aviary
+  std::vector<AbilityDataPtr> buyerFollowAbilities;  // walking after a buyer
+  float firePrepareTime = 1;  // seconds in the fire cone before the hero fires
+  engine::Ref<CaprureIndicator> indicator;
+  engine::Ref<engine::SceneObject> tameFX;  // template of the taming effect; may be empty
+  std::shared_ptr<engine::Material> tamedMaterial;  // added while tamed; may be empty
+  engine::Ref<engine::MeshRenderer> mainRenderer;
+  engine::Ref<engine::SceneObject> model;  // scaled while growing in (the pet's own object when empty)
+
+  // ---- run time ----
+  bool IsTamed = false;
+  bool inVision = false;
+  float fireTimer = 0;  // seconds left before the hero fires
+
+  PetType Type() const { return type; }
+  int Cost() const { return cost; }
+  SpawnZone* GetSpawnZone() const { return spawnZone_.get(); }
+  void SetSpawnZone(SpawnZone* z);
+  Buyer* BuyerFollow() const { return buyerFollow_.get(); }
+  // An open aviary of this pet's kind exists in the level.
+  bool CanTame() const;
+
+  void TameStart();
+  void TameEnd();
+  void ToAviary(Aviary* av);
+  void ToBuyer(Buyer* b, std::function<void()> onComplete);
+
+  // IVisionCheck
+  void OnVisionEnter(ConeVision& v) override;
+  void OnVisionLeave(ConeVision& v) override;
+  bool IsVisible(ConeVision& v) override;
+
+  void start() override;
+  void update() override;
+  void remapReferences(const engine::CloneMap& map) override;
+  const char* typeName() const override { return "Pet"; }
+
+  // Index of the first aviary of kind `t` in the level's list, or -1.
+  static int FirstAviaryIndex(PetType t);
+
+ private:
+  engine::Routine AppearCrt();
+  engine::Routine JumpAviaryCrt(engine::Vec3 target);
+  engine::Routine JumpBuyerCrt(engine::Ref<Buyer> b, std::function<void()> onComplete);
+  engine::SceneObject& modelObject();
+
+  engine::Ref<SpawnZone> spawnZone_;
+  engine::Ref<Buyer> buyerFollow_;
+};
+
+}  // namespace petshop
