@@ -11,6 +11,7 @@
 #include "engine/core.h"
 #include "engine/data/asset_check.h"
 #include "engine/data/resources.h"
+#include "engine/input/input_system.h"
 #include "engine/platform.h"
 #include "engine/render/renderer.h"
 #include "engine/render/window.h"
@@ -99,6 +100,9 @@ int main(int argc, char** argv) {
     eng.addSystem(window.get());
   }
   eng.addSystem(renderer.get());
+  // Without a window nothing starts the input frames; this system does, after each frame.
+  engine::InputSystem inputFrames(/*autoBeginFrame=*/!window);
+  eng.addSystem(&inputFrames);
   if (opt.scene == petshop::kRenderTestScene) petshop::buildRenderTestScene(eng);
   engine::HeadlessRunner runner(eng, opt.dt);
   runner.recordCosts(!opt.reportFile.empty());
