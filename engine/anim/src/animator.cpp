@@ -8,10 +8,14 @@ namespace engine {
 namespace {
 const char* typeText(Animator::ParamType t) {
   switch (t) {
-    case Animator::ParamType::Float: return "float";
-    case Animator::ParamType::Int: return "int";
-    case Animator::ParamType::Bool: return "bool";
-    case Animator::ParamType::Trigger: return "trigger";
+    case Animator::ParamType::Float:
+      return "float";
+    case Animator::ParamType::Int:
+      return "int";
+    case Animator::ParamType::Bool:
+      return "bool";
+    case Animator::ParamType::Trigger:
+      return "trigger";
   }
   return "?";
 }
@@ -44,7 +48,8 @@ Animator::State& Animator::addState(int layer, const std::string& name, float le
 
 void Animator::setDefaultState(int layer, const std::string& name) {
   if (layer < 0 || size_t(layer) >= layers_.size()) return;
-  if (int i = stateIndex(layers_[size_t(layer)], name); i >= 0) layers_[size_t(layer)].defaultState = i;
+  if (int i = stateIndex(layers_[size_t(layer)], name); i >= 0)
+    layers_[size_t(layer)].defaultState = i;
 }
 
 void Animator::addTransition(int layer, const std::string& from, const std::string& to,
@@ -63,7 +68,9 @@ void Animator::addParameter(const std::string& name, ParamType type, float defau
   parameters_.push_back({name, type, type == ParamType::Trigger ? 0.0f : defaultValue});
 }
 
-bool Animator::hasParameter(const std::string& name) const { return find(name) != nullptr; }
+bool Animator::hasParameter(const std::string& name) const {
+  return find(name) != nullptr;
+}
 
 const Animator::Parameter* Animator::find(const std::string& name) const {
   for (const Parameter& p : parameters_)
@@ -158,12 +165,24 @@ bool Animator::conditionsHold(const Transition& t) const {
     const Parameter* p = find(c.parameter);
     if (!p) return false;
     switch (c.op) {
-      case Op::If: if (p->value == 0) return false; break;
-      case Op::IfNot: if (p->value != 0) return false; break;
-      case Op::Greater: if (!(p->value > c.threshold)) return false; break;
-      case Op::Less: if (!(p->value < c.threshold)) return false; break;
-      case Op::Equals: if (p->value != c.threshold) return false; break;
-      case Op::NotEqual: if (p->value == c.threshold) return false; break;
+      case Op::If:
+        if (p->value == 0) return false;
+        break;
+      case Op::IfNot:
+        if (p->value != 0) return false;
+        break;
+      case Op::Greater:
+        if (!(p->value > c.threshold)) return false;
+        break;
+      case Op::Less:
+        if (!(p->value < c.threshold)) return false;
+        break;
+      case Op::Equals:
+        if (p->value != c.threshold) return false;
+        break;
+      case Op::NotEqual:
+        if (p->value == c.threshold) return false;
+        break;
     }
   }
   return true;

@@ -23,49 +23,79 @@ float ease(Ease curve, float t) {
   if (t >= 1) return 1;
   constexpr float a = 0, b = 1;
   switch (curve) {
-    case Ease::Linear: return E::linear.run(t, a, b);
-    case Ease::InSine: return E::sinusoidalIn.run(t, a, b);
-    case Ease::OutSine: return E::sinusoidalOut.run(t, a, b);
-    case Ease::InOutSine: return E::sinusoidalInOut.run(t, a, b);
-    case Ease::InQuad: return E::quadraticIn.run(t, a, b);
-    case Ease::OutQuad: return E::quadraticOut.run(t, a, b);
-    case Ease::InOutQuad: return E::quadraticInOut.run(t, a, b);
-    case Ease::InCubic: return E::cubicIn.run(t, a, b);
-    case Ease::OutCubic: return E::cubicOut.run(t, a, b);
-    case Ease::InOutCubic: return E::cubicInOut.run(t, a, b);
-    case Ease::InQuart: return E::quarticIn.run(t, a, b);
-    case Ease::OutQuart: return E::quarticOut.run(t, a, b);
-    case Ease::InOutQuart: return E::quarticInOut.run(t, a, b);
-    case Ease::InQuint: return E::quinticIn.run(t, a, b);
-    case Ease::OutQuint: return E::quinticOut.run(t, a, b);
-    case Ease::InOutQuint: return E::quinticInOut.run(t, a, b);
-    case Ease::InExpo: return E::exponentialIn.run(t, a, b);
-    case Ease::OutExpo: return E::exponentialOut.run(t, a, b);
-    case Ease::InOutExpo: return E::exponentialInOut.run(t, a, b);
-    case Ease::InCirc: return E::circularIn.run(t, a, b);
-    case Ease::OutCirc: return E::circularOut.run(t, a, b);
-    case Ease::InOutCirc: return E::circularInOut.run(t, a, b);
-    case Ease::InBack: return E::backIn.run(t, a, b);
-    case Ease::OutBack: return E::backOut.run(t, a, b);
-    case Ease::InOutBack: return E::backInOut.run(t, a, b);
-    case Ease::InElastic: return E::elasticIn.run(t, a, b);
-    case Ease::OutElastic: return E::elasticOut.run(t, a, b);
-    case Ease::InOutElastic: return E::elasticInOut.run(t, a, b);
-    case Ease::InBounce: return E::bounceIn.run(t, a, b);
-    case Ease::OutBounce: return E::bounceOut.run(t, a, b);
-    case Ease::InOutBounce: return E::bounceInOut.run(t, a, b);
+    case Ease::Linear:
+      return E::linear.run(t, a, b);
+    case Ease::InSine:
+      return E::sinusoidalIn.run(t, a, b);
+    case Ease::OutSine:
+      return E::sinusoidalOut.run(t, a, b);
+    case Ease::InOutSine:
+      return E::sinusoidalInOut.run(t, a, b);
+    case Ease::InQuad:
+      return E::quadraticIn.run(t, a, b);
+    case Ease::OutQuad:
+      return E::quadraticOut.run(t, a, b);
+    case Ease::InOutQuad:
+      return E::quadraticInOut.run(t, a, b);
+    case Ease::InCubic:
+      return E::cubicIn.run(t, a, b);
+    case Ease::OutCubic:
+      return E::cubicOut.run(t, a, b);
+    case Ease::InOutCubic:
+      return E::cubicInOut.run(t, a, b);
+    case Ease::InQuart:
+      return E::quarticIn.run(t, a, b);
+    case Ease::OutQuart:
+      return E::quarticOut.run(t, a, b);
+    case Ease::InOutQuart:
+      return E::quarticInOut.run(t, a, b);
+    case Ease::InQuint:
+      return E::quinticIn.run(t, a, b);
+    case Ease::OutQuint:
+      return E::quinticOut.run(t, a, b);
+    case Ease::InOutQuint:
+      return E::quinticInOut.run(t, a, b);
+    case Ease::InExpo:
+      return E::exponentialIn.run(t, a, b);
+    case Ease::OutExpo:
+      return E::exponentialOut.run(t, a, b);
+    case Ease::InOutExpo:
+      return E::exponentialInOut.run(t, a, b);
+    case Ease::InCirc:
+      return E::circularIn.run(t, a, b);
+    case Ease::OutCirc:
+      return E::circularOut.run(t, a, b);
+    case Ease::InOutCirc:
+      return E::circularInOut.run(t, a, b);
+    case Ease::InBack:
+      return E::backIn.run(t, a, b);
+    case Ease::OutBack:
+      return E::backOut.run(t, a, b);
+    case Ease::InOutBack:
+      return E::backInOut.run(t, a, b);
+    case Ease::InElastic:
+      return E::elasticIn.run(t, a, b);
+    case Ease::OutElastic:
+      return E::elasticOut.run(t, a, b);
+    case Ease::InOutElastic:
+      return E::elasticInOut.run(t, a, b);
+    case Ease::InBounce:
+      return E::bounceIn.run(t, a, b);
+    case Ease::OutBounce:
+      return E::bounceOut.run(t, a, b);
+    case Ease::InOutBounce:
+      return E::bounceInOut.run(t, a, b);
   }
   return t;
 }
 
 namespace {
 constexpr const char* kEaseNames[] = {
-    "Linear",    "InSine",    "OutSine",    "InOutSine",    "InQuad",    "OutQuad",
-    "InOutQuad", "InCubic",   "OutCubic",   "InOutCubic",   "InQuart",   "OutQuart",
-    "InOutQuart", "InQuint",  "OutQuint",   "InOutQuint",   "InExpo",    "OutExpo",
-    "InOutExpo", "InCirc",    "OutCirc",    "InOutCirc",    "InBack",    "OutBack",
-    "InOutBack", "InElastic", "OutElastic", "InOutElastic", "InBounce",  "OutBounce",
-    "InOutBounce"};
+    "Linear",    "InSine",     "OutSine",    "InOutSine", "InQuad",    "OutQuad",    "InOutQuad",
+    "InCubic",   "OutCubic",   "InOutCubic", "InQuart",   "OutQuart",  "InOutQuart", "InQuint",
+    "OutQuint",  "InOutQuint", "InExpo",     "OutExpo",   "InOutExpo", "InCirc",     "OutCirc",
+    "InOutCirc", "InBack",     "OutBack",    "InOutBack", "InElastic", "OutElastic", "InOutElastic",
+    "InBounce",  "OutBounce",  "InOutBounce"};
 }  // namespace
 
 const char* easeName(Ease curve) {
@@ -86,16 +116,16 @@ bool parseEase(std::string_view name, Ease& out) {
 
 namespace detail {
 struct TweenState {
-  std::function<void()> begin;         // reads the start value (transform tweens)
-  std::function<void(float)> apply;    // writes the value for an eased progress
+  std::function<void()> begin;       // reads the start value (transform tweens)
+  std::function<void(float)> apply;  // writes the value for an eased progress
   std::function<void()> complete;
   std::function<void(float)> updated;
-  Ref<SceneObject> object;             // transform tweens: stop when it is gone
+  Ref<SceneObject> object;  // transform tweens: stop when it is gone
   bool hasObject = false;
-  uint64_t target = 0;                 // instance id for kill-by-target, 0: none
+  uint64_t target = 0;  // instance id for kill-by-target, 0: none
   float duration = 0;
   float delay = 0;
-  float elapsed = 0;                   // since creation, delay included
+  float elapsed = 0;  // since creation, delay included
   Ease curve = Ease::OutQuad;
   int loops = 1;
   LoopType loopType = LoopType::Restart;
@@ -157,7 +187,9 @@ bool guardedCall(detail::TweenState& s, const std::function<void()>& fn) {
   return false;
 }
 
-bool objectGone(const detail::TweenState& s) { return s.hasObject && !s.object.get(); }
+bool objectGone(const detail::TweenState& s) {
+  return s.hasObject && !s.object.get();
+}
 
 // The progress of the present loop run, and whether every run has been played.
 float progressAt(const detail::TweenState& s, float played, bool& finished, int* loopsDone) {
@@ -311,7 +343,9 @@ StatePtr transformTween(SceneObject& o, V to, float duration, Read read, Write w
 Tween Tween::move(SceneObject& object, Vec3 to, float duration) {
   return add(transformTween(
       object, to, duration, [](SceneObject& o) { return o.transform().position(); },
-      [](SceneObject& o, Vec3 a, Vec3 b, float e) { o.transform().setPosition(lerpValue(a, b, e)); }));
+      [](SceneObject& o, Vec3 a, Vec3 b, float e) {
+        o.transform().setPosition(lerpValue(a, b, e));
+      }));
 }
 
 Tween Tween::moveLocal(SceneObject& object, Vec3 to, float duration) {
@@ -325,7 +359,9 @@ Tween Tween::moveLocal(SceneObject& object, Vec3 to, float duration) {
 Tween Tween::scale(SceneObject& object, Vec3 to, float duration) {
   return add(transformTween(
       object, to, duration, [](SceneObject& o) { return o.transform().localScale(); },
-      [](SceneObject& o, Vec3 a, Vec3 b, float e) { o.transform().setLocalScale(lerpValue(a, b, e)); }));
+      [](SceneObject& o, Vec3 a, Vec3 b, float e) {
+        o.transform().setLocalScale(lerpValue(a, b, e));
+      }));
 }
 
 Tween Tween::rotate(SceneObject& object, Quat to, float duration) {

@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/platform/screen.h"
 #include "engine/ui/graphic.h"
 #include "engine/ui/layout_group.h"
-#include "engine/platform/screen.h"
 #include "engine/ui/scroll_rect.h"
 #include "engine/ui/ui_system.h"
 
@@ -86,7 +86,9 @@ void Canvas::onEnable() {
   if (std::find(r.begin(), r.end(), this) == r.end()) r.push_back(this);
 }
 
-void Canvas::onDisable() { std::erase(registry(), this); }
+void Canvas::onDisable() {
+  std::erase(registry(), this);
+}
 
 bool Canvas::isRoot() const {
   for (SceneObject* p = object().parent(); p; p = p->parent())
@@ -263,7 +265,8 @@ std::vector<RaycastResult> GraphicRaycaster::raycast(Vec2 pixels) {
     const Vec2 local = Vec2(inv * glm::vec3(pixels / s, 1));
     if (!std::isfinite(local.x) || !std::isfinite(local.y)) continue;
     if (!item.graphic->hitTest(local)) continue;
-    hits.push_back({item.graphic, &item.graphic->object(), canvas, canvas->sortingOrder, i, pixels});
+    hits.push_back(
+        {item.graphic, &item.graphic->object(), canvas, canvas->sortingOrder, i, pixels});
   }
   return hits;
 }

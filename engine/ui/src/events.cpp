@@ -22,7 +22,9 @@ EventSystem* EventSystem::current() {
   return s.empty() ? nullptr : s.back();
 }
 
-void EventSystem::onCreate() { UiRuntime::ensure(); }
+void EventSystem::onCreate() {
+  UiRuntime::ensure();
+}
 void EventSystem::onEnable() {
   auto& s = systems();
   if (std::find(s.begin(), s.end(), this) == s.end()) s.push_back(this);

@@ -33,10 +33,9 @@ namespace {
 struct CharRange {
   char32_t first, last;
 };
-constexpr CharRange kRanges[] = {{32, 126},       {160, 383},       {0x400, 0x45F},
-                                 {0x2013, 0x2014}, {0x2018, 0x201E}, {0x2022, 0x2022},
-                                 {0x2026, 0x2026}, {0x20AC, 0x20AC}, {0x2122, 0x2122},
-                                 {0x25BA, 0x25BA}};
+constexpr CharRange kRanges[] = {
+    {32, 126},        {160, 383},       {0x400, 0x45F},   {0x2013, 0x2014}, {0x2018, 0x201E},
+    {0x2022, 0x2022}, {0x2026, 0x2026}, {0x20AC, 0x20AC}, {0x2122, 0x2122}, {0x25BA, 0x25BA}};
 
 bool readFile(const std::string& path, std::vector<unsigned char>& out) {
   std::ifstream in(path, std::ios::binary);

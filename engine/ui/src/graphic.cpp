@@ -47,13 +47,17 @@ void GeometrySink::addTriangles(const std::shared_ptr<const ::engine::Image>& te
   cmd.indexCount += uint32_t(indices.size());
 }
 
-RectTransform* Graphic::rectTransform() const { return object().getComponent<RectTransform>(); }
+RectTransform* Graphic::rectTransform() const {
+  return object().getComponent<RectTransform>();
+}
 
 bool Graphic::hitTest(Vec2 local) const {
   auto* rt = rectTransform();
   return rt && rt->rect().contains(local);
 }
 
-void Graphic::onCreate() { rectOf(object()); }
+void Graphic::onCreate() {
+  rectOf(object());
+}
 
 }  // namespace engine::ui

@@ -11,10 +11,14 @@ namespace {
 std::shared_ptr<const ::engine::Image> textureOf(const std::shared_ptr<const Sprite>& s) {
   return s ? s->texture : nullptr;
 }
-UvRect uvOf(const std::shared_ptr<const Sprite>& s) { return s ? s->uv() : UvRect{}; }
+UvRect uvOf(const std::shared_ptr<const Sprite>& s) {
+  return s ? s->uv() : UvRect{};
+}
 }  // namespace
 
-void Image::setFillAmount(float v) { fillAmount_ = std::clamp(std::isfinite(v) ? v : 0.0f, 0.0f, 1.0f); }
+void Image::setFillAmount(float v) {
+  fillAmount_ = std::clamp(std::isfinite(v) ? v : 0.0f, 0.0f, 1.0f);
+}
 
 void Image::populate(GeometrySink& sink) {
   auto* rt = rectTransform();
@@ -32,9 +36,15 @@ void Image::populate(GeometrySink& sink) {
     r = Rect(c.x - size.x / 2, c.y - size.y / 2, size.x, size.y);
   }
   switch (type) {
-    case Type::Simple: populateSimple(sink, r); break;
-    case Type::Sliced: populateSliced(sink, r); break;
-    case Type::Filled: populateFilled(sink, r); break;
+    case Type::Simple:
+      populateSimple(sink, r);
+      break;
+    case Type::Sliced:
+      populateSliced(sink, r);
+      break;
+    case Type::Filled:
+      populateFilled(sink, r);
+      break;
   }
 }
 

@@ -56,7 +56,9 @@ void InputField::insert(const std::string& utf8) {
   changed();
 }
 
-void InputField::changed() { onValueChanged.invoke(text_); }
+void InputField::changed() {
+  onValueChanged.invoke(text_);
+}
 
 void InputField::activate() {
   if (focused_) return;

@@ -46,7 +46,9 @@ void LayoutGroup::arrangeAxis(const Rect& own, bool horizontalAxis) {
     } else {
       mn.y = cursor - s.y;
       cursor -= s.y + spacing;
-      mn.x = hp == 0 ? innerMin.x : hp == 1 ? innerMin.x + (inner.x - s.x) * 0.5f : innerMin.x + inner.x - s.x;
+      mn.x = hp == 0   ? innerMin.x
+             : hp == 1 ? innerMin.x + (inner.x - s.x) * 0.5f
+                       : innerMin.x + inner.x - s.x;
     }
     // Anchored at the parent's lower-left corner, so the position is relative to it.
     rt->anchorMin = rt->anchorMax = {0, 0};

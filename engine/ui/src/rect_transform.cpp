@@ -20,7 +20,9 @@ glm::mat3 rotateScale2(float radians, Vec2 s) {
   m[1] = glm::vec3(-sn * s.y, c * s.y, 0);
   return m;
 }
-Vec2 apply(const glm::mat3& m, Vec2 p) { return Vec2(m * glm::vec3(p, 1)); }
+Vec2 apply(const glm::mat3& m, Vec2 p) {
+  return Vec2(m * glm::vec3(p, 1));
+}
 }  // namespace
 
 void RectTransform::setOffsetMin(Vec2 v) {
@@ -97,7 +99,9 @@ Rect RectTransform::canvasRect() const {
   return Rect::fromMinMax(mn, mx);
 }
 
-Canvas* RectTransform::canvas() const { return canvas_.get(); }
+Canvas* RectTransform::canvas() const {
+  return canvas_.get();
+}
 
 bool RectTransform::screenToLocal(Vec2 pixels, Vec2& local) const {
   Canvas* c = canvas();

@@ -92,7 +92,9 @@ void ScrollRect::onDrag(PointerEventData& e) {
   onValueChanged.invoke(normalizedPosition());
 }
 
-void ScrollRect::onEndDrag(PointerEventData&) { dragging_ = false; }
+void ScrollRect::onEndDrag(PointerEventData&) {
+  dragging_ = false;
+}
 
 void ScrollRect::onScroll(PointerEventData& e) {
   // The wheel turned up shows what lies above: the content moves down.

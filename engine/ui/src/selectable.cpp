@@ -5,7 +5,9 @@
 namespace engine::ui {
 
 namespace {
-Color scaled(Color c, float m) { return {c.r * m, c.g * m, c.b * m, c.a * m}; }
+Color scaled(Color c, float m) {
+  return {c.r * m, c.g * m, c.b * m, c.a * m};
+}
 }  // namespace
 
 // ---- Selectable ------------------------------------------------------------------------------
@@ -37,11 +39,21 @@ void Selectable::refreshVisual() {
   if (!g || transition != Transition::ColorTint) return;
   Color c = colors.normal;
   switch (state()) {
-    case State::Normal: c = colors.normal; break;
-    case State::Highlighted: c = colors.highlighted; break;
-    case State::Pressed: c = colors.pressed; break;
-    case State::Selected: c = colors.selected; break;
-    case State::Disabled: c = colors.disabled; break;
+    case State::Normal:
+      c = colors.normal;
+      break;
+    case State::Highlighted:
+      c = colors.highlighted;
+      break;
+    case State::Pressed:
+      c = colors.pressed;
+      break;
+    case State::Selected:
+      c = colors.selected;
+      break;
+    case State::Disabled:
+      c = colors.disabled;
+      break;
   }
   g->tint = scaled(c, colors.colorMultiplier);
 }
@@ -69,7 +81,9 @@ void Selectable::onPointerExit(PointerEventData&) {
 void Button::click() {
   if (isActiveAndEnabled() && isInteractable()) onClick.invoke();
 }
-void Button::onPointerClick(PointerEventData&) { click(); }
+void Button::onPointerClick(PointerEventData&) {
+  click();
+}
 
 // ---- ToggleGroup ------------------------------------------------------------------------------
 
@@ -100,8 +114,12 @@ std::vector<Toggle*> ToggleGroup::activeToggles() const {
 
 // ---- Toggle -----------------------------------------------------------------------------------
 
-void Toggle::setIsOn(bool on) { apply(on, true); }
-void Toggle::setIsOnWithoutNotify(bool on) { apply(on, false); }
+void Toggle::setIsOn(bool on) {
+  apply(on, true);
+}
+void Toggle::setIsOnWithoutNotify(bool on) {
+  apply(on, false);
+}
 
 void Toggle::apply(bool on, bool notify) {
   if (on == isOn_) {

@@ -24,18 +24,24 @@ struct Line {
   float ascent = 0, height = 0;
 };
 
-int horizontalPart(TextAnchor a) { return int(a) % 3; }  // 0 left, 1 centre, 2 right
-int verticalPart(TextAnchor a) { return int(a) / 3; }    // 0 upper, 1 middle, 2 lower
+int horizontalPart(TextAnchor a) {
+  return int(a) % 3;
+}  // 0 left, 1 centre, 2 right
+int verticalPart(TextAnchor a) {
+  return int(a) / 3;
+}  // 0 upper, 1 middle, 2 lower
 
 }  // namespace
 
-TextLayout Text::layout(const Rect& r) const { return cachedLayout(r); }
+TextLayout Text::layout(const Rect& r) const {
+  return cachedLayout(r);
+}
 
 const TextLayout& Text::cachedLayout(const Rect& r) const {
   const SpriteSheet* sheet = spriteSheet ? spriteSheet.get() : SpriteSheet::defaultSheet().get();
-  CacheKey key{text,     r,        fontSize,    minSize,     maxSize,     lineSpacing,
-               bestFit,  richText, wrap,        alignment,   finalColor(), font.get(),
-               boldFont.get(), sheet, sheet ? sheet->size() : 0};
+  CacheKey key{text,         r,          fontSize,       minSize, maxSize,
+               lineSpacing,  bestFit,    richText,       wrap,    alignment,
+               finalColor(), font.get(), boldFont.get(), sheet,   sheet ? sheet->size() : 0};
   if (!cache_ || !(cache_->first == key))
     cache_ = std::make_unique<std::pair<CacheKey, TextLayout>>(std::move(key), layoutFresh(r));
   return cache_->second;
@@ -43,7 +49,8 @@ const TextLayout& Text::cachedLayout(const Rect& r) const {
 
 TextLayout Text::layoutFresh(const Rect& r) const {
   if (!bestFit) return layoutAt(r, fontSize, wrap);
-  int lo = int(std::ceil(std::max(1.0f, minSize))), hi = int(std::floor(std::max(minSize, maxSize)));
+  int lo = int(std::ceil(std::max(1.0f, minSize))),
+      hi = int(std::floor(std::max(minSize, maxSize)));
   if (hi < lo) hi = lo;
   TextLayout best = layoutAt(r, float(lo), wrap);
   if (!best.fits) return best;
@@ -129,8 +136,8 @@ TextLayout Text::layoutAt(const Rect& r, float size, bool wrapLines) const {
     if (maxSize <= 0) maxSize = size;
     const float k = maxSize / regularFont->bakeSize();
     l.ascent = regularFont->ascent() * k;
-    l.height = (regularFont->ascent() - regularFont->descent() + regularFont->lineGap()) * k *
-               lineSpacing;
+    l.height =
+        (regularFont->ascent() - regularFont->descent() + regularFont->lineGap()) * k * lineSpacing;
     lines.push_back(l);
   };
   size_t lineStart = 0;
@@ -175,7 +182,8 @@ TextLayout Text::layoutAt(const Rect& r, float size, bool wrapLines) const {
   if (vp == 1) top -= (r.height - totalHeight) * 0.5f;
   if (vp == 2) top = r.y + totalHeight;
 
-  out.caretPositions.assign(size_t(charIndex) + 1, Vec2(r.x, top - (lines.empty() ? 0 : lines[0].height)));
+  out.caretPositions.assign(size_t(charIndex) + 1,
+                            Vec2(r.x, top - (lines.empty() ? 0 : lines[0].height)));
   out.caretHeights.assign(size_t(charIndex) + 1, lines.empty() ? size : lines[0].height);
   float y = top;
   for (const Line& l : lines) {
@@ -196,7 +204,8 @@ TextLayout Text::layoutAt(const Rect& r, float size, bool wrapLines) const {
         const Sprite* s = sheet ? sheet->get(it.sprite) : nullptr;
         if (s) {
           const float h = it.style.size;
-          const float y0 = baseline + regularFont->descent() * it.style.size / regularFont->bakeSize() * 0.5f;
+          const float y0 =
+              baseline + regularFont->descent() * it.style.size / regularFont->bakeSize() * 0.5f;
           TextLayout::Quad q;
           q.min = {x, y0};
           q.max = {x + it.advance, y0 + h};

@@ -16,16 +16,26 @@ std::vector<WorldLabel*>& registry() {
 }
 }  // namespace
 
-void WorldLabel::setCameraRotation(const Quat& q) { g_cameraRotation = q; }
-Quat WorldLabel::cameraRotation() { return g_cameraRotation; }
-const std::vector<WorldLabel*>& WorldLabel::all() { return registry(); }
+void WorldLabel::setCameraRotation(const Quat& q) {
+  g_cameraRotation = q;
+}
+Quat WorldLabel::cameraRotation() {
+  return g_cameraRotation;
+}
+const std::vector<WorldLabel*>& WorldLabel::all() {
+  return registry();
+}
 
-void WorldLabel::onCreate() { UiRuntime::ensure(); }
+void WorldLabel::onCreate() {
+  UiRuntime::ensure();
+}
 void WorldLabel::onEnable() {
   auto& r = registry();
   if (std::find(r.begin(), r.end(), this) == r.end()) r.push_back(this);
 }
-void WorldLabel::onDisable() { std::erase(registry(), this); }
+void WorldLabel::onDisable() {
+  std::erase(registry(), this);
+}
 
 void WorldLabel::buildDrawList(DrawList& out) {
   label_.text = text;
@@ -42,7 +52,8 @@ void WorldLabel::buildDrawList(DrawList& out) {
   out.model = glm::translate(Mat4(1.0f), object().transform().position() + offset) *
               glm::mat4_cast(g_cameraRotation) * glm::scale(Mat4(1.0f), Vec3(k, k, k));
   GeometrySink sink(out);
-  for (const TextLayout::Quad& q : layout.quads) sink.addQuad(q.texture, q.min, q.max, q.uv, q.color);
+  for (const TextLayout::Quad& q : layout.quads)
+    sink.addQuad(q.texture, q.min, q.max, q.uv, q.color);
 }
 
 }  // namespace engine::ui

@@ -28,7 +28,8 @@ TEST(Easing, CurveValues) {
       {Ease::OutSine, 0.5f, std::sin(std::numbers::pi_v<float> / 4)},
       {Ease::OutBounce, 0.5f, 0.765625f},
   };
-  for (const Case& c : cases) EXPECT_NEAR(ease(c.curve, c.t), c.expected, 1e-4f) << easeName(c.curve);
+  for (const Case& c : cases)
+    EXPECT_NEAR(ease(c.curve, c.t), c.expected, 1e-4f) << easeName(c.curve);
   // Every curve starts at 0 and ends at 1; out-of-range progress is clamped.
   for (int i = 0; i <= int(Ease::InOutBounce); ++i) {
     EXPECT_NEAR(ease(Ease(i), 0), 0, 1e-6f) << easeName(Ease(i));
@@ -98,7 +99,9 @@ TEST_F(TweenTest, TransformTweensKillAndDestroyedTargets) {
   SceneObject* panel = create("Panel");
   panel->transform().setLocalScale({0.1f, 0.1f, 0.1f});
   int completed = 0;
-  Tween show = Tween::scale(*panel, {1, 1, 1}, 0.4f).setEase(Ease::InOutSine).onComplete([&] { ++completed; });
+  Tween show = Tween::scale(*panel, {1, 1, 1}, 0.4f).setEase(Ease::InOutSine).onComplete([&] {
+    ++completed;
+  });
   step();
   step(12);  // 0.2 s: half way, in-out sine is at 0.5
   EXPECT_NEAR(panel->transform().localScale().x, 0.55f, 1e-3f);

@@ -49,7 +49,8 @@ TEST_F(ControlsTest, TogglesAndGroups) {
   std::vector<Toggle*> toggles;
   std::vector<int> changes(3, 0);
   for (int i = 0; i < 3; ++i) {
-    ui::Image* bg = makeImage(&canvas->object(), "T" + std::to_string(i), {float(i) * 100, 0}, {80, 80});
+    ui::Image* bg =
+        makeImage(&canvas->object(), "T" + std::to_string(i), {float(i) * 100, 0}, {80, 80});
     auto* t = objectOf(bg)->addComponent<Toggle>();
     ui::Image* mark = makeImage(objectOf(bg), "Check", {10, 10}, {60, 60});
     t->graphic = mark;

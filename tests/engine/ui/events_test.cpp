@@ -53,7 +53,7 @@ TEST_F(EventsTest, TopmostHitAmongOverlappingElements) {
   EXPECT_EQ(topAt({250, 250}), "Parent");
   EXPECT_EQ(topAt({320, 320}), "Early");  // later siblings over earlier, and over the parent
   EXPECT_EQ(topAt({375, 375}), "Late");
-  EXPECT_EQ(topAt({650, 50}), "none");    // not a ray-cast target
+  EXPECT_EQ(topAt({650, 50}), "none");  // not a ray-cast target
   EXPECT_EQ(topAt({900, 600}), "none");
 
   // Every hit comes back, topmost first.
@@ -101,7 +101,8 @@ TEST_F(EventsTest, PressReleaseClickAndDragSequences) {
   moveTo({150, 100});
   moveTo({160, 100});
   release({160, 100});
-  EXPECT_EQ(probe->log, (std::vector<std::string>{"down", "begin", "drag", "drag", "up", "click", "end"}));
+  EXPECT_EQ(probe->log,
+            (std::vector<std::string>{"down", "begin", "drag", "drag", "up", "click", "end"}));
 
   // Released elsewhere: no click.
   probe->log.clear();

@@ -65,14 +65,56 @@ TEST_F(ImageFillTest, FilledAreaAndPlaceTable) {
   using M = ui::Image::FillMethod;
   const FillCase cases[] = {
       {"horizontal from the left, 30%", M::Horizontal, ui::Image::Left, true, 0.3f, 0.3f, {-70, 0}},
-      {"horizontal from the right, 30%", M::Horizontal, ui::Image::Right, true, 0.3f, 0.3f, {70, 0}},
-      {"vertical from the bottom, 25%", M::Vertical, ui::Image::Bottom, true, 0.25f, 0.25f, {0, -37.5f}},
+      {"horizontal from the right, 30%",
+       M::Horizontal,
+       ui::Image::Right,
+       true,
+       0.3f,
+       0.3f,
+       {70, 0}},
+      {"vertical from the bottom, 25%",
+       M::Vertical,
+       ui::Image::Bottom,
+       true,
+       0.25f,
+       0.25f,
+       {0, -37.5f}},
       {"vertical from the top, 50%", M::Vertical, ui::Image::Top, true, 0.5f, 0.5f, {0, 25}},
-      {"radial from the top, clockwise, a quarter", M::Radial360, ui::Image::RadialTop, true, 0.25f, 0.25f, {50, 25}},
-      {"radial from the top, counter-clockwise, a quarter", M::Radial360, ui::Image::RadialTop, false, 0.25f, 0.25f, {-50, 25}},
-      {"radial from the bottom, clockwise, a half", M::Radial360, ui::Image::RadialBottom, true, 0.5f, 0.5f, {-50, 0}},
-      {"radial from the right, clockwise, an eighth", M::Radial360, ui::Image::RadialRight, true, 0.125f, 0.125f, {200.0f / 3, -50.0f / 3}},
-      {"radial three quarters", M::Radial360, ui::Image::RadialTop, true, 0.75f, 0.75f, {50.0f / 3, -25.0f / 3}},
+      {"radial from the top, clockwise, a quarter",
+       M::Radial360,
+       ui::Image::RadialTop,
+       true,
+       0.25f,
+       0.25f,
+       {50, 25}},
+      {"radial from the top, counter-clockwise, a quarter",
+       M::Radial360,
+       ui::Image::RadialTop,
+       false,
+       0.25f,
+       0.25f,
+       {-50, 25}},
+      {"radial from the bottom, clockwise, a half",
+       M::Radial360,
+       ui::Image::RadialBottom,
+       true,
+       0.5f,
+       0.5f,
+       {-50, 0}},
+      {"radial from the right, clockwise, an eighth",
+       M::Radial360,
+       ui::Image::RadialRight,
+       true,
+       0.125f,
+       0.125f,
+       {200.0f / 3, -50.0f / 3}},
+      {"radial three quarters",
+       M::Radial360,
+       ui::Image::RadialTop,
+       true,
+       0.75f,
+       0.75f,
+       {50.0f / 3, -25.0f / 3}},
       {"radial full", M::Radial360, ui::Image::RadialTop, true, 1, 1, {0, 0}},
       {"radial empty", M::Radial360, ui::Image::RadialTop, true, 0, 0, {0, 0}},
   };
@@ -129,7 +171,8 @@ TEST_F(ImageFillTest, SlicedKeepsTheBordersAndStretchesTheMiddle) {
   bool corner = false;
   for (const UiVertex& v : l.vertices)
     if (std::abs(v.position.x - (-90)) < 1e-3f && std::abs(v.position.y - (-40)) < 1e-3f)
-      corner = corner || (std::abs(v.uv.x - 1.0f / 3) < 1e-5f && std::abs(v.uv.y - 2.0f / 3) < 1e-5f);
+      corner =
+          corner || (std::abs(v.uv.x - 1.0f / 3) < 1e-5f && std::abs(v.uv.y - 2.0f / 3) < 1e-5f);
   EXPECT_TRUE(corner);
   image->fillCenter = false;
   l = geometry();

@@ -73,10 +73,12 @@ TEST_F(JoystickTest, KeysGiveTheSameDeflectionWithoutADrag) {
   };
   const float d = std::sqrt(0.5f);
   const KeyCase cases[] = {
-      {{Key::D}, {1, 0}},      {{Key::Right}, {1, 0}},  {{Key::A}, {-1, 0}},
-      {{Key::Left}, {-1, 0}},  {{Key::W}, {0, 1}},      {{Key::Up}, {0, 1}},
-      {{Key::S}, {0, -1}},     {{Key::Down}, {0, -1}},  {{Key::W, Key::D}, {d, d}},
-      {{Key::Up, Key::Left}, {-d, d}}, {{Key::A, Key::D}, {0, 0}}, {{}, {0, 0}},
+      {{Key::D}, {1, 0}},         {{Key::Right}, {1, 0}},
+      {{Key::A}, {-1, 0}},        {{Key::Left}, {-1, 0}},
+      {{Key::W}, {0, 1}},         {{Key::Up}, {0, 1}},
+      {{Key::S}, {0, -1}},        {{Key::Down}, {0, -1}},
+      {{Key::W, Key::D}, {d, d}}, {{Key::Up, Key::Left}, {-d, d}},
+      {{Key::A, Key::D}, {0, 0}}, {{}, {0, 0}},
   };
   for (const KeyCase& c : cases) {
     Input::reset();

@@ -23,7 +23,9 @@ const Color kGreenHalf{0, 1, 0, 128.0f / 255.0f};
 TextRun run(std::string text, Color c = kWhite, bool bold = false, float size = 14) {
   return {std::move(text), {c, bold, size}, -1};
 }
-TextRun sprite(int index, Color c = kWhite, float size = 14) { return {"", {c, false, size}, index}; }
+TextRun sprite(int index, Color c = kWhite, float size = 14) {
+  return {"", {c, false, size}, index};
+}
 
 struct ParseCase {
   const char* markup;
@@ -38,7 +40,8 @@ TEST(RichText, ParsesTagsIntoStyledRuns) {
       {"<color=#ff0000>red</color> back", {run("red", kRed), run(" back")}},
       {"<color=#00ff0080>half</color>", {run("half", kGreenHalf)}},
       {"<color=\"#FF0000\">quoted</color>", {run("quoted", kRed)}},
-      {"<b>bold <size=30>big</size></b>", {run("bold ", kWhite, true), run("big", kWhite, true, 30)}},
+      {"<b>bold <size=30>big</size></b>",
+       {run("bold ", kWhite, true), run("big", kWhite, true, 30)}},
       {"<color=#ff0000><sprite index=1></color>", {sprite(1, kRed)}},
       {"a<b></b>b", {run("ab")}},  // empty styled spans merge away
       // Not understood: kept as written.
@@ -49,7 +52,8 @@ TEST(RichText, ParsesTagsIntoStyledRuns) {
       {"</b>stray", {run("</b>stray")}},
       {"unclosed <b", {run("unclosed <b")}},
   };
-  for (const ParseCase& c : cases) EXPECT_EQ(parseRichText(c.markup, TextStyle{}), c.expected) << c.markup;
+  for (const ParseCase& c : cases)
+    EXPECT_EQ(parseRichText(c.markup, TextStyle{}), c.expected) << c.markup;
   EXPECT_EQ(stripRichText("<b>+5</b><sprite index=0>"), "+5");
 }
 
@@ -119,10 +123,10 @@ TEST_F(TextTest, WrapsAlignsAndFitsTheRectangle) {
   struct AlignCase {
     TextAnchor anchor;
     int h, v;  // -1 left/bottom, 0 centre, 1 right/top
-  } aligns[] = {{TextAnchor::UpperLeft, -1, 1},  {TextAnchor::UpperCenter, 0, 1},
-                {TextAnchor::UpperRight, 1, 1},  {TextAnchor::MiddleLeft, -1, 0},
+  } aligns[] = {{TextAnchor::UpperLeft, -1, 1},   {TextAnchor::UpperCenter, 0, 1},
+                {TextAnchor::UpperRight, 1, 1},   {TextAnchor::MiddleLeft, -1, 0},
                 {TextAnchor::MiddleCenter, 0, 0}, {TextAnchor::MiddleRight, 1, 0},
-                {TextAnchor::LowerLeft, -1, -1}, {TextAnchor::LowerCenter, 0, -1},
+                {TextAnchor::LowerLeft, -1, -1},  {TextAnchor::LowerCenter, 0, -1},
                 {TextAnchor::LowerRight, 1, -1}};
   const Rect r = t->rectTransform()->rect();
   for (const AlignCase& a : aligns) {
@@ -131,7 +135,9 @@ TEST_F(TextTest, WrapsAlignsAndFitsTheRectangle) {
     Vec2 mn = l.quads.front().min, mx = l.quads.front().max;
     for (auto& q : l.quads) mn = glm::min(mn, q.min), mx = glm::max(mx, q.max);
     const float cx = (mn.x + mx.x) / 2, cy = (mn.y + mx.y) / 2;
-    const float wantX = a.h < 0 ? r.x + l.size.x / 2 : a.h > 0 ? r.x + r.width - l.size.x / 2 : r.x + r.width / 2;
+    const float wantX = a.h < 0   ? r.x + l.size.x / 2
+                        : a.h > 0 ? r.x + r.width - l.size.x / 2
+                                  : r.x + r.width / 2;
     EXPECT_NEAR(cx, wantX, 3) << int(a.anchor);
     if (a.v > 0) {
       EXPECT_GT(cy, r.y + r.height * 0.8f) << int(a.anchor);

@@ -17,8 +17,8 @@ enum class RenderMode { ScreenSpaceOverlay, WorldSpace };
 // One graphic as the canvas walks it, in drawing order (later ones are on top).
 struct CanvasItem {
   Graphic* graphic = nullptr;
-  ClipRect clip;         // in output units (pixels for overlays, canvas units for world space)
-  float alpha = 1;       // product of the canvas groups above
+  ClipRect clip;    // in output units (pixels for overlays, canvas units for world space)
+  float alpha = 1;  // product of the canvas groups above
   bool blocksRaycasts = true;
 };
 

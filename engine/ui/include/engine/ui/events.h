@@ -14,13 +14,14 @@ namespace engine::ui {
 
 struct PointerEventData {
   int pointerId = 0;
-  Vec2 position{0, 0};       // pixels from the bottom-left
-  Vec2 delta{0, 0};          // since the previous event of this pointer
+  Vec2 position{0, 0};  // pixels from the bottom-left
+  Vec2 delta{0, 0};     // since the previous event of this pointer
   Vec2 pressPosition{0, 0};
   Ref<SceneObject> pointerEnter;  // the object under the pointer (the hit graphic's)
-  Ref<SceneObject> pointerPress;  // the object that took the press (down listener, else click listener)
-  Ref<SceneObject> clickTarget;   // the click listener the press started on
-  Ref<SceneObject> pointerDrag;   // the object that takes the drag
+  Ref<SceneObject>
+      pointerPress;  // the object that took the press (down listener, else click listener)
+  Ref<SceneObject> clickTarget;  // the click listener the press started on
+  Ref<SceneObject> pointerDrag;  // the object that takes the drag
   RaycastResult currentRaycast;
   RaycastResult pressRaycast;
   bool down = false;
@@ -29,20 +30,44 @@ struct PointerEventData {
   float scrollDelta = 0;
 };
 
-struct PointerDownListener { virtual ~PointerDownListener() = default; virtual void onPointerDown(PointerEventData&) = 0; };
-struct PointerUpListener { virtual ~PointerUpListener() = default; virtual void onPointerUp(PointerEventData&) = 0; };
-struct PointerClickListener { virtual ~PointerClickListener() = default; virtual void onPointerClick(PointerEventData&) = 0; };
-struct PointerEnterListener { virtual ~PointerEnterListener() = default; virtual void onPointerEnter(PointerEventData&) = 0; };
-struct PointerExitListener { virtual ~PointerExitListener() = default; virtual void onPointerExit(PointerEventData&) = 0; };
-struct BeginDragListener { virtual ~BeginDragListener() = default; virtual void onBeginDrag(PointerEventData&) = 0; };
+struct PointerDownListener {
+  virtual ~PointerDownListener() = default;
+  virtual void onPointerDown(PointerEventData&) = 0;
+};
+struct PointerUpListener {
+  virtual ~PointerUpListener() = default;
+  virtual void onPointerUp(PointerEventData&) = 0;
+};
+struct PointerClickListener {
+  virtual ~PointerClickListener() = default;
+  virtual void onPointerClick(PointerEventData&) = 0;
+};
+struct PointerEnterListener {
+  virtual ~PointerEnterListener() = default;
+  virtual void onPointerEnter(PointerEventData&) = 0;
+};
+struct PointerExitListener {
+  virtual ~PointerExitListener() = default;
+  virtual void onPointerExit(PointerEventData&) = 0;
+};
+struct BeginDragListener {
+  virtual ~BeginDragListener() = default;
+  virtual void onBeginDrag(PointerEventData&) = 0;
+};
 struct DragListener {
   virtual ~DragListener() = default;
   virtual void onDrag(PointerEventData&) = 0;
   // Pixels the pointer moves before the drag begins; negative: the event system's threshold.
   virtual float dragThreshold() const { return -1; }
 };
-struct EndDragListener { virtual ~EndDragListener() = default; virtual void onEndDrag(PointerEventData&) = 0; };
-struct ScrollListener { virtual ~ScrollListener() = default; virtual void onScroll(PointerEventData&) = 0; };
+struct EndDragListener {
+  virtual ~EndDragListener() = default;
+  virtual void onEndDrag(PointerEventData&) = 0;
+};
+struct ScrollListener {
+  virtual ~ScrollListener() = default;
+  virtual void onScroll(PointerEventData&) = 0;
+};
 struct SelectListener {
   virtual ~SelectListener() = default;
   virtual void onSelect() {}

@@ -10,7 +10,7 @@
 namespace engine::ui {
 
 struct Glyph {
-  float advance = 0;                 // at the base size
+  float advance = 0;                     // at the base size
   float x0 = 0, y0 = 0, x1 = 0, y1 = 0;  // quad from the pen, y up from the baseline
   UvRect uv;
 };

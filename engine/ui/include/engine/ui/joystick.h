@@ -41,7 +41,7 @@ class Joystick : public Graphic,
   void onDrag(PointerEventData& e) override;
   void onPointerUp(PointerEventData& e) override;
   float dragThreshold() const override { return 0; }  // follows from the first pixel
-  void populate(GeometrySink&) override {}  // draws nothing itself
+  void populate(GeometrySink&) override {}            // draws nothing itself
   void start() override;
   void onDisable() override;
   const char* typeName() const override { return "Joystick"; }

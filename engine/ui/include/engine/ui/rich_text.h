@@ -21,7 +21,7 @@ struct TextStyle {
 struct TextRun {
   std::string text;  // empty for a sprite
   TextStyle style;
-  int sprite = -1;   // index into the sprite sheet, or -1 for text
+  int sprite = -1;  // index into the sprite sheet, or -1 for text
   friend bool operator==(const TextRun&, const TextRun&) = default;
 };
 

@@ -43,8 +43,14 @@ class Selectable : public Component,
   void onPointerUp(PointerEventData& e) override;
   void onPointerEnter(PointerEventData& e) override;
   void onPointerExit(PointerEventData& e) override;
-  void onSelect() override { selected_ = true; refreshVisual(); }
-  void onDeselect() override { selected_ = false; refreshVisual(); }
+  void onSelect() override {
+    selected_ = true;
+    refreshVisual();
+  }
+  void onDeselect() override {
+    selected_ = false;
+    refreshVisual();
+  }
 
   void onCreate() override;
   void onDisable() override;

@@ -35,7 +35,8 @@ struct Sprite {
 class SpriteSheet {
  public:
   SpriteSheet() = default;
-  explicit SpriteSheet(std::shared_ptr<const ::engine::Image> texture) : texture_(std::move(texture)) {}
+  explicit SpriteSheet(std::shared_ptr<const ::engine::Image> texture)
+      : texture_(std::move(texture)) {}
 
   const std::shared_ptr<const ::engine::Image>& texture() const { return texture_; }
   // Adds a sprite cut from the texture (pixels from the top-left); returns its index.

@@ -15,9 +15,15 @@
 namespace engine::ui {
 
 enum class TextAnchor {
-  UpperLeft, UpperCenter, UpperRight,
-  MiddleLeft, MiddleCenter, MiddleRight,
-  LowerLeft, LowerCenter, LowerRight
+  UpperLeft,
+  UpperCenter,
+  UpperRight,
+  MiddleLeft,
+  MiddleCenter,
+  MiddleRight,
+  LowerLeft,
+  LowerCenter,
+  LowerRight
 };
 
 // The result of placing a text in a rectangle.
@@ -27,8 +33,8 @@ struct TextLayout {
     UvRect uv;
     Color color;
     std::shared_ptr<const ::engine::Image> texture;
-    int sprite = -1;       // inline sprite index, -1 for a glyph
-    int charIndex = -1;    // index of the code point in the displayed text (glyphs only)
+    int sprite = -1;     // inline sprite index, -1 for a glyph
+    int charIndex = -1;  // index of the code point in the displayed text (glyphs only)
   };
   std::vector<Quad> quads;
   std::vector<std::string> lines;  // the displayed characters of each line
@@ -43,11 +49,22 @@ struct TextLayout {
 class Text : public Graphic {
  public:
   Text() = default;
-  Text(const Text& other) : Graphic(other), text(other.text), font(other.font), boldFont(other.boldFont),
-        fontSize(other.fontSize), bestFit(other.bestFit), minSize(other.minSize),
-        maxSize(other.maxSize), alignment(other.alignment), richText(other.richText),
-        wrap(other.wrap), lineSpacing(other.lineSpacing), spriteSheet(other.spriteSheet),
-        caretIndex(other.caretIndex), caretColor(other.caretColor),
+  Text(const Text& other)
+      : Graphic(other),
+        text(other.text),
+        font(other.font),
+        boldFont(other.boldFont),
+        fontSize(other.fontSize),
+        bestFit(other.bestFit),
+        minSize(other.minSize),
+        maxSize(other.maxSize),
+        alignment(other.alignment),
+        richText(other.richText),
+        wrap(other.wrap),
+        lineSpacing(other.lineSpacing),
+        spriteSheet(other.spriteSheet),
+        caretIndex(other.caretIndex),
+        caretColor(other.caretColor),
         caretWidth(other.caretWidth) {}
 
   std::string text;

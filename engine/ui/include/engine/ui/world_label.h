@@ -13,12 +13,12 @@ namespace engine::ui {
 class WorldLabel : public Component {
  public:
   std::string text;
-  float fontSize = 32;          // canvas units of the label
-  float unitsPerWorld = 100;    // canvas units per world unit
+  float fontSize = 32;        // canvas units of the label
+  float unitsPerWorld = 100;  // canvas units per world unit
   Color color = Color::white();
   TextAnchor alignment = TextAnchor::MiddleCenter;
-  Vec2 size{400, 100};          // the label's rectangle, canvas units
-  Vec3 offset{0, 0, 0};         // world offset from the object
+  Vec2 size{400, 100};   // the label's rectangle, canvas units
+  Vec3 offset{0, 0, 0};  // world offset from the object
   int sortingOrder = 0;
   bool richText = true;
 
