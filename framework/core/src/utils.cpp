@@ -8,6 +8,7 @@
 #include <random>
 
 #include "engine/core/engine.h"
+#include "engine/ui/canvas.h"
 #include "quarn/core/next_frame_call.h"
 
 namespace Quarn {
@@ -193,6 +194,30 @@ std::string Utils::Md5Sum(std::string_view text) {
       out += hex;
     }
   return out;
+}
+
+// ---- fades ---------------------------------------------------------------------------------
+
+engine::Routine Utils::FadeAction(engine::ui::CanvasGroup* groupIn, float target, float duration,
+                                  std::function<void()> callback, bool toggle_object) {
+  engine::Ref<engine::ui::CanvasGroup> group = groupIn;
+  if (!group) co_return;
+  target = std::clamp(target, 0.0f, 1.0f);
+  if (toggle_object && target > 0.99f) group->object().setActive(true);
+  if (duration <= 0) {
+    group->alpha = target;
+  } else {
+    const float speed = std::abs(target - group->alpha) / duration;
+    while (group && group->alpha != target) {
+      const float step = engine::gameTime().unscaledDeltaTime * speed;
+      const float left = target - group->alpha;
+      group->alpha = std::abs(left) <= step ? target : group->alpha + (left > 0 ? step : -step);
+      if (group->alpha != target) co_await engine::nextFrame();
+    }
+    if (!group) co_return;
+  }
+  if (toggle_object && target < 0.01f) group->object().setActive(false);
+  if (callback) callback();
 }
 
 // ---- WeightedRandom -----------------------------------------------------------------------

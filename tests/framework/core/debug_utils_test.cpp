@@ -1,5 +1,7 @@
 #include <chrono>
 
+#include "engine/ui/canvas.h"
+
 #include "quarn_fixture.h"
 
 namespace Quarn {
@@ -188,6 +190,36 @@ TEST_F(QuarnTest, RandomListWalksAShuffledCycle) {
   list.Get();
   EXPECT_EQ(list.last_shuffled, 3);
   EXPECT_EQ(RandomList<int>().Get(), 0);
+}
+
+}  // namespace
+}  // namespace Quarn
+
+namespace Quarn {
+namespace {
+
+using testing::QuarnTest;
+
+TEST_F(QuarnTest, FadeActionReachesTheTargetAndTogglesTheObject) {
+  engine::SceneObject* panel = create("Panel");
+  auto* group = panel->addComponent<engine::ui::CanvasGroup>();
+  group->alpha = 1;
+  int done = 0;
+  engine().time().timeScale = 0;  // fades run in unscaled time
+  step();
+  RoutineHandler::Start(Utils::FadeAction(group, -3.0f, 0.5f, [&] { ++done; }, true));
+  stepSeconds(0.25);
+  EXPECT_NEAR(group->alpha, 0.5f, 0.05f);
+  EXPECT_TRUE(panel->activeSelf());
+  stepSeconds(0.3);
+  EXPECT_EQ(group->alpha, 0.0f);
+  EXPECT_FALSE(panel->activeSelf());
+  EXPECT_EQ(done, 1);
+
+  RoutineHandler::Start(Utils::FadeAction(group, 1.0f, 0.0f, [&] { ++done; }, true));
+  EXPECT_TRUE(panel->activeSelf());
+  EXPECT_EQ(group->alpha, 1.0f);
+  EXPECT_EQ(done, 2);
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/core/routine.h"
 #include "engine/core/scene_object.h"
 #include "engine/core/time.h"
 #include "engine/core/types.h"
@@ -21,6 +22,10 @@
 #include "quarn/core/const_settings.h"
 #include "quarn/core/enum_names.h"
 #include "quarn/core/host.h"
+
+namespace engine::ui {
+class CanvasGroup;
+}
 
 namespace Quarn {
 
@@ -176,6 +181,12 @@ class Utils {
     return entries[size_t(RandomIndex(int(entries.size())))].first;
   }
   static bool RandomBool();
+  // A routine fading the group's alpha to `target` (clamped to 0..1) in `duration` unscaled
+  // seconds at constant speed; with `toggle_object` the group's object is switched on at the
+  // start of a fade in (target > 0.99) and off at the end of a fade out (target < 0.01).
+  static engine::Routine FadeAction(engine::ui::CanvasGroup* group, float target, float duration,
+                                    std::function<void()> callback = nullptr,
+                                    bool toggle_object = false);
   // The preference "UID", made (a new random identifier) and stored on first use.
   static std::string GetUID();
   // MD5 of the UTF-8 bytes as 32 lower-case hexadecimal digits.
