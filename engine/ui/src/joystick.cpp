@@ -4,6 +4,7 @@
 
 #include "engine/input/input.h"
 #include "engine/ui/image.h"
+#include "engine/ui/input_field.h"
 
 namespace engine::ui {
 
@@ -101,6 +102,10 @@ Vec2 Joystick::value() const {
   }
   if (pointerId_) return glm::length(drag_) < deadZone ? Vec2(0, 0) : drag_;
   if (!keyboard || !isActiveAndEnabled()) return {0, 0};
+  // Letters typed into a text field are not steering.
+  if (EventSystem* es = EventSystem::current())
+    if (SceneObject* sel = es->selected())
+      if (auto* field = sel->getComponent<InputField>(); field && field->isFocused()) return {0, 0};
   Vec2 v{0, 0};
   if (Input::held(Key::D) || Input::held(Key::Right)) v.x += 1;
   if (Input::held(Key::A) || Input::held(Key::Left)) v.x -= 1;

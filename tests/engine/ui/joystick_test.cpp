@@ -97,6 +97,14 @@ TEST_F(JoystickTest, KeysGiveTheSameDeflectionWithoutADrag) {
   EXPECT_NEAR(stick->horizontal(), 0, 1e-4f);
   release({300, 100}, 100);
   EXPECT_NEAR(stick->horizontal(), 1, 1e-4f);
+  // Keys typed into a focused text field do not steer.
+  ui::Image* fieldBg = makeImage(&stick->object(), "Field", {600, 300}, {40, 40});
+  auto* field = objectOf(fieldBg)->addComponent<InputField>();
+  field->activate();
+  EXPECT_EQ(stick->direction(), Vec2(0, 0));
+  field->deactivate();
+  events->setSelected(nullptr);
+  EXPECT_NEAR(stick->horizontal(), 1, 1e-4f);
   // A driver's override wins over both.
   stick->setOverride(Vec2(0, 0.25f));
   EXPECT_NEAR(stick->vertical(), 0.25f, 1e-4f);

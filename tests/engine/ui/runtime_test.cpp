@@ -60,6 +60,26 @@ TEST_F(RuntimeTest, EveryFrameQueuesCanvasesThenLabels) {
   }
 }
 
+// Records what the components saw of one key each frame.
+class KeyWatcher : public Component {
+ public:
+  std::vector<std::string> seen;
+  void update() override {
+    seen.push_back(std::string(Input::pressed(Key::Space) ? "pressed" : "") +
+                   (Input::held(Key::Space) ? "held" : "") +
+                   (Input::released(Key::Space) ? "released" : ""));
+  }
+};
+
+TEST_F(RuntimeTest, InputFedBetweenFramesIsSeenByTheNextFrameOnly) {
+  auto* watcher = create("Watcher")->addComponent<KeyWatcher>();
+  Input::setKey(Key::Space, true);
+  step(2);
+  Input::setKey(Key::Space, false);
+  step(2);
+  EXPECT_EQ(watcher->seen, (std::vector<std::string>{"pressedheld", "held", "released", ""}));
+}
+
 TEST_F(RuntimeTest, SpritesAndSheetsFromPngFiles) {
   const std::string path = std::string(PETSHOP_BINARY_DIR) + "/sheet_test.png";
   // Two 4 x 4 cells: red, then green.
