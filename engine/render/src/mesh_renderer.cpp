@@ -29,4 +29,10 @@ Material* MeshRenderer::materialFor(size_t subMesh) const {
   return materials[std::min(subMesh, materials.size() - 1)].get();
 }
 
+Material* MeshRenderer::ownMaterial(size_t i) {
+  if (i >= materials.size() || !materials[i]) return nullptr;
+  if (materials[i].use_count() > 1) materials[i] = std::make_shared<Material>(*materials[i]);
+  return materials[i].get();
+}
+
 }  // namespace engine

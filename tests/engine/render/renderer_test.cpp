@@ -77,5 +77,18 @@ TEST_F(RendererTest, MeshRenderersListTracksEnabledAndDestroyed) {
   EXPECT_EQ(MeshRenderer::all().size(), 1u);
 }
 
+TEST_F(RendererTest, OwnMaterialCopiesOnlyWhenShared) {
+  auto shared = std::make_shared<Material>(Color(1, 0, 0, 1));
+  auto* a = create("A")->addComponent<MeshRenderer>(Mesh::box(), shared);
+  auto* b = create("B")->addComponent<MeshRenderer>(Mesh::box(), shared);
+  a->ownMaterial()->color.a = 0.25f;  // a fade on one object
+  EXPECT_FLOAT_EQ(b->material()->color.a, 1);
+  EXPECT_FLOAT_EQ(shared->color.a, 1);
+  EXPECT_EQ(b->material(), shared.get());
+  Material* own = a->ownMaterial();
+  EXPECT_EQ(a->ownMaterial(), own) << "already its own: no second copy";
+  EXPECT_EQ(a->ownMaterial(5), nullptr);
+}
+
 }  // namespace
 }  // namespace engine

@@ -27,6 +27,9 @@ class MeshRenderer : public Component {
   void setMaterial(std::shared_ptr<Material> m);
   // The material drawn for sub-mesh i.
   Material* materialFor(size_t subMesh) const;
+  // Material i made this renderer's own first (copied when anything else shares it), so that
+  // changing it, a colour fade for instance, leaves other objects alone. Null when absent.
+  Material* ownMaterial(size_t i = 0);
 
   void onEnable() override;
   void onDisable() override;
