@@ -47,8 +47,9 @@ void GeometrySink::addTriangles(const std::shared_ptr<const ::engine::Image>& te
   cmd.indexCount += uint32_t(indices.size());
 }
 
+// Added on demand too: a graphic on an object that was never active has not run onCreate.
 RectTransform* Graphic::rectTransform() const {
-  return object().getComponent<RectTransform>();
+  return rectOf(object());
 }
 
 bool Graphic::hitTest(Vec2 local) const {

@@ -138,5 +138,23 @@ TEST_F(ControlsTest, InputFieldContentTypesAndEditing) {
   EXPECT_EQ(ended.back(), "abXd");
 }
 
+TEST_F(ControlsTest, CopiesOfATemplatePointIntoTheCopy) {
+  Canvas* canvas = makeCanvas();
+  ui::Image* bg = makeImage(&canvas->object(), "Toggle", {0, 0}, {80, 80});
+  auto* toggle = objectOf(bg)->addComponent<Toggle>();
+  ui::Image* mark = makeImage(objectOf(bg), "Check", {10, 10}, {60, 60});
+  toggle->graphic = mark;
+  SceneObject* copy = engine().instantiate(*objectOf(bg), &canvas->object());
+  auto* copied = copy->getComponent<Toggle>();
+  ASSERT_NE(copied, nullptr);
+  EXPECT_EQ(copied->graphic.get(), copy->findChild("Check")->getComponent<Graphic>());
+  EXPECT_EQ(copied->targetGraphic.get(), copy->getComponent<Graphic>());
+  // A graphic that never ran onCreate still has its rectangle.
+  SceneObject* hidden = create("Hidden", &canvas->object());
+  hidden->setActive(false);
+  auto* text = hidden->addComponent<Text>();
+  ASSERT_NE(text->rectTransform(), nullptr);
+}
+
 }  // namespace
 }  // namespace engine::ui::testing

@@ -36,6 +36,11 @@ class InputField : public Selectable, public PointerClickListener {
   void onDeselect() override;
   void update() override;
   void lateUpdate() override;
+  void remapReferences(const CloneMap& map) override {
+    Selectable::remapReferences(map);
+    textComponent = map.map(textComponent);
+    placeholder = map.map(placeholder);
+  }
   const char* typeName() const override { return "InputField"; }
 
  private:

@@ -44,6 +44,10 @@ class Joystick : public Graphic,
   void populate(GeometrySink&) override {}            // draws nothing itself
   void start() override;
   void onDisable() override;
+  void remapReferences(const CloneMap& map) override {
+    background = map.map(background);
+    handle = map.map(handle);
+  }
   const char* typeName() const override { return "Joystick"; }
 
  private:

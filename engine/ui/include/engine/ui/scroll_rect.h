@@ -38,6 +38,10 @@ class ScrollRect : public Component,
   void onDrag(PointerEventData& e) override;
   void onEndDrag(PointerEventData& e) override;
   void onScroll(PointerEventData& e) override;
+  void remapReferences(const CloneMap& map) override {
+    content = map.map(content);
+    viewport = map.map(viewport);
+  }
   const char* typeName() const override { return "ScrollRect"; }
 
  private:

@@ -55,6 +55,7 @@ class Selectable : public Component,
   void onCreate() override;
   void onDisable() override;
   void lateUpdate() override { refreshVisual(); }
+  void remapReferences(const CloneMap& map) override { targetGraphic = map.map(targetGraphic); }
   const char* typeName() const override { return "Selectable"; }
 
  protected:
@@ -103,6 +104,11 @@ class Toggle : public Selectable, public PointerClickListener {
   void onPointerClick(PointerEventData& e) override;
   void onEnable() override;
   void onDisable() override;
+  void remapReferences(const CloneMap& map) override {
+    Selectable::remapReferences(map);
+    graphic = map.map(graphic);
+    group_ = map.map(group_);
+  }
   const char* typeName() const override { return "Toggle"; }
 
  private:
