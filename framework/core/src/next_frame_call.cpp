@@ -41,13 +41,18 @@ class Pump final : public engine::System {
   int order() const override { return -1000; }
   void pollEvents() override {
     if (!q().pending.load(std::memory_order_acquire)) return;
-    if (!NextFrameCall::Instance() || NextFrameCall::Instance()->destroying()) {
+    NextFrameCall* agent = NextFrameCall::Instance();
+    if (!agent || agent->destroying()) {
       try {
         ServiceContainer::AddComponent<NextFrameCall>();
       } catch (const std::exception& e) {
         CatchedException::Log("NextFrameCall", e);
       }
+      agent = NextFrameCall::Instance();
     }
+    // An agent that cannot update (switched off, its object inactive) must not stall the
+    // queue: the frame loop runs it here instead.
+    if (!agent || !agent->isActiveAndEnabled()) NextFrameCall::RunQueued();
   }
 };
 

@@ -117,6 +117,34 @@ TEST_F(QuarnTest, ManyThreadsAddActionsEachRunsOnceOnTheMainThread) {
   EXPECT_TRUE(NextFrameCall::Instance()->object().scene()->persistent());
 }
 
+TEST(NextFrameCallBeforeAnEngine, ActionsQueuedBeforeTheEngineRunInItsFirstFrame) {
+  ResetFrameworkCore();
+  ASSERT_EQ(engine::Engine::current(), nullptr);
+  int ran = 0;
+  std::thread([&] { NextFrameCall::Add([&] { ++ran; }); }).join();
+  NextFrameCall::Add([&] { ++ran; });
+  {
+    engine::Engine eng;
+    eng.step(1.0f / 60.0f);
+    EXPECT_EQ(ran, 2);
+  }
+  ResetFrameworkCore();
+}
+
+TEST_F(QuarnTest, AQueueWhoseAgentIsSwitchedOffStillRuns) {
+  int ran = 0;
+  NextFrameCall::Add([&] { ++ran; });
+  step();
+  ASSERT_NE(NextFrameCall::Instance(), nullptr);
+  NextFrameCall::Instance()->setEnabled(false);
+  NextFrameCall::Add([&] { ++ran; });
+  NextFrameCall::Add([&] { NextFrameCall::Add([&] { ++ran; }); });
+  step();
+  EXPECT_EQ(ran, 2);
+  step();
+  EXPECT_EQ(ran, 3);
+}
+
 TEST_F(QuarnTest, QueuedActionsSurviveASceneChange) {
   int ran = 0;
   NextFrameCall::Add([&] { ++ran; });
