@@ -18,10 +18,12 @@ namespace engine {
 
 // ---- sources ----------------------------------------------------------------------------
 
-void NavSources::addTriangles(const std::vector<Vec3>& v, const std::vector<uint32_t>& idx) {
+void NavSources::addTriangles(const std::vector<Vec3>& v, const std::vector<uint32_t>& idx, bool solid) {
   const uint32_t base = uint32_t(vertices.size());
+  const uint32_t first = uint32_t(indices.size());
   vertices.insert(vertices.end(), v.begin(), v.end());
   for (uint32_t i : idx) indices.push_back(base + i);
+  sources.push_back({first, uint32_t(indices.size()) - first, solid});
   ++sourceCount;
 }
 
@@ -34,7 +36,9 @@ NavSources collectNavSources(uint32_t layerMask) {
   for (Collider* c : world->colliders()) {
     const int layer = c->layer();
     if (c->isTrigger || layer < 0 || layer > 31 || !((layerMask >> layer) & 1u)) continue;
+    const uint32_t first = uint32_t(out.indices.size());
     c->appendTriangles(out.vertices, out.indices);
+    out.sources.push_back({first, uint32_t(out.indices.size()) - first, c->shape() != Collider::Shape::Mesh});
     ++out.sourceCount;
   }
   return out;
@@ -173,7 +177,55 @@ void placeTile(unsigned char* data, const Vec3& origin, const Quat& rotation) {
   h.bvNodeCount = cur;  // never more than Detour reserved (2 * polygons)
 }
 
+// Fills the inside of a closed convex shape with unwalkable spans. Recast rasterises
+// surfaces only, so a box standing on the floor would otherwise leave the floor under it
+// walkable wherever the box is taller than an agent.
+void fillSolid(rcContext& ctx, rcHeightfield& hf, const rcConfig& cfg, const float* verts, const int* tris,
+               const NavSources::Source& src, size_t triLimit, float agentHeight) {
+  const uint32_t firstTri = src.firstIndex / 3, triEnd = std::min<uint32_t>(firstTri + src.indexCount / 3, uint32_t(triLimit));
+  if (firstTri >= triEnd) return;
+  float lo[3] = {1e30f, 1e30f, 1e30f}, hi[3] = {-1e30f, -1e30f, -1e30f};
+  for (uint32_t t = firstTri; t < triEnd; ++t)
+    for (int k = 0; k < 3; ++k) {
+      const float* v = &verts[tris[t * 3 + k] * 3];
+      for (int a = 0; a < 3; ++a) lo[a] = std::min(lo[a], v[a]), hi[a] = std::max(hi[a], v[a]);
+    }
+  if (hi[1] - lo[1] < agentHeight) return;  // no room inside for an agent anyway
+  const int x0 = std::max(0, int(std::floor((lo[0] - cfg.bmin[0]) / cfg.cs)));
+  const int x1 = std::min(cfg.width - 1, int(std::floor((hi[0] - cfg.bmin[0]) / cfg.cs)));
+  const int z0 = std::max(0, int(std::floor((lo[2] - cfg.bmin[2]) / cfg.cs)));
+  const int z1 = std::min(cfg.height - 1, int(std::floor((hi[2] - cfg.bmin[2]) / cfg.cs)));
+  for (int z = z0; z <= z1; ++z)
+    for (int x = x0; x <= x1; ++x) {
+      const float px = cfg.bmin[0] + (float(x) + 0.5f) * cfg.cs, pz = cfg.bmin[2] + (float(z) + 0.5f) * cfg.cs;
+      float ymin = 1e30f, ymax = -1e30f;
+      for (uint32_t t = firstTri; t < triEnd; ++t) {
+        const float* a = &verts[tris[t * 3] * 3];
+        const float* b = &verts[tris[t * 3 + 1] * 3];
+        const float* c = &verts[tris[t * 3 + 2] * 3];
+        // Where the vertical line through the cell centre meets the triangle, if it does.
+        const float d = (b[2] - c[2]) * (a[0] - c[0]) + (c[0] - b[0]) * (a[2] - c[2]);
+        if (std::abs(d) < 1e-12f) continue;  // an upright triangle
+        const float u = ((b[2] - c[2]) * (px - c[0]) + (c[0] - b[0]) * (pz - c[2])) / d;
+        const float v = ((c[2] - a[2]) * (px - c[0]) + (a[0] - c[0]) * (pz - c[2])) / d;
+        if (u < 0 || v < 0 || u + v > 1) continue;
+        const float y = u * a[1] + v * b[1] + (1 - u - v) * c[1];
+        ymin = std::min(ymin, y), ymax = std::max(ymax, y);
+      }
+      if (!(ymax > ymin)) continue;
+      const int smin = std::clamp(int(std::floor((ymin - cfg.bmin[1]) / cfg.ch)), 0, RC_SPAN_MAX_HEIGHT);
+      const int smax = std::clamp(int(std::ceil((ymax - cfg.bmin[1]) / cfg.ch)), smin + 1, RC_SPAN_MAX_HEIGHT);
+      rcAddSpan(&ctx, hf, x, z, (unsigned short)smin, (unsigned short)smax, RC_NULL_AREA, cfg.walkableClimb);
+    }
+}
+
 }  // namespace
+
+float navVoxelSize(const NavBuildSettings& s) {
+  // One voxel per agent radius keeps the walls exactly a radius away and a level-sized
+  // build within a few milliseconds; finer grids cost with the square of the ratio.
+  return s.voxelSize > 0 ? s.voxelSize : std::clamp(s.agentRadius, 0.01f, 0.25f);
+}
 
 std::shared_ptr<NavMeshData> buildNavMesh(const NavBuildSettings& s, const NavSources& sources,
                                           const Bounds& localBounds, const Vec3& origin, const Quat& rotationIn,
@@ -211,13 +263,34 @@ std::shared_ptr<NavMeshData> buildNavMesh(const NavBuildSettings& s, const NavSo
     tris[kept * 3] = int(a), tris[kept * 3 + 1] = int(b), tris[kept * 3 + 2] = int(c);
     ++kept;
   }
+  // What gets rasterised: everything but the undersides of solid shapes, which only ever
+  // face the floor they stand on (their insides are filled below when that matters), and
+  // would double the spans of every floor column.
+  std::vector<char> solidTri(kept, 0);
+  if (kept == triCount)  // the source ranges still match the triangle list
+    for (const auto& src : sources.sources)
+      for (size_t t = src.firstIndex / 3; t < std::min<size_t>((src.firstIndex + src.indexCount) / 3, kept); ++t)
+        solidTri[t] = src.solid;
+  std::vector<int> raster;
+  raster.reserve(kept * 3);
+  for (size_t t = 0; t < kept; ++t) {
+    const float* a = &verts[tris[t * 3] * 3];
+    const float* b = &verts[tris[t * 3 + 1] * 3];
+    const float* c = &verts[tris[t * 3 + 2] * 3];
+    // The up component of the (counter-clockwise) face normal.
+    const float ny = (b[2] - a[2]) * (c[0] - a[0]) - (b[0] - a[0]) * (c[2] - a[2]);
+    if (solidTri[t] && ny < -1e-6f) continue;
+    raster.insert(raster.end(), {tris[t * 3], tris[t * 3 + 1], tris[t * 3 + 2]});
+  }
+  const int rasterCount = int(raster.size() / 3);
+
   const Vec3 bLo = glm::max(localBounds.min(), gLo), bHi = glm::min(localBounds.max(), gHi);
   if (kept == 0 || bLo.x >= bHi.x || bLo.z >= bHi.z || bLo.y > bHi.y)
     return fail("the sources lie outside the build bounds");
 
   // Voxel grid and agent limits in voxels.
   rcConfig cfg{};
-  cfg.cs = s.voxelSize > 0 ? s.voxelSize : s.agentRadius / 3.0f;
+  cfg.cs = navVoxelSize(s);
   cfg.ch = cfg.cs * 0.5f;
   // Level ground alone is accepted at 0 degrees (a strict test would reject even that).
   cfg.walkableSlopeAngle = std::clamp(s.agentSlope, 0.1f, 89.9f);
@@ -245,11 +318,15 @@ std::shared_ptr<NavMeshData> buildNavMesh(const NavBuildSettings& s, const NavSo
   r.solid = rcAllocHeightfield();
   if (!r.solid || !rcCreateHeightfield(&ctx, *r.solid, cfg.width, cfg.height, cfg.bmin, cfg.bmax, cfg.cs, cfg.ch))
     return fail("out of memory for the height field");
-  std::vector<unsigned char> areas(kept, 0);
-  rcMarkWalkableTriangles(&ctx, cfg.walkableSlopeAngle, verts.data(), int(nv), tris.data(), int(kept), areas.data());
-  if (!rcRasterizeTriangles(&ctx, verts.data(), int(nv), tris.data(), areas.data(), int(kept), *r.solid,
+  std::vector<unsigned char> areas(rasterCount, 0);
+  rcMarkWalkableTriangles(&ctx, cfg.walkableSlopeAngle, verts.data(), int(nv), raster.data(), rasterCount,
+                          areas.data());
+  if (!rcRasterizeTriangles(&ctx, verts.data(), int(nv), raster.data(), areas.data(), rasterCount, *r.solid,
                             cfg.walkableClimb))
     return fail("rasterising failed");
+  if (kept == triCount)  // the source ranges still match the triangle list
+    for (const auto& src : sources.sources)
+      if (src.solid) fillSolid(ctx, *r.solid, cfg, verts.data(), tris.data(), src, kept, s.agentHeight);
   rcFilterLowHangingWalkableObstacles(&ctx, cfg.walkableClimb, *r.solid);
   rcFilterLedgeSpans(&ctx, cfg.walkableHeight, cfg.walkableClimb, *r.solid);
   rcFilterWalkableLowHeightSpans(&ctx, cfg.walkableHeight, *r.solid);
@@ -260,8 +337,12 @@ std::shared_ptr<NavMeshData> buildNavMesh(const NavBuildSettings& s, const NavSo
   rcFreeHeightField(r.solid);
   r.solid = nullptr;
   if (!rcErodeWalkableArea(&ctx, cfg.walkableRadius, *r.chf)) return fail("eroding failed");
-  if (!rcBuildDistanceField(&ctx, *r.chf)) return fail("the distance field failed");
-  if (!rcBuildRegions(&ctx, *r.chf, 0, cfg.minRegionArea, cfg.mergeRegionArea)) return fail("regions failed");
+  if (s.partition == NavPartition::Watershed) {
+    if (!rcBuildDistanceField(&ctx, *r.chf)) return fail("the distance field failed");
+    if (!rcBuildRegions(&ctx, *r.chf, 0, cfg.minRegionArea, cfg.mergeRegionArea)) return fail("regions failed");
+  } else if (!rcBuildRegionsMonotone(&ctx, *r.chf, 0, cfg.minRegionArea, cfg.mergeRegionArea)) {
+    return fail("regions failed");
+  }
   r.cset = rcAllocContourSet();
   if (!r.cset || !rcBuildContours(&ctx, *r.chf, cfg.maxSimplificationError, cfg.maxEdgeLen, *r.cset))
     return fail("contours failed");

@@ -21,9 +21,11 @@ namespace {
 constexpr float kWorldHalfSize = 1e5f;
 constexpr int kMaxInstances = 64;
 constexpr int kMaxPolysPerInstance = 1 << 14;
-constexpr float kMaxAgentRadius = 1.0f;
+constexpr float kMaxAgentRadius = 0.6f;  // also sizes the crowd's neighbour grid
 constexpr int kAvoidFlags = DT_CROWD_OBSTACLE_AVOIDANCE | DT_CROWD_SEPARATION;
-constexpr int kBaseFlags = DT_CROWD_ANTICIPATE_TURNS | DT_CROWD_OPTIMIZE_VIS | DT_CROWD_OPTIMIZE_TOPO;
+// Corners come from the corridor each frame anyway; the per-frame visibility shortcut (a
+// ray cast per agent) is left out to keep big crowds cheap.
+constexpr int kBaseFlags = DT_CROWD_ANTICIPATE_TURNS | DT_CROWD_OPTIMIZE_TOPO;
 
 }  // namespace
 
@@ -127,7 +129,7 @@ dtCrowdAgentParams NavSystem::Impl::paramsOf(const NavAgent& a, bool avoid) cons
   p.height = std::max(0.01f, a.height);
   p.maxAcceleration = std::max(0.0f, a.acceleration);
   p.maxSpeed = a.stopped_ ? 0.0f : std::max(0.0f, a.speed);
-  p.collisionQueryRange = p.radius * 12.0f;
+  p.collisionQueryRange = p.radius * 8.0f;
   p.pathOptimizationRange = p.radius * 30.0f;
   p.separationWeight = 2.0f;
   p.updateFlags = (unsigned char)(kBaseFlags | (avoid ? kAvoidFlags : 0));

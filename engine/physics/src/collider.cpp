@@ -36,7 +36,7 @@ void appendRoundShape(const Vec3& a, const Vec3& b, float r, const Quat& rot,
     for (int j = 0; j < kSegments; ++j) {
       const uint32_t p0 = base + i * kSegments + j, p1 = base + i * kSegments + (j + 1) % kSegments;
       const uint32_t q0 = p0 + kSegments, q1 = p1 + kSegments;
-      indices.insert(indices.end(), {p0, q0, p1, p1, q0, q1});
+      indices.insert(indices.end(), {p0, p1, q0, p1, q1, q0});  // counter-clockwise from outside
     }
 }
 

@@ -65,6 +65,7 @@ struct Body {
   std::shared_ptr<const TriangleMesh> mesh;  // kept alive while the shape reads it
   ShapeKey key;
   uint64_t version = 0;
+  uint64_t revision = 0;  // bumped whenever the body moves or changes shape
   bool trigger = false;
   bool inWorld = false;
 };
@@ -201,6 +202,14 @@ struct PhysicsWorld::Impl {
   };
   using Key = std::pair<uint64_t, uint64_t>;
   std::map<Key, Contact> contacts;
+  // Narrow-phase answers for pairs whose bodies have not moved since (most of a level
+  // stands still, and a deep trigger-floor overlap is the most expensive test there is).
+  struct PairTest {
+    uint64_t revA, revB;
+    bool touching;
+  };
+  std::map<Key, PairTest> tests;
+  uint64_t revisions = 0;
 
   static Key keyOf(const Collider& a, const Collider& b) {
     const uint64_t x = a.instanceId(), y = b.instanceId();
@@ -241,6 +250,7 @@ struct PhysicsWorld::Impl {
       world.updateSingleAabb(&body.object);
     }
     body.version = t.version();
+    body.revision = ++revisions;  // never reused, also across re-added bodies
   }
 
   void rebuildShape(Body& body, const ShapeKey& key) {
@@ -390,18 +400,34 @@ void PhysicsWorld::fixedStep(float /*fixedDelta*/) {
 
   // Gather: every touching pair with a trigger on at least one side.
   std::map<Impl::Key, Impl::Contact> now;
+  std::map<Impl::Key, Impl::PairTest> tests;
   btBroadphasePairArray& pairs = m.broadphase.getOverlappingPairCache()->getOverlappingPairArray();
   for (int i = 0; i < pairs.size(); ++i) {
     auto* oa = static_cast<btCollisionObject*>(pairs[i].m_pProxy0->m_clientObject);
     auto* ob = static_cast<btCollisionObject*>(pairs[i].m_pProxy1->m_clientObject);
-    Collider* a = colliderOf(oa);
-    Collider* b = colliderOf(ob);
-    if (!a || !b || (!a->isTrigger && !b->isTrigger) || &a->object() == &b->object()) continue;
-    TouchTest touch;
-    m.world.contactPairTest(oa, ob, touch);
-    if (!touch.touching) continue;
-    now.emplace(Impl::keyOf(*a, *b), Impl::Contact{Ref<Collider>(a), Ref<Collider>(b)});
+    auto* ba = static_cast<Body*>(oa->getUserPointer());
+    auto* bb = static_cast<Body*>(ob->getUserPointer());
+    if (!ba || !bb) continue;
+    Collider* a = ba->collider;
+    Collider* b = bb->collider;
+    if ((!a->isTrigger && !b->isTrigger) || &a->object() == &b->object()) continue;
+    const Impl::Key key = Impl::keyOf(*a, *b);
+    // Keyed by collider ids, so the revisions are stored in key order.
+    const bool aFirst = a->instanceId() < b->instanceId();
+    const uint64_t r0 = aFirst ? ba->revision : bb->revision, r1 = aFirst ? bb->revision : ba->revision;
+    bool touching;
+    auto cached = m.tests.find(key);
+    if (cached != m.tests.end() && cached->second.revA == r0 && cached->second.revB == r1) {
+      touching = cached->second.touching;
+    } else {
+      TouchTest touch;
+      m.world.contactPairTest(oa, ob, touch);
+      touching = touch.touching;
+    }
+    tests.emplace(key, Impl::PairTest{r0, r1, touching});
+    if (touching) now.emplace(key, Impl::Contact{Ref<Collider>(a), Ref<Collider>(b)});
   }
+  m.tests = std::move(tests);
 
   struct Event {
     int kind;  // 0 enter, 1 stay, 2 exit

@@ -95,6 +95,12 @@ TEST_F(TriggerTest, EnterStayExitOrder) {
              t.step(5);
        },
        "E S+ X E S+", "E S+ X E S+"},
+      {"moved out while disabled",
+       [](TriggerTest& t) {
+         t.at(0), t.step(10), t.walkerCollider->setEnabled(false), t.at(5), t.walkerCollider->setEnabled(true),
+             t.step(10);
+       },
+       "E S+ X", "E S+ X"},
       {"deactivate the object inside", [](TriggerTest& t) { t.at(0), t.step(10), t.walker->setActive(false), t.step(10); },
        "E S+ X", "E S+"},
       {"never touching", [](TriggerTest& t) { t.at(1.3f), t.step(30); }, "", ""},

@@ -13,22 +13,37 @@
 
 namespace engine {
 
+// How walkable areas are cut into regions before they become polygons: watershed gives the
+// nicest polygons, monotone is several times faster and fine for flat levels.
+enum class NavPartition : uint8_t { Watershed, Monotone };
+
 struct NavBuildSettings {
   float agentRadius = 0.5f;  // world units, > 0; walkable area keeps this far from walls
   float agentHeight = 2.0f;  // world units, > 0; lower gaps are not walkable
   float agentSlope = 45.0f;  // degrees; 0 accepts level ground only
   float agentClimb = 0.4f;   // world units, >= 0; highest step walked up
-  float voxelSize = 0;       // world units; 0 picks a third of the agent radius
+  float voxelSize = 0;       // world units; 0 picks the agent radius, at most 0.25
   float minRegionArea = 0;   // square world units; smaller islands are dropped
+  NavPartition partition = NavPartition::Monotone;
 };
 
-// Triangles in world space to build from; `sourceCount` counts the shapes they came from.
+// The voxel size a build with these settings uses.
+float navVoxelSize(const NavBuildSettings& settings);
+
+// Triangles in world space to build from, grouped by the shape they came from. A closed
+// convex shape (box, sphere, capsule) is voxelised as solid, so that no walkable floor is
+// found inside it.
 struct NavSources {
+  struct Source {
+    uint32_t firstIndex = 0, indexCount = 0;
+    bool solid = false;
+  };
   std::vector<Vec3> vertices;
   std::vector<uint32_t> indices;
+  std::vector<Source> sources;
   size_t sourceCount = 0;
 
-  void addTriangles(const std::vector<Vec3>& vertices, const std::vector<uint32_t>& indices);
+  void addTriangles(const std::vector<Vec3>& vertices, const std::vector<uint32_t>& indices, bool solid = false);
 };
 
 // Every enabled, non-trigger collider of the current engine on the layers of `layerMask`.

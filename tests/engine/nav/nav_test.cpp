@@ -1,0 +1,249 @@
+// Navigation: building from colliders, closest points, agents walking, rebuilding under them.
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "engine_fixture.h"
+#include "engine/nav.h"
+#include "engine/physics.h"
+
+namespace engine {
+namespace {
+
+class NavTest : public testing::EngineTest {
+ protected:
+  void SetUp() override {
+    EngineTest::SetUp();
+    ground = Layers::define("Ground");
+    // A 20 x 20 floor whose top is at y = 0, and a wall across its middle with room to
+    // pass at both ends (x beyond +-6).
+    box("Floor", {0, -0.1f, 0}, {20, 0.2f, 20});
+    box("Wall", {0, 1, 0}, {12, 2, 1});
+    settings.agentRadius = 0.3f;
+    settings.agentHeight = 1.8f;
+    settings.voxelSize = 0.1f;  // fine enough for the distances the cases check
+  }
+  BoxCollider* box(const char* name, const Vec3& at, const Vec3& size, int layer = -1) {
+    auto* o = create(name);
+    o->setLayer(layer < 0 ? ground : layer);
+    o->transform().setPosition(at);
+    auto* b = o->addComponent<BoxCollider>();
+    b->size = size;
+    return b;
+  }
+  std::shared_ptr<NavMeshData> build(const Vec3& origin = Vec3(0), const Quat& rotation = Quat(1, 0, 0, 0)) {
+    std::string error;
+    auto data = buildNavMesh(settings, collectNavSources(1u << ground), Bounds{{0, 0, 0}, Vec3(5000)}, origin,
+                             rotation, &error);
+    EXPECT_FALSE(data->empty()) << error;
+    return data;
+  }
+  NavAgent* agent(const char* name, const Vec3& at, int priority = 50) {
+    auto* o = create(name);
+    o->transform().setPosition(at);
+    auto* a = o->addComponent<NavAgent>();
+    a->radius = 0.3f;
+    a->speed = 3.0f;
+    a->acceleration = 20.0f;
+    a->avoidancePriority = priority;
+    return a;
+  }
+  static bool insideWall(const Vec3& p) { return std::abs(p.x) < 6.0f && std::abs(p.z) < 0.5f; }
+  NavSystem& nav() { return NavSystem::get(); }
+
+  int ground = 0;
+  NavBuildSettings settings;
+};
+
+TEST_F(NavTest, SourcesAreTheSolidCollidersOfTheMaskedLayers) {
+  box("Elsewhere", {5, 0, 5}, Vec3(1), Layers::define("Props"));
+  box("Zone", {-5, 0, 5}, Vec3(1))->isTrigger = true;
+  box("Off", {-5, 0, -5}, Vec3(1))->setEnabled(false);
+  const NavSources sources = collectNavSources(1u << ground);
+  EXPECT_EQ(sources.sourceCount, 2u);  // floor and wall
+  EXPECT_EQ(sources.indices.size(), 2u * 12 * 3);
+  EXPECT_EQ(collectNavSources(0).sourceCount, 0u);
+}
+
+TEST_F(NavTest, ClosestPointsOnTheMesh) {
+  auto inst = nav().add(build());
+  ASSERT_TRUE(inst.valid());
+  struct Case {
+    const char* name;
+    Vec3 query;
+    float maxDistance;
+    bool found;
+    Vec3 expected;
+  };
+  const std::vector<Case> cases = {
+      {"above the floor", {3, 0.5f, 4}, 1.0f, true, {3, 0, 4}},
+      {"off the edge", {11, 0, 0}, 2.0f, true, {9.7f, 0, 0}},  // the edge kept a radius inside
+      {"too far off the edge", {11, 0, 0}, 1.0f, false, {}},
+      {"inside the wall", {2, 0, 0}, 1.0f, true, {2, 0, -0.8f}},
+      {"far below", {0, -20, 0}, 5.0f, false, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto hit = nav().samplePosition(c.query, c.maxDistance);
+    ASSERT_EQ(hit.has_value(), c.found);
+    if (!hit) continue;
+    EXPECT_NEAR(hit->position.x, c.expected.x, 0.15f);
+    EXPECT_NEAR(hit->position.y, c.expected.y, 0.15f);
+    EXPECT_NEAR(std::abs(hit->position.z), std::abs(c.expected.z), 0.15f);
+    EXPECT_NEAR(hit->distance, glm::length(hit->position - c.query), 1e-4f);
+  }
+  nav().remove(inst);
+  EXPECT_FALSE(inst.valid());
+  EXPECT_FALSE(nav().samplePosition({3, 0.5f, 4}, 1.0f).has_value());
+}
+
+TEST_F(NavTest, TheLevelsFrameOffsetAndTurnedStillFitsTheFloor) {
+  // The level builds with its origin one unit down and turned by one degree about up.
+  settings.agentRadius = 0.2f;
+  settings.agentHeight = 1.0f;
+  settings.agentSlope = 0;
+  settings.agentClimb = 0;
+  settings.voxelSize = 0;
+  auto data = build({0, -1, 0}, quatFromEuler({0, 1, 0}));
+  EXPECT_NEAR(data->bounds().min().y, 0.0f, 0.1f);
+  EXPECT_NEAR(data->bounds().extents.x, 9.8f, 0.25f);
+  EXPECT_TRUE(nav().add(data).valid());
+  for (const Vec3 p : {Vec3(9.5f, 1, 9.5f), Vec3(-9.5f, 1, -9.5f), Vec3(0, 1, 5)}) {
+    auto hit = nav().samplePosition(p, 1.5f);
+    ASSERT_TRUE(hit.has_value()) << p.x << "," << p.z;
+    EXPECT_NEAR(hit->position.y, 0.0f, 0.1f);
+    EXPECT_NEAR(hit->position.x, p.x, 0.25f);
+    EXPECT_NEAR(hit->position.z, p.z, 0.25f);
+  }
+}
+
+TEST_F(NavTest, AgentWalksAroundTheWallToItsDestination) {
+  nav().add(build());
+  NavAgent* a = agent("Pet", {1, 0, -5});
+  step(1);
+  ASSERT_TRUE(a->isOnNavMesh());
+  ASSERT_TRUE(a->setDestination({1, 0, 5}));
+  bool crossedWall = false;
+  runner().runUntil(
+      [&] {
+        crossedWall |= insideWall(a->transform().position());
+        return a->hasPath() && a->remainingDistance() < 0.05f;
+      },
+      60 * 20);
+  const Vec3 end = a->transform().position();
+  EXPECT_LT(glm::length(end - Vec3(1, 0, 5)), 0.1f);
+  EXPECT_FALSE(crossedWall);
+  // The way round the end of the wall is well over the straight 10 units.
+  EXPECT_GT(engine().time().time, 12.0f / a->speed);
+}
+
+TEST_F(NavTest, StoppedWarpedAndStoppingShort) {
+  nav().add(build());
+  NavAgent* a = agent("Pet", {-8, 0, -5});
+  step(1);
+  a->setDestination({-8, 0, 5});
+  step(30);
+  const Vec3 before = a->transform().position();
+  a->setStopped(true);
+  step(30);
+  EXPECT_LT(glm::length(a->transform().position() - before), 0.05f);
+  EXPECT_TRUE(a->hasDestination());
+
+  a->setStopped(false);
+  a->stoppingDistance = 2.0f;
+  stepSeconds(8.0);
+  const float left = glm::length(a->transform().position() - Vec3(-8, 0, 5));
+  EXPECT_GT(left, 1.5f);
+  EXPECT_LT(left, 2.1f);
+  EXPECT_FALSE(a->hasDestination());
+  EXPECT_EQ(a->remainingDistance(), 0.0f);
+
+  EXPECT_TRUE(a->warp({8, 1, 8}));
+  EXPECT_NEAR(a->transform().position().y, 0.0f, 0.1f);
+  EXPECT_NEAR(a->transform().position().x, 8.0f, 0.1f);
+  EXPECT_FALSE(a->warp({100, 0, 100}));
+}
+
+TEST_F(NavTest, RebuildWhileAgentsWalk) {
+  auto inst = nav().add(build());
+  std::vector<NavAgent*> agents;
+  std::vector<Vec3> goals;
+  for (int i = 0; i < 6; ++i) {
+    const float x = -7.5f + 3.0f * float(i);
+    agents.push_back(agent(("Pet" + std::to_string(i)).c_str(), {x, 0, -8}));
+    goals.push_back({-x, 0, 8});
+  }
+  step(1);
+  for (size_t i = 0; i < agents.size(); ++i) ASSERT_TRUE(agents[i]->setDestination(goals[i]));
+  stepSeconds(1.5);
+
+  // Mid-walk the level changes: a new block goes up near the far side and the mesh is
+  // rebuilt the way the level does it: the old data out, the new data in.
+  box("NewBlock", {0, 1, 5}, {2, 2, 2});
+  nav().remove(inst);
+  inst = nav().add(build());
+  EXPECT_EQ(nav().instanceCount(), 1u);
+  for (auto* a : agents) EXPECT_TRUE(a->isOnNavMesh());
+
+  stepSeconds(20.0);
+  for (size_t i = 0; i < agents.size(); ++i) {
+    SCOPED_TRACE(agents[i]->object().name());
+    const Vec3 p = agents[i]->transform().position();
+    EXPECT_LT(glm::length(p - goals[i]), 0.3f);
+    EXPECT_FALSE(std::abs(p.x) < 1.0f && std::abs(p.z - 5) < 1.0f);
+  }
+}
+
+TEST_F(NavTest, AgentsWaitForAMeshThatComesLater) {
+  NavAgent* a = agent("Early", {-8, 0, -8});
+  step(1);
+  EXPECT_FALSE(a->isOnNavMesh());
+  EXPECT_FALSE(a->setDestination({-8, 0, 8}));
+  nav().add(build());
+  stepSeconds(8.0);
+  EXPECT_LT(glm::length(a->transform().position() - Vec3(-8, 0, 8)), 0.3f);
+}
+
+TEST_F(NavTest, TheLessImportantAgentStepsAside) {
+  // Two agents meet head on in the open; the important one keeps nearer its straight line.
+  nav().add(build());
+  NavAgent* vip = agent("Vip", {-8, 0, -6}, 0);
+  NavAgent* other = agent("Other", {8, 0, -6}, 99);
+  step(1);
+  vip->setDestination({8, 0, -6});
+  other->setDestination({-8, 0, -6});
+  float vipOff = 0, otherOff = 0;
+  for (int i = 0; i < 60 * 8; ++i) {
+    step(1);
+    vipOff = std::max(vipOff, std::abs(vip->transform().position().z + 6));
+    otherOff = std::max(otherOff, std::abs(other->transform().position().z + 6));
+  }
+  EXPECT_LT(vipOff, otherOff);
+  EXPECT_LT(glm::length(vip->transform().position() - Vec3(8, 0, -6)), 0.3f);
+  EXPECT_LT(glm::length(other->transform().position() - Vec3(-8, 0, -6)), 0.3f);
+}
+
+}  // namespace
+}  // namespace engine
+
+namespace engine {
+namespace {
+
+TEST_F(NavTest, DebugDrawingOnlyWhenSwitchedOn) {
+  nav().add(build());
+  agent("Pet", {-8, 0, -5})->setDestination({-8, 0, 5});
+  DebugLines::clear();
+  DebugLines::setEnabled(false);
+  step(2);
+  EXPECT_TRUE(DebugLines::lines().empty());
+  DebugLines::setEnabled(true);
+  step(1);
+  // Box outlines (12 edges each) and the mesh's polygon edges and the agent's path.
+  EXPECT_GT(DebugLines::lines().size(), 2u * 12u + 20u);
+  DebugLines::setEnabled(false);
+  DebugLines::clear();
+}
+
+}  // namespace
+}  // namespace engine
