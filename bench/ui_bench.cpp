@@ -34,7 +34,7 @@ struct Hud {
       ui::rectOf(*ring)->stretchToParent();
       auto* img = ring->addComponent<ui::Image>();
       img->type = ui::Image::Type::Filled;
-      img->setFillAmount(0.37f);
+      img->fillAmount = 0.37f;
     }
   }
   Engine engine;

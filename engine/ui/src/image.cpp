@@ -16,10 +16,6 @@ UvRect uvOf(const std::shared_ptr<const Sprite>& s) {
 }
 }  // namespace
 
-void Image::setFillAmount(float v) {
-  fillAmount_ = std::clamp(std::isfinite(v) ? v : 0.0f, 0.0f, 1.0f);
-}
-
 void Image::populate(GeometrySink& sink) {
   auto* rt = rectTransform();
   if (!rt) return;
@@ -76,7 +72,7 @@ void Image::populateSliced(GeometrySink& sink, const Rect& r) {
 }
 
 void Image::populateFilled(GeometrySink& sink, const Rect& r) {
-  const float f = fillAmount_;
+  const float f = std::clamp(std::isfinite(fillAmount) ? fillAmount : 0.0f, 0.0f, 1.0f);
   if (f <= 0) return;
   const UvRect uv = uvOf(sprite);
   const auto tex = textureOf(sprite);

@@ -122,7 +122,7 @@ TEST_F(ImageFillTest, FilledAreaAndPlaceTable) {
     image->fillMethod = c.method;
     image->fillOrigin = c.origin;
     image->fillClockwise = c.clockwise;
-    image->setFillAmount(c.amount);
+    image->fillAmount = c.amount;
     const DrawList l = geometry();
     EXPECT_NEAR(area(l), c.areaFraction * 200 * 100, 1) << c.name;
     if (c.areaFraction > 0) {
@@ -133,10 +133,12 @@ TEST_F(ImageFillTest, FilledAreaAndPlaceTable) {
       EXPECT_TRUE(l.indices.empty()) << c.name;
     }
   }
-  image->setFillAmount(7);
-  EXPECT_EQ(image->fillAmount(), 1);
-  image->setFillAmount(-1);
-  EXPECT_EQ(image->fillAmount(), 0);
+  // Out of range amounts draw as the nearest end.
+  image->fillMethod = M::Horizontal;
+  image->fillAmount = 7;
+  EXPECT_NEAR(area(geometry()), 200 * 100, 1);
+  image->fillAmount = -1;
+  EXPECT_TRUE(geometry().indices.empty());
 }
 
 TEST_F(ImageFillTest, FillCutsTheSpriteCoordinatesToo) {
@@ -144,7 +146,7 @@ TEST_F(ImageFillTest, FillCutsTheSpriteCoordinatesToo) {
   image->sprite = Sprite::fromImage(texture);
   image->fillMethod = ui::Image::FillMethod::Horizontal;
   image->fillOrigin = ui::Image::Left;
-  image->setFillAmount(0.4f);
+  image->fillAmount = 0.4f;
   const DrawList l = geometry();
   ASSERT_EQ(l.commands.size(), 1u);
   EXPECT_EQ(l.commands[0].texture, texture);

@@ -31,8 +31,7 @@ class Image : public Graphic {
   bool fillCenter = true;  // sliced: draw the middle part
   bool preserveAspect = false;
 
-  float fillAmount() const { return fillAmount_; }
-  void setFillAmount(float v);  // clamped to [0, 1]
+  float fillAmount = 1;  // 0..1; values outside are clamped when drawn
 
   void populate(GeometrySink& sink) override;
   const char* typeName() const override { return "Image"; }
@@ -41,7 +40,6 @@ class Image : public Graphic {
   void populateSimple(GeometrySink& sink, const Rect& r);
   void populateSliced(GeometrySink& sink, const Rect& r);
   void populateFilled(GeometrySink& sink, const Rect& r);
-  float fillAmount_ = 1;
 };
 
 }  // namespace engine::ui
