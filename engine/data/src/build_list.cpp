@@ -7,7 +7,8 @@
 
 namespace engine::detail {
 
-std::vector<std::string> readBuildList(const std::filesystem::path& assetsRoot, std::string* error) {
+std::vector<std::string> readBuildList(const std::filesystem::path& assetsRoot,
+                                       std::string* error) {
   auto fail = [&](std::string why) {
     if (error) *error = "build.json: " + why;
     return std::vector<std::string>{};

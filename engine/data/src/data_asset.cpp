@@ -1,6 +1,8 @@
 #include "engine/data/data_asset.h"
 
+#include <algorithm>
 #include <unordered_map>
+#include <vector>
 
 #include "engine/data/resources.h"
 #include "tree_reader.h"
@@ -20,6 +22,12 @@ std::string withoutJsonExtension(std::string_view path) {
   std::string p(path);
   if (p.size() > 5 && p.ends_with(".json")) p.resize(p.size() - 5);
   return p;
+}
+
+// Files whose fields are being read, outermost first.
+std::vector<std::string>& loading() {
+  static std::vector<std::string> files;
+  return files;
 }
 
 }  // namespace
@@ -46,6 +54,8 @@ std::shared_ptr<const DataAsset> DataAssets::loadAny(std::string_view path, std:
   if (!file) return fail("\"" + std::string(path) + "\" is not a path inside the assets folder");
   const std::string key = file->lexically_normal().string();
   if (auto it = cache().find(key); it != cache().end()) return it->second;
+  if (std::find(loading().begin(), loading().end(), key) != loading().end())
+    return fail(displayPath(*file) + ": circular reference between data assets");
 
   const std::string shown = displayPath(*file);
   auto text = readFileText(*file);
@@ -76,20 +86,24 @@ std::shared_ptr<const DataAsset> DataAssets::loadAny(std::string_view path, std:
     }
   }
   std::shared_ptr<DataAsset> asset = type->make();
-  asset->assetPath_ = withoutJsonExtension(fs::path(std::string(path)).lexically_normal().generic_string());
+  asset->assetPath_ =
+      withoutJsonExtension(fs::path(std::string(path)).lexically_normal().generic_string());
   asset->assetType_ = type->name;
-  // Cached before its fields are read, so assets that refer to each other resolve.
-  cache()[key] = asset;
+  // Shared pointers in a circle would never be freed, so a circle is bad data.
+  loading().push_back(key);
+  bool ok = true;
   if (auto fields = doc.find("fields"); fields != doc.end()) {
     FieldScope scope(ctx, type->name);
-    if (!readFields(*type, type->self(asset.get()), *fields, ctx)) {
-      cache().erase(key);
-      return fail(ctx.error());
-    }
+    ok = readFields(*type, type->self(asset.get()), *fields, ctx);
   }
+  loading().pop_back();
+  if (!ok) return fail(ctx.error());
+  cache()[key] = asset;
   return asset;
 }
 
-void DataAssets::clearCache() { cache().clear(); }
+void DataAssets::clearCache() {
+  cache().clear();
+}
 
 }  // namespace engine

@@ -70,7 +70,9 @@ void installRemapHook() {
 
 }  // namespace
 
-void remapInstantiated(const CloneMap& map, SceneObject& copy) { remapTree(map, copy); }
+void remapInstantiated(const CloneMap& map, SceneObject& copy) {
+  remapTree(map, copy);
+}
 
 TypeInfo& TypeRegistry::add(TypeInfo info) {
   installRemapHook();
@@ -132,9 +134,9 @@ std::string ReadContext::found(const DataJson& in) {
 }
 
 bool ReadContext::addId(const std::string& id, Object* target, const std::string& ownerPath) {
-  for (auto& [existing, t] : ids_)
-    if (existing == id) return fail("duplicate id \"" + id + "\" (already used by " + t.ownerPath + ")");
-  ids_.emplace_back(id, Target{Ref<Object>(target), ownerPath});
+  auto [it, added] = ids_.try_emplace(id, Target{Ref<Object>(target), ownerPath});
+  if (!added)
+    return fail("duplicate id \"" + id + "\" (already used by " + it->second.ownerPath + ")");
   return true;
 }
 
@@ -150,9 +152,8 @@ bool ReadContext::resolveReferences() {
   if (failed()) return false;
   for (auto& p : pending_) {
     if (!p.owner) continue;  // the member's owner is gone
-    Object* target = nullptr;
-    for (auto& [id, t] : ids_)
-      if (id == p.id) target = t.ref.get();
+    auto found = ids_.find(p.id);
+    Object* target = found == ids_.end() ? nullptr : found->second.ref.get();
     if (!target) {
       error_ = p.location + ": no object or component has id \"" + p.id + "\" in this file";
       return false;
@@ -189,7 +190,8 @@ bool readFields(const TypeInfo& type, void* self, const DataJson& in, ReadContex
     if (!f) {
       std::string known;
       for (auto& k : type.fields) known += (known.empty() ? "" : ", ") + k.name;
-      return ctx.fail("unknown field (" + type.name + " has " + (known.empty() ? "none" : known) + ")");
+      return ctx.fail("unknown field (" + type.name + " has " + (known.empty() ? "none" : known) +
+                      ")");
     }
     if (!f->codec->read(it.value(), f->address(self), ctx)) return false;
   }
@@ -220,10 +222,13 @@ DataJson describeComponent(const Component& component) {
 void WriteContext::addTarget(const Object* target, std::string preferredId) {
   if (preferredId.empty()) preferredId = "object";
   std::string id = preferredId;
-  for (int n = 2; std::find(taken_.begin(), taken_.end(), id) != taken_.end(); ++n)
-    id = preferredId + "_" + std::to_string(n);
-  taken_.push_back(id);
-  targets_.emplace_back(target, std::move(id));
+  if (auto it = taken_.find(id); it != taken_.end()) {
+    int& next = it->second;
+    do id = preferredId + "_" + std::to_string(next++);
+    while (taken_.count(id));
+  }
+  taken_.emplace(id, 2);
+  targets_[target] = Target{std::move(id), false};
 }
 
 std::string WriteContext::idOf(const Object* target) {
@@ -233,16 +238,15 @@ std::string WriteContext::idOf(const Object* target) {
       return c->object().path() + ":" + registeredName(typeid(*c), c->typeName());
     return {};
   }
-  for (auto& [t, id] : targets_)
-    if (t == target) {
-      if (!used(target)) used_.push_back(target);
-      return id;
-    }
-  return {};
+  auto it = targets_.find(target);
+  if (it == targets_.end()) return {};
+  it->second.used = true;
+  return it->second.id;
 }
 
 bool WriteContext::used(const Object* target) const {
-  return std::find(used_.begin(), used_.end(), target) != used_.end();
+  auto it = targets_.find(target);
+  return it != targets_.end() && it->second.used;
 }
 
 // ---- codecs -----------------------------------------------------------------------------------
@@ -255,8 +259,12 @@ double tidyFloat(float f) {
   return std::strtod(buf, nullptr);
 }
 
-std::string dataAssetPath(const DataAsset& asset) { return asset.assetPath(); }
-std::string dataAssetTypeName(const DataAsset& asset) { return asset.assetType(); }
+std::string dataAssetPath(const DataAsset& asset) {
+  return asset.assetPath();
+}
+std::string dataAssetTypeName(const DataAsset& asset) {
+  return asset.assetType();
+}
 
 namespace {
 
@@ -264,11 +272,14 @@ class BoolCodec final : public ValueCodec {
  public:
   std::string expected() const override { return "true or false"; }
   bool read(const DataJson& in, void* value, ReadContext& ctx) const override {
-    if (!in.is_boolean()) return ctx.fail("expected true or false, found " + ReadContext::found(in));
+    if (!in.is_boolean())
+      return ctx.fail("expected true or false, found " + ReadContext::found(in));
     *static_cast<bool*>(value) = in.get<bool>();
     return true;
   }
-  DataJson write(const void* value, WriteContext&) const override { return *static_cast<const bool*>(value); }
+  DataJson write(const void* value, WriteContext&) const override {
+    return *static_cast<const bool*>(value);
+  }
 };
 
 class StringCodec final : public ValueCodec {
@@ -389,12 +400,15 @@ class CurveCodec final : public ValueCodec {
     return "a list of keys {\"time\", \"value\", \"in\", \"out\"}";
   }
   bool read(const DataJson& in, void* value, ReadContext& ctx) const override {
-    if (!in.is_array()) return ctx.fail("expected " + expected() + ", found " + ReadContext::found(in));
+    if (!in.is_array())
+      return ctx.fail("expected " + expected() + ", found " + ReadContext::found(in));
     AnimationCurve curve;
     for (size_t i = 0; i < in.size(); ++i) {
       FieldScope scope(ctx, "[" + std::to_string(i) + "]");
       const DataJson& k = in[i];
-      if (!k.is_object()) return ctx.fail("expected a key {\"time\", \"value\", \"in\", \"out\"}, found " + ReadContext::found(k));
+      if (!k.is_object())
+        return ctx.fail("expected a key {\"time\", \"value\", \"in\", \"out\"}, found " +
+                        ReadContext::found(k));
       Keyframe key;
       for (auto it = k.begin(); it != k.end(); ++it) {
         float* slot = it.key() == "time"    ? &key.time
@@ -408,7 +422,8 @@ class CurveCodec final : public ValueCodec {
           return ctx.fail("expected a number, found " + ReadContext::found(it.value()));
         *slot = it.value().get<float>();
       }
-      if (!k.contains("time") || !k.contains("value")) return ctx.fail("a key needs \"time\" and \"value\"");
+      if (!k.contains("time") || !k.contains("value"))
+        return ctx.fail("a key needs \"time\" and \"value\"");
       if (!curve.keys.empty() && key.time <= curve.keys.back().time)
         return ctx.fail("key times must increase");
       curve.keys.push_back(key);
@@ -441,7 +456,8 @@ class TemplateCodec final : public ValueCodec {
     }
     if (!in.is_string() || in.get_ref<const std::string&>().size() < 2 ||
         in.get_ref<const std::string&>()[0] != '@')
-      return ctx.fail("expected a template reference \"@path\" or null, found " + ReadContext::found(in));
+      return ctx.fail("expected a template reference \"@path\" or null, found " +
+                      ReadContext::found(in));
     auto t = ctx.loadTemplate(in.get<std::string>().substr(1));
     if (!t) return false;
     *ptr = std::move(t);
@@ -456,14 +472,41 @@ class TemplateCodec final : public ValueCodec {
 
 }  // namespace
 
-const ValueCodec& boolCodec() { static const BoolCodec c; return c; }
-const ValueCodec& stringCodec() { static const StringCodec c; return c; }
-const ValueCodec& vec2Codec() { static const VecCodec<2> c; return c; }
-const ValueCodec& vec3Codec() { static const VecCodec<3> c; return c; }
-const ValueCodec& vec4Codec() { static const VecCodec<4> c; return c; }
-const ValueCodec& colorCodec() { static const ColorCodec c; return c; }
-const ValueCodec& quatCodec() { static const QuatCodec c; return c; }
-const ValueCodec& curveCodec() { static const CurveCodec c; return c; }
-const ValueCodec& templateCodec() { static const TemplateCodec c; return c; }
+const ValueCodec& boolCodec() {
+  static const BoolCodec c;
+  return c;
+}
+const ValueCodec& stringCodec() {
+  static const StringCodec c;
+  return c;
+}
+const ValueCodec& vec2Codec() {
+  static const VecCodec<2> c;
+  return c;
+}
+const ValueCodec& vec3Codec() {
+  static const VecCodec<3> c;
+  return c;
+}
+const ValueCodec& vec4Codec() {
+  static const VecCodec<4> c;
+  return c;
+}
+const ValueCodec& colorCodec() {
+  static const ColorCodec c;
+  return c;
+}
+const ValueCodec& quatCodec() {
+  static const QuatCodec c;
+  return c;
+}
+const ValueCodec& curveCodec() {
+  static const CurveCodec c;
+  return c;
+}
+const ValueCodec& templateCodec() {
+  static const TemplateCodec c;
+  return c;
+}
 
 }  // namespace engine

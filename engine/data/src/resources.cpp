@@ -47,9 +47,15 @@ bool isSafeRelativePath(std::string_view path) {
   return true;
 }
 
-void Resources::setRoot(const fs::path& assetsDir) { rootPath() = assetsDir; }
-const fs::path& Resources::root() { return rootPath(); }
-fs::path Resources::resourceFolder() { return rootPath() / "Resources"; }
+void Resources::setRoot(const fs::path& assetsDir) {
+  rootPath() = assetsDir;
+}
+const fs::path& Resources::root() {
+  return rootPath();
+}
+fs::path Resources::resourceFolder() {
+  return rootPath() / "Resources";
+}
 
 std::optional<fs::path> Resources::find(std::string_view name) {
   if (!isSafeRelativePath(name)) return std::nullopt;

@@ -30,7 +30,8 @@ bool SceneBuild::begin() {
 bool SceneBuild::buildSome(Scene& scene, size_t count) {
   const size_t end = count >= total() - next_ ? total() : next_ + count;
   for (; next_ < end; ++next_)
-    if (!reader_.build((*objects_)[next_], scene, nullptr, "objects[" + std::to_string(next_) + "]"))
+    if (!reader_.build((*objects_)[next_], scene, nullptr,
+                       "objects[" + std::to_string(next_) + "]"))
       return false;
   return true;
 }
@@ -54,7 +55,8 @@ bool SceneFile::load(const std::filesystem::path& file, Scene& scene, std::strin
   return load(doc, shown, scene, error);
 }
 
-bool SceneFile::load(const DataJson& doc, const std::string& file, Scene& scene, std::string* error) {
+bool SceneFile::load(const DataJson& doc, const std::string& file, Scene& scene,
+                     std::string* error) {
   detail::SceneBuild build(doc, file);
   if (!build.begin() || !build.buildSome(scene, build.total()) || !build.finish()) {
     if (error) *error = build.error();

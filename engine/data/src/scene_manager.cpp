@@ -3,18 +3,20 @@
 #include <algorithm>
 #include <stdexcept>
 
+#include "build_list.h"
 #include "engine/core/log.h"
 #include "engine/data/data_asset.h"
 #include "engine/data/registry.h"
 #include "engine/data/resources.h"
-#include "build_list.h"
 #include "scene_build.h"
 
 namespace engine {
 
 SceneOperation::~SceneOperation() = default;
 
-SceneManager::SceneManager(Engine& engine) : engine_(engine) { engine_.addSystem(this); }
+SceneManager::SceneManager(Engine& engine) : engine_(engine) {
+  engine_.addSystem(this);
+}
 
 SceneManager::~SceneManager() {
   engine_.removeSystem(this);
@@ -46,7 +48,8 @@ int SceneManager::buildIndexOf(std::string_view name) const {
 bool SceneManager::setActiveScene(Scene& scene) {
   const auto loaded = engine_.scenes();
   if (scene.persistent() || std::find(loaded.begin(), loaded.end(), &scene) == loaded.end()) {
-    Log::error("SceneManager: scene '" + scene.name() + "' is not loaded and cannot be made active");
+    Log::error("SceneManager: scene '" + scene.name() +
+               "' is not loaded and cannot be made active");
     return false;
   }
   engine_.setActiveScene(scene);
@@ -127,7 +130,8 @@ std::shared_ptr<SceneOperation> SceneManager::unloadSceneAsync(Scene& scene) {
         }))
       ++others;
   if (others == 0) {
-    Log::error("SceneManager: scene '" + scene.name() + "' is the last loaded scene and cannot be unloaded");
+    Log::error("SceneManager: scene '" + scene.name() +
+               "' is the last loaded scene and cannot be unloaded");
     return nullptr;
   }
   auto op = std::make_shared<SceneOperation>();
@@ -166,7 +170,8 @@ void SceneManager::endOfFrame() {
     advance(*op, !(isLoad && earlierLoadPending));
     if (isLoad && !op->done_) earlierLoadPending = true;
   }
-  ops_.erase(std::remove_if(ops_.begin(), ops_.end(), [](auto& op) { return op->done_; }), ops_.end());
+  ops_.erase(std::remove_if(ops_.begin(), ops_.end(), [](auto& op) { return op->done_; }),
+             ops_.end());
 }
 
 void SceneManager::advance(SceneOperation& op, bool mayActivate) {
@@ -174,12 +179,14 @@ void SceneManager::advance(SceneOperation& op, bool mayActivate) {
   if (op.done_) return;
 
   if (op.kind_ == SceneOperation::Kind::Unload) {
-    if (!alive(op)) return finish(op, "SceneManager: scene '" + op.name_ + "' was unloaded meanwhile");
+    if (!alive(op))
+      return finish(op, "SceneManager: scene '" + op.name_ + "' was unloaded meanwhile");
     Scene& scene = *op.scene_;
     for (size_t n = 0; n < objectsPerFrame_ && scene.rootCount() > 0; ++n)
       engine_.destroyImmediate(scene.rootObjects().back());
     if (scene.rootCount() > 0) {
-      const size_t gone = op.unloadTotal_ > scene.rootCount() ? op.unloadTotal_ - scene.rootCount() : 0;
+      const size_t gone =
+          op.unloadTotal_ > scene.rootCount() ? op.unloadTotal_ - scene.rootCount() : 0;
       op.progress_ = 0.9f * float(gone) / float(std::max<size_t>(op.unloadTotal_, 1));
       return;
     }
@@ -213,7 +220,8 @@ void SceneManager::advance(SceneOperation& op, bool mayActivate) {
   }
 
   if (op.stage_ == Stage::Build) {
-    if (!alive(op)) return finish(op, "SceneManager: scene '" + op.name_ + "' was unloaded while loading");
+    if (!alive(op))
+      return finish(op, "SceneManager: scene '" + op.name_ + "' was unloaded while loading");
     if (!op.build_->buildSome(*op.scene_, objectsPerFrame_)) return finish(op, op.build_->error());
     const size_t total = std::max<size_t>(op.build_->total(), 1);
     op.progress_ = 0.1f + 0.8f * float(op.build_->built()) / float(total);
@@ -224,7 +232,8 @@ void SceneManager::advance(SceneOperation& op, bool mayActivate) {
   }
 
   if (op.stage_ == Stage::Ready) {
-    if (!alive(op)) return finish(op, "SceneManager: scene '" + op.name_ + "' was unloaded while loading");
+    if (!alive(op))
+      return finish(op, "SceneManager: scene '" + op.name_ + "' was unloaded while loading");
     if (op.allowSceneActivation && mayActivate) activate(op);
   }
 }
@@ -241,7 +250,8 @@ void SceneManager::activate(SceneOperation& op) {
       });
       if (building) continue;
       const size_t roots = s->rootCount();
-      for (size_t i = 0; i < roots && s->rootCount() > 0; ++i) engine_.destroyImmediate(s->rootObjects().back());
+      for (size_t i = 0; i < roots && s->rootCount() > 0; ++i)
+        engine_.destroyImmediate(s->rootObjects().back());
       onSceneUnloaded.invoke(s);
       engine_.unloadScene(*s);
     }

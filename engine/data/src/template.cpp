@@ -21,7 +21,9 @@ std::unordered_map<std::string, std::shared_ptr<const Template>>& cache() {
 
 }  // namespace
 
-void Template::clearCache() { cache().clear(); }
+void Template::clearCache() {
+  cache().clear();
+}
 
 std::shared_ptr<const Template> Template::load(std::string_view path) {
   std::string error;
@@ -54,7 +56,8 @@ std::shared_ptr<const Template> Template::tryLoad(std::string_view path, std::st
   auto root = doc.find("root");
   if (root == doc.end() || !root->is_object()) {
     FieldScope scope(ctx, "root");
-    ctx.fail("expected an object, found " + (root == doc.end() ? std::string("nothing") : ReadContext::found(*root)));
+    ctx.fail("expected an object, found " +
+             (root == doc.end() ? std::string("nothing") : ReadContext::found(*root)));
     return fail(ctx.error());
   }
   std::string refPath = fs::path(std::string(path)).lexically_normal().generic_string();
@@ -66,7 +69,8 @@ std::shared_ptr<const Template> Template::tryLoad(std::string_view path, std::st
   // Check it the only complete way: build it once, inactive, and throw the copy away.
   if (Engine* engine = Engine::current()) {
     detail::TreeReader reader(shown);
-    const bool ok = reader.build(t->root(), engine->activeScene(), nullptr, "root") && reader.finish();
+    const bool ok =
+        reader.build(t->root(), engine->activeScene(), nullptr, "root") && reader.finish();
     reader.discard();
     if (!ok) {
       cache().erase(key);
@@ -90,7 +94,8 @@ SceneObject* Template::instantiate(SceneObject* parent) const {
   return o;
 }
 
-SceneObject* Template::instantiate(const Vec3& position, const Quat& rotation, SceneObject* parent) const {
+SceneObject* Template::instantiate(const Vec3& position, const Quat& rotation,
+                                   SceneObject* parent) const {
   Engine& engine = Engine::get();
   Scene& scene = parent ? *parent->scene() : engine.activeScene();
   detail::TreeReader reader(file_);

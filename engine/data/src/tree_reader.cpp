@@ -11,8 +11,8 @@ namespace engine::detail {
 
 namespace {
 
-constexpr const char* kObjectKeys[] = {"name",     "id",    "active",     "tag",     "layer",
-                                       "position", "rotation", "scale", "components", "children"};
+constexpr const char* kObjectKeys[] = {"name",     "id",       "active", "tag",        "layer",
+                                       "position", "rotation", "scale",  "components", "children"};
 constexpr const char* kComponentKeys[] = {"type", "id", "enabled", "fields"};
 
 template <size_t N>
@@ -32,7 +32,8 @@ std::string listOf(const char* const (&keys)[N]) {
 
 bool checkTopLevel(const DataJson& doc, const char* format, std::initializer_list<const char*> keys,
                    ReadContext& ctx) {
-  if (!doc.is_object()) return ctx.fail("expected a JSON object at the top, found " + ReadContext::found(doc));
+  if (!doc.is_object())
+    return ctx.fail("expected a JSON object at the top, found " + ReadContext::found(doc));
   auto f = doc.find("format");
   if (f == doc.end() || !f->is_string() || f->get<std::string>() != format) {
     FieldScope scope(ctx, "format");
@@ -41,7 +42,8 @@ bool checkTopLevel(const DataJson& doc, const char* format, std::initializer_lis
   }
   for (auto it = doc.begin(); it != doc.end(); ++it) {
     if (it.key() == "format") continue;
-    if (std::find_if(keys.begin(), keys.end(), [&](const char* k) { return it.key() == k; }) == keys.end()) {
+    if (std::find_if(keys.begin(), keys.end(), [&](const char* k) { return it.key() == k; }) ==
+        keys.end()) {
       std::string list;
       for (const char* k : keys) list += std::string(list.empty() ? "" : ", ") + k;
       FieldScope scope(ctx, it.key());
@@ -61,7 +63,8 @@ SceneObject* TreeReader::buildObject(const DataJson& in, Scene& scene, SceneObje
                                      const std::string& parentPath, const std::string& slot,
                                      bool isRoot) {
   ctx_.setObjectPath(parentPath.empty() ? slot : parentPath + "/" + slot);
-  if (!in.is_object()) return ctx_.fail("expected an object, found " + ReadContext::found(in)), nullptr;
+  if (!in.is_object())
+    return ctx_.fail("expected an object, found " + ReadContext::found(in)), nullptr;
   auto nameIt = in.find("name");
   if (nameIt == in.end() || !nameIt->is_string() || nameIt->get_ref<const std::string&>().empty()) {
     FieldScope scope(ctx_, "name");
@@ -116,9 +119,13 @@ SceneObject* TreeReader::buildObject(const DataJson& in, Scene& scene, SceneObje
     } else if (layer->is_number_integer()) {
       index = layer->get<int>();
       if (index < 0 || index >= Layers::kCount)
-        return ctx_.fail("expected a layer 0..31 or a layer name, found " + ReadContext::found(*layer)), nullptr;
+        return ctx_.fail("expected a layer 0..31 or a layer name, found " +
+                         ReadContext::found(*layer)),
+               nullptr;
     } else {
-      return ctx_.fail("expected a layer 0..31 or a layer name, found " + ReadContext::found(*layer)), nullptr;
+      return ctx_.fail("expected a layer 0..31 or a layer name, found " +
+                       ReadContext::found(*layer)),
+             nullptr;
     }
     o->setLayer(index);
   }
@@ -156,7 +163,8 @@ SceneObject* TreeReader::buildObject(const DataJson& in, Scene& scene, SceneObje
       return ctx_.fail("expected a list, found " + ReadContext::found(*children)), nullptr;
     }
     for (size_t i = 0; i < children->size(); ++i) {
-      if (!buildObject((*children)[i], scene, o, path, "children[" + std::to_string(i) + "]", false))
+      if (!buildObject((*children)[i], scene, o, path, "children[" + std::to_string(i) + "]",
+                       false))
         return nullptr;
       ctx_.setObjectPath(path);
     }
@@ -232,12 +240,15 @@ std::vector<SceneObject*> TreeReader::roots() const {
 
 namespace {
 
-bool isIdentity(const Quat& q) { return std::abs(std::abs(q.w) - 1.0f) < 1e-6f; }
+bool isIdentity(const Quat& q) {
+  return std::abs(std::abs(q.w) - 1.0f) < 1e-6f;
+}
 
 void collectTargets(const SceneObject& o, WriteContext& ctx) {
   ctx.addTarget(&o, o.name());
   for (auto& c : o.components())
-    if (const TypeInfo* t = TypeRegistry::instance().findFor(*c)) ctx.addTarget(c.get(), o.name() + "." + t->name);
+    if (const TypeInfo* t = TypeRegistry::instance().findFor(*c))
+      ctx.addTarget(c.get(), o.name() + "." + t->name);
   for (auto* child : o.children()) collectTargets(*child, ctx);
 }
 
@@ -252,8 +263,10 @@ DataJson writeObject(const SceneObject& o, WriteContext& ctx) {
     out["layer"] = layerName.empty() ? DataJson(o.layer()) : DataJson(layerName);
   }
   const Transform& tr = o.transform();
-  if (tr.localPosition() != Vec3(0, 0, 0)) out["position"] = vec3Codec().write(&tr.localPosition(), ctx);
-  if (!isIdentity(tr.localRotation())) out["rotation"] = quatCodec().write(&tr.localRotation(), ctx);
+  if (tr.localPosition() != Vec3(0, 0, 0))
+    out["position"] = vec3Codec().write(&tr.localPosition(), ctx);
+  if (!isIdentity(tr.localRotation()))
+    out["rotation"] = quatCodec().write(&tr.localRotation(), ctx);
   if (tr.localScale() != Vec3(1, 1, 1)) out["scale"] = vec3Codec().write(&tr.localScale(), ctx);
   DataJson comps = DataJson::array();
   for (auto& c : o.components()) {

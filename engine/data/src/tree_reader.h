@@ -22,7 +22,8 @@ class TreeReader {
 
   // Builds `in` and its subtree as a root of `scene` or a child of `parent`. `slot` names it
   // in messages until its name is read ("objects[2]"). Null after a failure.
-  SceneObject* build(const DataJson& in, Scene& scene, SceneObject* parent, const std::string& slot);
+  SceneObject* build(const DataJson& in, Scene& scene, SceneObject* parent,
+                     const std::string& slot);
   // Resolves the "#id" references; false on the first dangling one.
   bool finish() { return ctx_.resolveReferences(); }
   // Gives every built root the active flag of its file (this runs onCreate and onEnable).

@@ -17,9 +17,10 @@ class ResourcesTest : public ::testing::Test {
  protected:
   void SetUp() override {
     saved_ = Resources::root();
-    dir_ = fs::temp_directory_path() /
-           ("petshop-resources-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
-            "-" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    dir_ =
+        fs::temp_directory_path() /
+        ("petshop-resources-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
+         "-" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
     fs::remove_all(dir_);
     write("Resources/ProjectSettings.json", R"({"first_scene_name": "Shop", "b": 1})");
     write("Resources/Texts/Hello.txt", "hello");

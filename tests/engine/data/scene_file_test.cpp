@@ -134,9 +134,9 @@ TEST(AnimationCurveTest, EvaluatesHermiteSegmentsAndHoldsTheEnds) {
     const engine::AnimationCurve& curve;
     float t, expected;
   } cases[] = {
-      {smooth, -1, 0},    {smooth, 0, 0},   {smooth, 0.25f, 0.15625f}, {smooth, 0.5f, 0.5f},
-      {smooth, 1, 1},     {smooth, 9, 1},   {line, 1, 4},              {line, 0.5f, 3},
-      {engine::AnimationCurve(), 3, 0},
+      {smooth, -1, 0},      {smooth, 0, 0},  {smooth, 0.25f, 0.15625f},
+      {smooth, 0.5f, 0.5f}, {smooth, 1, 1},  {smooth, 9, 1},
+      {line, 1, 4},         {line, 0.5f, 3}, {engine::AnimationCurve(), 3, 0},
   };
   for (auto& c : cases) EXPECT_NEAR(c.curve.evaluate(c.t), c.expected, 1e-5) << "t=" << c.t;
 }

@@ -39,7 +39,8 @@ class SceneManagerTest : public DataTest {
       events_.push_back("active " + from->name() + " -> " + to->name());
     };
     manager_->onSceneLoaded += [this](Scene* s, LoadMode mode) {
-      events_.push_back("loaded " + s->name() + (mode == LoadMode::Single ? " single" : " additive"));
+      events_.push_back("loaded " + s->name() +
+                        (mode == LoadMode::Single ? " single" : " additive"));
     };
     manager_->onSceneUnloaded += [this](Scene* s) { events_.push_back("unloaded " + s->name()); };
     ASSERT_TRUE(manager_->loadScene("InitScene"));
@@ -66,7 +67,8 @@ TEST_F(SceneManagerTest, AsyncLoadProgressesFrameByFrameAndHoldsAtNinetyPercent)
   }
   // Read, three building frames (40 + 40 + 20 objects), then held.
   const std::vector<float> expected = {0.1f, 0.42f, 0.74f, 0.9f, 0.9f, 0.9f, 0.9f};
-  for (size_t i = 0; i < expected.size(); ++i) EXPECT_NEAR(progress[i], expected[i], 1e-5) << "frame " << i;
+  for (size_t i = 0; i < expected.size(); ++i)
+    EXPECT_NEAR(progress[i], expected[i], 1e-5) << "frame " << i;
   EXPECT_FALSE(op->isDone());
   EXPECT_EQ(scenes().activeScene().name(), "InitScene");
   EXPECT_EQ(Probe::created, 0) << "held objects are built but asleep";
@@ -81,7 +83,8 @@ TEST_F(SceneManagerTest, AsyncLoadProgressesFrameByFrameAndHoldsAtNinetyPercent)
   EXPECT_EQ(Probe::created, 100);
   EXPECT_EQ(&scenes().activeScene(), op->scene());
   EXPECT_EQ(op->scene()->buildIndex(), 2);
-  EXPECT_EQ(events_, (std::vector<std::string>{"active InitScene -> Big", "unloaded InitScene", "loaded Big single"}));
+  EXPECT_EQ(events_, (std::vector<std::string>{"active InitScene -> Big", "unloaded InitScene",
+                                               "loaded Big single"}));
   EXPECT_FALSE(scenes().findScene("InitScene"));
   step(3);
   EXPECT_EQ(completions, 1);
@@ -133,7 +136,8 @@ TEST_F(SceneManagerTest, FailedLoadsAreReportedAndTheGameGoesOn) {
   std::string reported;
   broken->completed += [&](SceneOperation& op) { reported = op.error(); };
   step(3);
-  const std::string expected = R"(scenes/Broken.json: Desk: Probe.speed: expected a number, found "fast")";
+  const std::string expected =
+      R"(scenes/Broken.json: Desk: Probe.speed: expected a number, found "fast")";
   EXPECT_TRUE(broken->isDone() && broken->failed());
   EXPECT_EQ(reported, expected);
   EXPECT_EQ(missing->error(), "scenes/Missing.json: file not found");
@@ -144,7 +148,8 @@ TEST_F(SceneManagerTest, FailedLoadsAreReportedAndTheGameGoesOn) {
 
   EXPECT_FALSE(scenes().loadSceneAsync("NotInBuild"));
   EXPECT_FALSE(scenes().loadScene(99));
-  EXPECT_TRUE(log.contains(engine::LogLevel::Error, "'NotInBuild' cannot be loaded: it is not in the build list"));
+  EXPECT_TRUE(log.contains(engine::LogLevel::Error,
+                           "'NotInBuild' cannot be loaded: it is not in the build list"));
   step(2);  // still running
   EXPECT_TRUE(scenes().loadScene("Shop"));
 }

@@ -54,7 +54,8 @@ class DataAssets {
     return typed;
   }
   // Any type; on failure `error` gets the one-line reason and nothing is logged.
-  static std::shared_ptr<const DataAsset> loadAny(std::string_view path, std::string* error = nullptr);
+  static std::shared_ptr<const DataAsset> loadAny(std::string_view path,
+                                                  std::string* error = nullptr);
   // Forgets every cached asset (tests, or after the assets folder changed).
   static void clearCache();
 };

@@ -38,6 +38,7 @@
 #include <string_view>
 #include <type_traits>
 #include <typeindex>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -175,7 +176,7 @@ class ReadContext {
   std::string objectPath_;
   std::vector<std::string> fieldPath_;
   std::string error_;
-  std::vector<std::pair<std::string, Target>> ids_;
+  std::unordered_map<std::string, Target> ids_;
   std::vector<Pending> pending_;
   Ref<Object> owner_;
   bool objectRefsAllowed_ = true;
@@ -184,7 +185,9 @@ class ReadContext {
 // Pushes a field segment (".speed", "[2]", "Mover") for the scope's lifetime.
 class FieldScope {
  public:
-  FieldScope(ReadContext& ctx, std::string segment) : ctx_(ctx) { ctx_.pushField(std::move(segment)); }
+  FieldScope(ReadContext& ctx, std::string segment) : ctx_(ctx) {
+    ctx_.pushField(std::move(segment));
+  }
   ~FieldScope() { ctx_.popField(); }
   FieldScope(const FieldScope&) = delete;
   FieldScope& operator=(const FieldScope&) = delete;
@@ -205,9 +208,12 @@ class WriteContext {
   void setDescribing(bool describing) { describing_ = describing; }
 
  private:
-  std::vector<std::pair<const Object*, std::string>> targets_;
-  std::vector<const Object*> used_;
-  std::vector<std::string> taken_;
+  struct Target {
+    std::string id;
+    bool used = false;
+  };
+  std::unordered_map<const Object*, Target> targets_;
+  std::unordered_map<std::string, int> taken_;  // id -> next suffix to try
   bool describing_ = false;
 };
 
@@ -273,11 +279,11 @@ class IntCodec final : public ValueCodec {
  public:
   std::string expected() const override { return "an integer"; }
   bool read(const DataJson& in, void* value, ReadContext& ctx) const override {
-    if (!in.is_number())
-      return ctx.fail("expected an integer, found " + ReadContext::found(in));
+    if (!in.is_number()) return ctx.fail("expected an integer, found " + ReadContext::found(in));
     if (in.is_number_float()) {
       const double d = in.get<double>();
-      if (std::floor(d) != d) return ctx.fail("expected an integer, found " + ReadContext::found(in));
+      if (std::floor(d) != d)
+        return ctx.fail("expected an integer, found " + ReadContext::found(in));
       if (d < double(std::numeric_limits<V>::lowest()) || d > double(std::numeric_limits<V>::max()))
         return ctx.fail("integer " + ReadContext::found(in) + " is out of range");
       *static_cast<V*>(value) = V(d);
@@ -296,7 +302,8 @@ class IntCodec final : public ValueCodec {
       if (uint64_t(i) > uint64_t(std::numeric_limits<V>::max()))
         return ctx.fail("integer " + ReadContext::found(in) + " is out of range");
     } else {
-      if (i < int64_t(std::numeric_limits<V>::lowest()) || i > int64_t(std::numeric_limits<V>::max()))
+      if (i < int64_t(std::numeric_limits<V>::lowest()) ||
+          i > int64_t(std::numeric_limits<V>::max()))
         return ctx.fail("integer " + ReadContext::found(in) + " is out of range");
     }
     *static_cast<V*>(value) = V(i);
@@ -371,35 +378,36 @@ class RefCodec final : public ValueCodec {
         in.get_ref<const std::string&>()[0] != '#')
       return ctx.fail("expected a reference \"#id\" or null, found " + ReadContext::found(in));
     std::string id = in.get<std::string>().substr(1);
-    return ctx.deferReference(std::move(id), ctx.currentOwner(), [ref](Object* target) -> std::string {
-      if constexpr (std::is_same_v<U, SceneObject>) {
-        if (auto* o = dynamic_cast<SceneObject*>(target)) {
-          *ref = o;
-          return {};
-        }
-        if (auto* c = dynamic_cast<Component*>(target)) {
-          *ref = &c->object();
-          return {};
-        }
-        return "is not a scene object";
-      } else {
-        if (auto* u = dynamic_cast<U*>(target)) {
-          *ref = u;
-          return {};
-        }
-        const std::string want = registeredName(typeid(U), "the wanted component");
-        if (auto* o = dynamic_cast<SceneObject*>(target)) {
-          if (auto* u = o->getComponent<U>()) {
-            *ref = u;
-            return {};
+    return ctx.deferReference(
+        std::move(id), ctx.currentOwner(), [ref](Object* target) -> std::string {
+          if constexpr (std::is_same_v<U, SceneObject>) {
+            if (auto* o = dynamic_cast<SceneObject*>(target)) {
+              *ref = o;
+              return {};
+            }
+            if (auto* c = dynamic_cast<Component*>(target)) {
+              *ref = &c->object();
+              return {};
+            }
+            return "is not a scene object";
+          } else {
+            if (auto* u = dynamic_cast<U*>(target)) {
+              *ref = u;
+              return {};
+            }
+            const std::string want = registeredName(typeid(U), "the wanted component");
+            if (auto* o = dynamic_cast<SceneObject*>(target)) {
+              if (auto* u = o->getComponent<U>()) {
+                *ref = u;
+                return {};
+              }
+              return "names an object without " + want;
+            }
+            if (auto* c = dynamic_cast<Component*>(target))
+              return "names a " + registeredName(typeid(*c), "component") + ", not " + want;
+            return "is not " + want;
           }
-          return "names an object without " + want;
-        }
-        if (auto* c = dynamic_cast<Component*>(target))
-          return "names a " + registeredName(typeid(*c), "component") + ", not " + want;
-        return "is not " + want;
-      }
-    });
+        });
   }
   DataJson write(const void* value, WriteContext& ctx) const override {
     const Object* target = static_cast<const Ref<U>*>(value)->get();
@@ -595,7 +603,8 @@ class FieldTable {
 };
 
 template <class T, class F = void (*)(FieldTable<T>&)>
-const TypeInfo& registerComponent(std::string name, F&& describe = [](FieldTable<T>&) {}) {
+const TypeInfo& registerComponent(
+    std::string name, F&& describe = [](FieldTable<T>&) {}) {
   static_assert(std::is_base_of_v<Component, T>);
   TypeInfo info;
   info.name = std::move(name);
@@ -609,7 +618,8 @@ const TypeInfo& registerComponent(std::string name, F&& describe = [](FieldTable
 }
 
 template <class T, class F = void (*)(FieldTable<T>&)>
-const TypeInfo& registerRecord(std::string name, F&& describe = [](FieldTable<T>&) {}) {
+const TypeInfo& registerRecord(
+    std::string name, F&& describe = [](FieldTable<T>&) {}) {
   TypeInfo info;
   info.name = std::move(name);
   info.type = typeid(T);
@@ -621,7 +631,8 @@ const TypeInfo& registerRecord(std::string name, F&& describe = [](FieldTable<T>
 }
 
 template <class T, class F = void (*)(FieldTable<T>&)>
-const TypeInfo& registerDataAsset(std::string name, F&& describe = [](FieldTable<T>&) {}) {
+const TypeInfo& registerDataAsset(
+    std::string name, F&& describe = [](FieldTable<T>&) {}) {
   static_assert(std::is_base_of_v<DataAsset, T>);
   TypeInfo info;
   info.name = std::move(name);

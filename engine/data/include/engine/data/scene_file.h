@@ -32,7 +32,8 @@ class SceneFile {
   // A template file for the tree under `root`.
   static DataJson saveTemplate(const SceneObject& root);
   // Writes JSON text to a file (indented); false with `error` set when it cannot.
-  static bool write(const DataJson& doc, const std::filesystem::path& file, std::string* error = nullptr);
+  static bool write(const DataJson& doc, const std::filesystem::path& file,
+                    std::string* error = nullptr);
 };
 
 }  // namespace engine

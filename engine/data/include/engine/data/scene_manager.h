@@ -96,7 +96,8 @@ class SceneManager final : public System {
   Scene* loadScene(std::string_view name, LoadMode mode = LoadMode::Single);
   Scene* loadScene(int buildIndex, LoadMode mode = LoadMode::Single);
   // Null (logged) when the scene is not in the build; other failures end the operation.
-  std::shared_ptr<SceneOperation> loadSceneAsync(std::string_view name, LoadMode mode = LoadMode::Single);
+  std::shared_ptr<SceneOperation> loadSceneAsync(std::string_view name,
+                                                 LoadMode mode = LoadMode::Single);
   std::shared_ptr<SceneOperation> loadSceneAsync(int buildIndex, LoadMode mode = LoadMode::Single);
   // Destroys the scene's root objects over the next frames. Null (logged) for the
   // persistent scene, a scene that is not loaded, or the last loaded one.
