@@ -15,6 +15,7 @@
 #include "engine/platform.h"
 #include "engine/render/renderer.h"
 #include "engine/render/window.h"
+#include "engine/ui/ui_types.h"
 #include "render_test_scene.h"
 
 namespace {
@@ -45,6 +46,7 @@ int main(int argc, char** argv) {
   }
   // Scenes, templates, data assets and the resource folder come from here.
   if (!opt.assetsDir.empty()) engine::Resources::setRoot(opt.assetsDir);
+  engine::ui::registerTypes();  // canvas components in scene files
   if (opt.checkAssets) {
     // The game's component and data types must be registered before this line.
     const std::vector<std::string> problems = engine::checkAssets(engine::Resources::root());

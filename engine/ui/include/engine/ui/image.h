@@ -32,6 +32,7 @@ class Image : public Graphic {
   bool preserveAspect = false;
 
   float fillAmount = 1;  // 0..1; values outside are clamped when drawn
+  void setFillAmount(float v) { fillAmount = v < 0 ? 0.0f : v > 1 ? 1.0f : v; }
 
   void populate(GeometrySink& sink) override;
   const char* typeName() const override { return "Image"; }
