@@ -65,7 +65,9 @@ AdTypeFlags AdsInterop::InitAndGetAd(AdTypeFlags supported, AdTypeFlags /*minimu
   return candidate;
 }
 
-AdTypeFlags AdsInterop::enabledAds() { return state().enabledAdsFlags; }
+AdTypeFlags AdsInterop::enabledAds() {
+  return state().enabledAdsFlags;
+}
 
 void AdsInterop::enabledAds(AdTypeFlags value) {
   InteropState& s = state();
@@ -79,9 +81,13 @@ void AdsInterop::enabledAds(AdTypeFlags value) {
   s.enabledAdsChange.Invoke(masked);
 }
 
-AdTypeFlags AdsInterop::supportedAds() { return state().supportedAds; }
+AdTypeFlags AdsInterop::supportedAds() {
+  return state().supportedAds;
+}
 
-bool AdsInterop::muteSounds() { return state().muteSoundsField; }
+bool AdsInterop::muteSounds() {
+  return state().muteSoundsField;
+}
 
 void AdsInterop::muteSounds(bool value) {
   InteropState& s = state();
@@ -90,7 +96,9 @@ void AdsInterop::muteSounds(bool value) {
   s.mutedSoundsChange.Invoke(value);
 }
 
-bool AdsInterop::isFullscreenAdVisible() { return state().fullscreenAdVisibleField; }
+bool AdsInterop::isFullscreenAdVisible() {
+  return state().fullscreenAdVisibleField;
+}
 
 void AdsInterop::isFullscreenAdVisible(bool value) {
   InteropState& s = state();
@@ -102,12 +110,18 @@ bool AdsInterop::AllowAdditionalAd() {
   return enabledAds() != AdTypeFlags::None && (Host::isEditor || Host::isMobilePlatform());
 }
 
-SafeEvent<AdTypeFlags>& AdsInterop::OnEnabledAdsChanged() { return state().enabledAdsChange; }
-SafeEvent<bool>& AdsInterop::OnMuteSoundsChanged() { return state().mutedSoundsChange; }
+SafeEvent<AdTypeFlags>& AdsInterop::OnEnabledAdsChanged() {
+  return state().enabledAdsChange;
+}
+SafeEvent<bool>& AdsInterop::OnMuteSoundsChanged() {
+  return state().mutedSoundsChange;
+}
 SafeEvent<bool>& AdsInterop::OnFullscreenAdVisibilityChanged() {
   return state().fullscreenAdVisibilityChanged;
 }
 
-void AdsInterop::Reset() { raw() = InteropState{}; }
+void AdsInterop::Reset() {
+  raw() = InteropState{};
+}
 
 }  // namespace Quarn

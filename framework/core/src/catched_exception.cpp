@@ -23,9 +23,12 @@ std::string stripNamespace(std::string name) {
   int depth = 0;
   size_t cut = std::string::npos;
   for (size_t i = 0; i + 1 < name.size(); ++i) {
-    if (name[i] == '<') ++depth;
-    else if (name[i] == '>') --depth;
-    else if (depth == 0 && name[i] == ':' && name[i + 1] == ':') cut = i + 2;
+    if (name[i] == '<')
+      ++depth;
+    else if (name[i] == '>')
+      --depth;
+    else if (depth == 0 && name[i] == ':' && name[i + 1] == ':')
+      cut = i + 2;
   }
   return cut == std::string::npos ? name : name.substr(cut);
 }

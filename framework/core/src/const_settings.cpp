@@ -20,7 +20,9 @@ bool safeFileNameChar(char c) {
 }
 }  // namespace
 
-uint32_t ConstSettings::GetVersionNumber() { return GetVersionNumber(Host::version()); }
+uint32_t ConstSettings::GetVersionNumber() {
+  return GetVersionNumber(Host::version());
+}
 
 uint32_t ConstSettings::GetVersionNumber(std::string_view version_str) {
   uint64_t value = 0;
@@ -34,7 +36,9 @@ uint32_t ConstSettings::GetVersionNumber(std::string_view version_str) {
   return anyDigit ? static_cast<uint32_t>(value) : 1;
 }
 
-std::string ConstSettings::GetApplicationAlias() { return GetApplicationAlias(Host::platform()); }
+std::string ConstSettings::GetApplicationAlias() {
+  return GetApplicationAlias(Host::platform());
+}
 
 std::string ConstSettings::GetApplicationAlias(RuntimePlatform platform) {
   const std::string& bundle = Host::bundleIdentifier();
@@ -51,9 +55,12 @@ std::string ConstSettings::GetMarketURL(std::string_view app_alias) {
     return {};
   }
   switch (Host::platform()) {
-    case RuntimePlatform::DesktopPlayer: return {};
-    case RuntimePlatform::IPhonePlayer: return std::string(appleStoreUrl) + std::string(app_alias);
-    case RuntimePlatform::Android: break;
+    case RuntimePlatform::DesktopPlayer:
+      return {};
+    case RuntimePlatform::IPhonePlayer:
+      return std::string(appleStoreUrl) + std::string(app_alias);
+    case RuntimePlatform::Android:
+      break;
   }
   return "market://details?id=" + std::string(app_alias);
 }
@@ -80,7 +87,8 @@ std::string ConstSettings::GetUTMLink(std::string_view app_alias, std::string_vi
       if (!utm_campaign.empty()) market += "%26utm_campaign%3D" + std::string(utm_campaign);
       return market;
     }
-    case RuntimePlatform::DesktopPlayer: break;
+    case RuntimePlatform::DesktopPlayer:
+      break;
   }
   return market;
 }
@@ -108,8 +116,7 @@ std::optional<std::string> ConstSettings::GetStorageIconPath(std::string_view al
                        "' gives no icon file name");
     return std::nullopt;
   }
-  const std::string folder =
-      Host::persistentDataPath() + "/" + std::string(cacheIconsFolder) + "/";
+  const std::string folder = Host::persistentDataPath() + "/" + std::string(cacheIconsFolder) + "/";
   try {
     std::filesystem::create_directories(folder);
   } catch (const std::exception& e) {

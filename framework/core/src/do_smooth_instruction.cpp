@@ -19,8 +19,7 @@ DoSmoothInstruction::DoSmoothInstruction(float currentIn, float targetIn, float 
 }
 
 DoSmoothInstruction::DoSmoothInstruction(engine::Vec3 currentIn, engine::Vec3 targetIn,
-                                         float duration,
-                                         std::function<void(engine::Vec3)> onChange)
+                                         float duration, std::function<void(engine::Vec3)> onChange)
     : likeVector(true), changeVector(std::move(onChange)) {
   startValue = current = currentIn;
   target = targetIn;

@@ -105,8 +105,12 @@ void NextFrameCall::enqueue(Callback action, bool oneTime) {
   }
 }
 
-void NextFrameCall::Add(Callback action) { enqueue(std::move(action), false); }
-void NextFrameCall::AddOneTimeCall(Callback action) { enqueue(std::move(action), true); }
+void NextFrameCall::Add(Callback action) {
+  enqueue(std::move(action), false);
+}
+void NextFrameCall::AddOneTimeCall(Callback action) {
+  enqueue(std::move(action), true);
+}
 
 bool NextFrameCall::Contains(const Callback& action) {
   Queue& s = q();

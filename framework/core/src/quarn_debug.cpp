@@ -14,17 +14,23 @@ namespace Quarn {
 std::array<uint8_t, QuarnDebugExtensions::kChannelCount> QuarnDebugExtensions::debugMode{};
 
 namespace {
-size_t slot(QuarnDebug type) { return static_cast<size_t>(static_cast<int32_t>(type)); }
+size_t slot(QuarnDebug type) {
+  return static_cast<size_t>(static_cast<int32_t>(type));
+}
 
 bool channelDefault(QuarnDebug type) {
   switch (type) {
-    case QuarnDebug::Audio: return QuarnSettings::settings().audio_controller_debug;
-    case QuarnDebug::SceneLoader: return QuarnSettings::settings().scene_loader_debug;
-    case QuarnDebug::Analytics: return false;  // an editor preference; off in the player
+    case QuarnDebug::Audio:
+      return QuarnSettings::settings().audio_controller_debug;
+    case QuarnDebug::SceneLoader:
+      return QuarnSettings::settings().scene_loader_debug;
+    case QuarnDebug::Analytics:
+      return false;  // an editor preference; off in the player
     case QuarnDebug::Game:
     case QuarnDebug::ADS:
     case QuarnDebug::AssetBundles:
-    case QuarnDebug::Localization: return Host::developmentBuild();
+    case QuarnDebug::Localization:
+      return Host::developmentBuild();
   }
   return false;
 }

@@ -12,10 +12,14 @@ namespace Quarn {
 
 std::string AudioGroupSettings::GetDefaultNameGroup(int index) {
   switch (index) {
-    case FX: return "FX";
-    case VOICE: return "VOICE";
-    case MUSIC: return "MUSIC";
-    default: return "Id " + std::to_string(index);
+    case FX:
+      return "FX";
+    case VOICE:
+      return "VOICE";
+    case MUSIC:
+      return "MUSIC";
+    default:
+      return "Id " + std::to_string(index);
   }
 }
 
@@ -85,8 +89,8 @@ bool readPath(const json& v, PathInfo& out) {
 bool readGroup(const json& v, AudioGroupSettings& out) {
   if (!v.is_object()) return false;
   AudioGroupSettings g;
-  for (auto [key, field] : {std::pair{"isMusicLike", &g.isMusicLike},
-                            std::pair{"isSoloGroup", &g.isSoloGroup}}) {
+  for (auto [key, field] :
+       {std::pair{"isMusicLike", &g.isMusicLike}, std::pair{"isSoloGroup", &g.isSoloGroup}}) {
     if (!v.contains(key)) continue;
     if (!v[key].is_boolean()) return false;
     *field = v[key].get<bool>();
@@ -309,17 +313,25 @@ const QuarnSettingsData& QuarnSettings::settings() {
   return settingsState().container;
 }
 
-bool QuarnSettings::loaded() { return settingsState().loaded; }
+bool QuarnSettings::loaded() {
+  return settingsState().loaded;
+}
 
-bool QuarnSettings::AllowedAssetBundles() { return settings().asset_bundle_storage_enabled; }
+bool QuarnSettings::AllowedAssetBundles() {
+  return settings().asset_bundle_storage_enabled;
+}
 
 void QuarnSettings::Reset() {
   settingsState() = SettingsState{};
   isUnlockedProgress = false;
 }
 
-bool AwakeStatic::enabled() { return settingsState().awakeEnabled; }
-void AwakeStatic::setEnabled(bool enabled) { settingsState().awakeEnabled = enabled; }
+bool AwakeStatic::enabled() {
+  return settingsState().awakeEnabled;
+}
+void AwakeStatic::setEnabled(bool enabled) {
+  settingsState().awakeEnabled = enabled;
+}
 
 void AwakeStatic::Done(const char* /*target*/) {
   QuarnSettings::Init();

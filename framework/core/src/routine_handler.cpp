@@ -9,8 +9,12 @@ namespace Quarn {
 // ---- instructions -------------------------------------------------------------------------
 
 namespace {
-engine::Routine awaitOne(engine::WaitAwaiter wait) { co_await std::move(wait); }
-engine::Routine awaitHandle(engine::RoutineHandle handle) { co_await handle; }
+engine::Routine awaitOne(engine::WaitAwaiter wait) {
+  co_await std::move(wait);
+}
+engine::Routine awaitHandle(engine::RoutineHandle handle) {
+  co_await handle;
+}
 
 engine::Ref<RoutineHandler::ForThisScene>& sceneRunner() {
   static engine::Ref<RoutineHandler::ForThisScene> runner;
@@ -67,7 +71,9 @@ engine::RoutineHandle RoutineHandler::Start(Instruction instruction, Callback ca
                bindOnScene);
 }
 
-void RoutineHandler::Stop(const engine::RoutineHandle& handle) { handle.stop(); }
+void RoutineHandler::Stop(const engine::RoutineHandle& handle) {
+  handle.stop();
+}
 
 void RoutineHandler::StopAllOnScene() {
   if (ForThisScene* runner = routinesOnScene()) runner->stopAllRoutines();
@@ -106,16 +112,16 @@ engine::RoutineHandle DelayedCallHandler::DelayedCallScaled(Callback callback, f
                                false);
 }
 
-engine::RoutineHandle DelayedCallHandler::Invoke(const void* /*any*/, Callback callback,
-                                                 float time, bool realtime, bool undestroyable) {
+engine::RoutineHandle DelayedCallHandler::Invoke(const void* /*any*/, Callback callback, float time,
+                                                 bool realtime, bool undestroyable) {
   if (!callback) throw ArgumentNullException("callback");
   if (time < engine::gameTime().deltaTime) {
     NextFrameCall::Add(std::move(callback));
     return {};
   }
-  return RoutineHandler::Start(realtime ? Instructions::RealSeconds(time)
-                                        : Instructions::Seconds(time),
-                               std::move(callback), !undestroyable, false);
+  return RoutineHandler::Start(
+      realtime ? Instructions::RealSeconds(time) : Instructions::Seconds(time), std::move(callback),
+      !undestroyable, false);
 }
 
 engine::RoutineHandle DelayedCallHandler::InvokeRepeating(const void* /*any*/, Callback callback,
@@ -123,9 +129,9 @@ engine::RoutineHandle DelayedCallHandler::InvokeRepeating(const void* /*any*/, C
                                                           bool undestroyable) {
   if (!callback) throw ArgumentNullException("callback");
   if (!(repeat_rate > 0)) throw ArgumentException("cannot be zero", "repeat_rate");
-  return RoutineHandler::Start(realtime ? Instructions::RealSeconds(repeat_rate)
-                                        : Instructions::Seconds(repeat_rate),
-                               std::move(callback), !undestroyable, true);
+  return RoutineHandler::Start(
+      realtime ? Instructions::RealSeconds(repeat_rate) : Instructions::Seconds(repeat_rate),
+      std::move(callback), !undestroyable, true);
 }
 
 engine::RoutineHandle RoutineExtensions::OnComplete(const engine::RoutineHandle& target,

@@ -18,7 +18,9 @@ ContainerState& state() {
   return s;
 }
 
-bool usable(engine::SceneObject* o) { return o && !o->destroying(); }
+bool usable(engine::SceneObject* o) {
+  return o && !o->destroying();
+}
 }  // namespace
 
 engine::SceneObject* ServiceContainer::containerObject() {
@@ -51,7 +53,8 @@ engine::SceneObject* ServiceContainer::canvas() {
     // The service canvas must answer pointers even in a scene without its own event system;
     // this one lives beside the canvas, so it survives scene changes as well.
     if (!engine::ui::EventSystem::current())
-      engine::Engine::get().createObject("EventSystem", container)
+      engine::Engine::get()
+          .createObject("EventSystem", container)
           ->addComponent<engine::ui::EventSystem>();
   }
   return c;
@@ -61,8 +64,12 @@ engine::ui::RectTransform* ServiceContainer::canvasRect() {
   return canvas()->getComponent<engine::ui::RectTransform>();
 }
 
-bool ServiceContainer::hasContainer() { return usable(state().container.get()); }
-bool ServiceContainer::hasCanvas() { return hasContainer() && usable(state().canvas.get()); }
+bool ServiceContainer::hasContainer() {
+  return usable(state().container.get());
+}
+bool ServiceContainer::hasCanvas() {
+  return hasContainer() && usable(state().canvas.get());
+}
 
 engine::SceneObject* ServiceContainer::Instantiate(const engine::SceneObject& original) {
   return engine::Engine::get().instantiate(original, containerObject(), false);
@@ -109,6 +116,8 @@ engine::SceneObject* ServiceContainer::InstantiateTemplateUI(std::string_view pa
   return copy;
 }
 
-void ServiceContainer::Reset() { state() = ContainerState{}; }
+void ServiceContainer::Reset() {
+  state() = ContainerState{};
+}
 
 }  // namespace Quarn

@@ -5,10 +5,10 @@
 #include "engine/core/log.h"
 #include "quarn/core/ads_interop.h"
 #include "quarn/core/catched_exception.h"
+#include "quarn/core/const_settings.h"
 #include "quarn/core/next_frame_call.h"
 #include "quarn/core/quarn_debug.h"
 #include "quarn/core/quarn_settings.h"
-#include "quarn/core/const_settings.h"
 #include "quarn/core/service_container.h"
 
 namespace Quarn {
@@ -64,7 +64,9 @@ void StartupRoutines::Run(StartupPhase phase) {
   }
 }
 
-bool StartupRoutines::HasRun(StartupPhase phase) { return table().ran[int(phase)]; }
+bool StartupRoutines::HasRun(StartupPhase phase) {
+  return table().ran[int(phase)];
+}
 
 std::vector<std::string> StartupRoutines::Names(StartupPhase phase) {
   std::vector<std::string> out;
@@ -73,9 +75,13 @@ std::vector<std::string> StartupRoutines::Names(StartupPhase phase) {
   return out;
 }
 
-void StartupRoutines::Reset() { table() = Table{}; }
+void StartupRoutines::Reset() {
+  table() = Table{};
+}
 
-void SplashMovie::SetPlayer(Player player) { splashPlayer() = std::move(player); }
+void SplashMovie::SetPlayer(Player player) {
+  splashPlayer() = std::move(player);
+}
 
 void SplashMovie::Play() {
   const std::string& path = QuarnSettings::settings().splash_video_path;

@@ -60,7 +60,8 @@ bool Texture2DUtils::TryLoad(const std::string& path, engine::Image& result) {
     if (!std::filesystem::exists(path)) return false;
     std::ifstream in(path, std::ios::binary);
     if (!in) throw std::runtime_error("cannot open " + path);
-    std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)),
+                               std::istreambuf_iterator<char>());
     auto image = Create(bytes);
     if (!image) return false;
     result = std::move(*image);

@@ -18,7 +18,7 @@ namespace Quarn {
 namespace {
 constexpr int64_t kTicksPerSecond = 10'000'000;
 constexpr int64_t kUnixEpochTicks = 621'355'968'000'000'000;  // 1970-01-01 in ticks
-constexpr int64_t kMaxTicks = 3'155'378'975'999'999'999;       // 9999-12-31 23:59:59.9999999
+constexpr int64_t kMaxTicks = 3'155'378'975'999'999'999;      // 9999-12-31 23:59:59.9999999
 constexpr uint64_t kTicksMask = 0x3FFF'FFFF'FFFF'FFFFull;
 constexpr uint64_t kLocalKind = 0x8000'0000'0000'0000ull;
 
@@ -35,9 +35,9 @@ std::chrono::system_clock::time_point Utils::Now() {
 
 int64_t Utils::ToTicks(std::chrono::system_clock::time_point t) {
   using namespace std::chrono;
-  const int64_t sinceEpoch = duration_cast<duration<int64_t, std::ratio<1, kTicksPerSecond>>>(
-                                 t.time_since_epoch())
-                                 .count();
+  const int64_t sinceEpoch =
+      duration_cast<duration<int64_t, std::ratio<1, kTicksPerSecond>>>(t.time_since_epoch())
+          .count();
   return kUnixEpochTicks + sinceEpoch;
 }
 
@@ -58,9 +58,8 @@ void Utils::SetCurrentTimeToPref(std::string_view prefKey) {
 
 bool Utils::HasTimePassed(std::string_view prefKey, double days, bool defVal) {
   using namespace std::chrono;
-  return HasTimePassed(prefKey,
-                       duration_cast<system_clock::duration>(duration<double>(days * 86400.0)),
-                       defVal);
+  return HasTimePassed(
+      prefKey, duration_cast<system_clock::duration>(duration<double>(days * 86400.0)), defVal);
 }
 
 bool Utils::HasTimePassed(std::string_view prefKey, std::chrono::system_clock::duration delay,
@@ -118,7 +117,9 @@ float Utils::RandomValue() {
   return std::uniform_real_distribution<float>(0.0f, 1.0f)(fallbackGenerator());
 }
 
-bool Utils::RandomBool() { return RandomValue() > 0.5f; }
+bool Utils::RandomBool() {
+  return RandomValue() > 0.5f;
+}
 
 std::string Utils::GetUID() {
   constexpr const char* kKey = "UID";
@@ -174,10 +175,14 @@ std::string Utils::Md5Sum(std::string_view text) {
     for (int i = 0; i < 64; ++i) {
       uint32_t f;
       int g;
-      if (i < 16) f = (b & c) | (~b & d), g = i;
-      else if (i < 32) f = (d & b) | (~d & c), g = (5 * i + 1) % 16;
-      else if (i < 48) f = b ^ c ^ d, g = (3 * i + 5) % 16;
-      else f = c ^ (b | ~d), g = (7 * i) % 16;
+      if (i < 16)
+        f = (b & c) | (~b & d), g = i;
+      else if (i < 32)
+        f = (d & b) | (~d & c), g = (5 * i + 1) % 16;
+      else if (i < 48)
+        f = b ^ c ^ d, g = (3 * i + 5) % 16;
+      else
+        f = c ^ (b | ~d), g = (7 * i) % 16;
       const uint32_t rotated = a + f + K[i] + m[g];
       a = d;
       d = c;

@@ -11,24 +11,29 @@ TEST_F(QuarnTest, EnabledAdsAtStartFromThePreferences) {
     const char* name;
     std::optional<int> types;
     std::optional<int> deprecated;
+    A firstUse;  // the class's own start: every format supported
     A supported;
     A expected;
   };
   const Case cases[] = {
-      {"no preferences", {}, {}, A::Everything, A::Everything},
-      {"stored 0", 0, {}, A::Everything, A::None},
-      {"stored 5 is a switch, not a set", 5, {}, A::Everything, A::Everything},
-      {"stored 5 with fewer supported", 5, {}, A::Small | A::Interstitial, A::Small | A::Interstitial},
-      {"only the old key = 1", {}, 1, A::Everything, A::None},
-      {"the new key wins over the old", 1, 1, A::Everything, A::Everything},
+      {"no preferences", {}, {}, A::Everything, A::Everything, A::Everything},
+      {"stored 0", 0, {}, A::None, A::Everything, A::None},
+      {"stored 5 is a switch, not a set", 5, {}, A::Everything, A::Everything, A::Everything},
+      {"stored 5 with fewer supported",
+       5,
+       {},
+       A::Everything,
+       A::Small | A::Interstitial,
+       A::Small | A::Interstitial},
+      {"only the old key = 1", {}, 1, A::None, A::Everything, A::None},
+      {"the new key wins over the old", 1, 1, A::Everything, A::Everything, A::Everything},
   };
   for (const Case& c : cases) {
     AdsInterop::Reset();
     Host::prefs().deleteAll();
     if (c.types) Host::prefs().setInt("typesadsavailable", *c.types);
     if (c.deprecated) Host::prefs().setInt("AdmobDisabled", *c.deprecated);
-    EXPECT_EQ(AdsInterop::enabledAds(), c.types.value_or(1) == 0 || (!c.types && c.deprecated) ? A::None : A::Everything)
-        << c.name << " (first use)";
+    EXPECT_EQ(AdsInterop::enabledAds(), c.firstUse) << c.name;
     EXPECT_EQ(AdsInterop::InitAndGetAd(c.supported, A::None), c.expected) << c.name;
     EXPECT_EQ(AdsInterop::supportedAds(), c.supported) << c.name;
   }
@@ -47,7 +52,7 @@ TEST_F(QuarnTest, WritingTheEnabledSetStoresMasksAndAnnounces) {
   EXPECT_FALSE(Host::prefs().hasKey("AdmobDisabled"));
   AdsInterop::enabledAds(A::Small | A::Rewarded | A::Native);  // same after masking
   EXPECT_EQ(announced, (std::vector<A>{A::Small | A::Rewarded}));
-  EXPECT_TRUE(NextFrameCall::QueuedCount() == 1u);  // one save requested
+  EXPECT_EQ(NextFrameCall::QueuedCount(), 1u);  // one save requested
 
   // Later starts write through the setter when something is enabled.
   AdsInterop::enabledAds(A::Small);

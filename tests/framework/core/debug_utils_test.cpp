@@ -7,14 +7,15 @@
 namespace Quarn {
 namespace {
 
-using testing::QuarnTest;
 using engine::LogLevel;
+using testing::QuarnTest;
 
 // ---- log channels -------------------------------------------------------------------------
 
 TEST_F(QuarnTest, ChannelTagIsExactBytes) {
   EXPECT_EQ(QuarnDebugExtensions::GetTag(QuarnDebug::Game), "Quarn Game \xE2\x96\xBA ");
-  EXPECT_EQ(QuarnDebugExtensions::GetTag(QuarnDebug::SceneLoader), "Quarn SceneLoader \xE2\x96\xBA ");
+  EXPECT_EQ(QuarnDebugExtensions::GetTag(QuarnDebug::SceneLoader),
+            "Quarn SceneLoader \xE2\x96\xBA ");
 }
 
 struct Foo {};
@@ -27,7 +28,8 @@ TEST_F(QuarnTest, ReleaseBuildWritesOnlyWarningsAndErrorsOfUnforcedChannels) {
   QuarnDebugExtensions::Error(QuarnDebug::Game, "broken");
   QuarnDebugExtensions::Exception(QuarnDebug::ADS, "while showing", std::runtime_error("no fill"));
   EXPECT_EQ(log.count(LogLevel::Info), 0u);
-  EXPECT_EQ(log.messages(LogLevel::Warning), (std::vector<std::string>{"Quarn Game \u25BA careful"}));
+  EXPECT_EQ(log.messages(LogLevel::Warning),
+            (std::vector<std::string>{"Quarn Game \u25BA careful"}));
   EXPECT_EQ(log.messages(LogLevel::Error), (std::vector<std::string>{"Quarn Game \u25BA broken"}));
   EXPECT_EQ(log.messages(LogLevel::Exception),
             (std::vector<std::string>{"Quarn ADS \u25BA while showing runtime_error - no fill"}));
@@ -48,10 +50,13 @@ TEST_F(QuarnTest, ChannelSwitchesForcingAndTheHiddenMenuToggle) {
   };
   const Step steps[] = {
       {"defaults", [] {}, false, true, false, false},
-      {"force on", [] { QuarnDebugExtensions::SetEnabled(Q::SceneLoader, true); }, true, true, false, false},
-      {"force off", [] { QuarnDebugExtensions::SetEnabled(Q::Audio, false); }, true, false, false, false},
+      {"force on", [] { QuarnDebugExtensions::SetEnabled(Q::SceneLoader, true); }, true, true,
+       false, false},
+      {"force off", [] { QuarnDebugExtensions::SetEnabled(Q::Audio, false); }, true, false, false,
+       false},
       {"menu on", [] { QuarnDebugExtensions::SetAllFromHiddenMenu(true); }, true, true, true, true},
-      {"menu off", [] { QuarnDebugExtensions::SetAllFromHiddenMenu(false); }, false, true, false, false},
+      {"menu off", [] { QuarnDebugExtensions::SetAllFromHiddenMenu(false); }, false, true, false,
+       false},
   };
   for (const Step& s : steps) {
     s.act();
@@ -148,8 +153,12 @@ TEST_F(QuarnTest, WeightedLookupsAndInjectedDraws) {
     int index;
   };
   const Case cases[] = {
-      {lookups, 0.6f, 2}, {lookups, 0.5f, 1}, {lookups, 0.0f, 0}, {lookups, 0.3f, 1},
-      {lookups, 0.25f, 0}, {lookups, 1.0f, 2},
+      {lookups, 0.6f, 2},
+      {lookups, 0.5f, 1},
+      {lookups, 0.0f, 0},
+      {lookups, 0.3f, 1},
+      {lookups, 0.25f, 0},
+      {lookups, 1.0f, 2},
       // Rounding left the last entry below 1: a draw above it still lands on the last index.
       {{0.3f, 0.6f, 0.9999f}, 1.0f, 2},
       {{0.5f, 0.99f}, 0.995f, 1},
@@ -207,7 +216,8 @@ TEST_F(QuarnTest, FadeActionReachesTheTargetAndTogglesTheObject) {
   int done = 0;
   engine().time().timeScale = 0;  // fades run in unscaled time
   step();
-  RoutineHandler::Start(Utils::FadeAction(group, -3.0f, 0.5f, [&] { ++done; }, true));
+  RoutineHandler::Start(Utils::FadeAction(
+      group, -3.0f, 0.5f, [&] { ++done; }, true));
   stepSeconds(0.25);
   EXPECT_NEAR(group->alpha, 0.5f, 0.05f);
   EXPECT_TRUE(panel->activeSelf());
@@ -216,7 +226,8 @@ TEST_F(QuarnTest, FadeActionReachesTheTargetAndTogglesTheObject) {
   EXPECT_FALSE(panel->activeSelf());
   EXPECT_EQ(done, 1);
 
-  RoutineHandler::Start(Utils::FadeAction(group, 1.0f, 0.0f, [&] { ++done; }, true));
+  RoutineHandler::Start(Utils::FadeAction(
+      group, 1.0f, 0.0f, [&] { ++done; }, true));
   EXPECT_TRUE(panel->activeSelf());
   EXPECT_EQ(group->alpha, 1.0f);
   EXPECT_EQ(done, 2);

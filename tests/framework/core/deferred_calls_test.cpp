@@ -6,8 +6,8 @@
 namespace Quarn {
 namespace {
 
-using testing::QuarnTest;
 using engine::LogLevel;
+using testing::QuarnTest;
 
 // ---- next-frame queue -------------------------------------------------------------------
 
@@ -268,13 +268,16 @@ TEST_F(QuarnTest, ScaledCallsWaitAtTimeScaleZeroRealOnesDoNot) {
 TEST_F(QuarnTest, InvokeArgumentsShortDelaysAndRepeats) {
   EXPECT_THROW(DelayedCallHandler::Invoke(nullptr, nullptr, 1.0f), ArgumentNullException);
   try {
-    DelayedCallHandler::InvokeRepeating(nullptr, [] {}, 0.0f);
+    DelayedCallHandler::InvokeRepeating(
+        nullptr, [] {}, 0.0f);
     ADD_FAILURE() << "a zero rate must be refused";
   } catch (const ArgumentException& e) {
     EXPECT_EQ(e.ParamName(), "repeat_rate");
     EXPECT_NE(std::string(e.what()).find("cannot be zero"), std::string::npos);
   }
-  EXPECT_THROW(DelayedCallHandler::InvokeRepeating(nullptr, [] {}, -1.0f), ArgumentException);
+  EXPECT_THROW(DelayedCallHandler::InvokeRepeating(
+                   nullptr, [] {}, -1.0f),
+               ArgumentException);
   try {
     DelayedCallHandler::InvokeRepeating(nullptr, nullptr, 1.0f);
     ADD_FAILURE();
@@ -284,15 +287,16 @@ TEST_F(QuarnTest, InvokeArgumentsShortDelaysAndRepeats) {
 
   step();  // a frame has a length now
   int soon = 0;
-  const engine::RoutineHandle none = DelayedCallHandler::Invoke(nullptr, [&] { ++soon; }, 0.0f);
+  const engine::RoutineHandle none = DelayedCallHandler::Invoke(
+      nullptr, [&] { ++soon; }, 0.0f);
   EXPECT_FALSE(none.valid());
   EXPECT_EQ(NextFrameCall::QueuedCount(), 1u);
   step();
   EXPECT_EQ(soon, 1);
 
   int ticks = 0;
-  const engine::RoutineHandle repeat =
-      DelayedCallHandler::InvokeRepeating(nullptr, [&] { ++ticks; }, 0.25f, false, true);
+  const engine::RoutineHandle repeat = DelayedCallHandler::InvokeRepeating(
+      nullptr, [&] { ++ticks; }, 0.25f, false, true);
   stepSeconds(0.2);
   EXPECT_EQ(ticks, 0);
   stepSeconds(0.9);  // 1.1 s in all
@@ -305,10 +309,13 @@ TEST_F(QuarnTest, InvokeArgumentsShortDelaysAndRepeats) {
 TEST_F(QuarnTest, WaitCallbackThatThrowsIsLoggedAndRepeatsGoOn) {
   engine::LogCapture log;
   int calls = 0;
-  RoutineHandler::Start(Instructions::NextFrame(), [&] {
-    ++calls;
-    throw std::runtime_error("tick failed");
-  }, false, true);
+  RoutineHandler::Start(
+      Instructions::NextFrame(),
+      [&] {
+        ++calls;
+        throw std::runtime_error("tick failed");
+      },
+      false, true);
   step(3);
   EXPECT_EQ(calls, 3);
   EXPECT_TRUE(log.contains(LogLevel::Exception, "RoutineHandler runtime_error - tick failed"));

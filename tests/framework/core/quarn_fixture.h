@@ -16,8 +16,7 @@ class QuarnTest : public engine::testing::EngineTest {
  protected:
   void SetUp() override {
     const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    dir_ = std::filesystem::temp_directory_path() /
-           (std::string("quarn-core-") + info->name());
+    dir_ = std::filesystem::temp_directory_path() / (std::string("quarn-core-") + info->name());
     std::filesystem::remove_all(dir_);
     std::filesystem::create_directories(dir_ / "assets" / "Resources");
     previousRoot_ = engine::Resources::root();

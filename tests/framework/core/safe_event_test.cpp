@@ -3,8 +3,8 @@
 namespace Quarn {
 namespace {
 
-using testing::QuarnTest;
 using engine::LogLevel;
+using testing::QuarnTest;
 using Event = SafeEvent<int>;
 
 TEST_F(QuarnTest, FailingSubscriberIsLoggedOnceAndDropped) {

@@ -118,9 +118,9 @@ TEST_F(QuarnTest, VersionNumbers) {
     const char* text;
     uint32_t number;
   };
-  for (const Case& c : {Case{"", 1}, Case{"beta", 1}, Case{"v1.0", 10}, Case{"1.2.3", 123},
-                        Case{"7.9.9", 799}, Case{"4294967295", 4294967295u},
-                        Case{"4294967296", 1}, Case{"99999999999999999999", 1}})
+  for (const Case& c :
+       {Case{"", 1}, Case{"beta", 1}, Case{"v1.0", 10}, Case{"1.2.3", 123}, Case{"7.9.9", 799},
+        Case{"4294967295", 4294967295u}, Case{"4294967296", 1}, Case{"99999999999999999999", 1}})
     EXPECT_EQ(ConstSettings::GetVersionNumber(c.text), c.number) << c.text;
   EXPECT_EQ(ConstSettings::GetVersionNumber(ConstSettings::version), 799u);
 }
@@ -161,14 +161,17 @@ TEST_F(QuarnTest, MarketAndTrackingLinksPerPlatform) {
   engine::LogCapture log;
   engine::Application::setPlatform(P::Android);
   EXPECT_EQ(ConstSettings::GetUTMLink("x", "s", "", "", ""), "");
-  EXPECT_TRUE(log.contains(engine::LogLevel::Error, "ConstSettings: GetMarketURL( app_alias ) is empty"));
+  EXPECT_TRUE(
+      log.contains(engine::LogLevel::Error, "ConstSettings: GetMarketURL( app_alias ) is empty"));
 }
 
 TEST_F(QuarnTest, ApplicationAliasAndSelfReferral) {
   engine::Application::setBundleIdentifier("com.quarn.shop");
   engine::Application::setPlatform(RuntimePlatform::Android);
-  EXPECT_EQ(ConstSettings::GetApplicationMarketURL(),
-            "market://details?id=com.quarn.shop&referrer=utm_source%3DOpenSelf%26utm_medium%3Dquarn_referral");
+  EXPECT_EQ(
+      ConstSettings::GetApplicationMarketURL(),
+      "market://"
+      "details?id=com.quarn.shop&referrer=utm_source%3DOpenSelf%26utm_medium%3Dquarn_referral");
 
   engine::Application::setPlatform(RuntimePlatform::IPhonePlayer);
   EXPECT_EQ(ConstSettings::GetApplicationAlias(), "");
@@ -237,14 +240,16 @@ TEST_F(QuarnTest, StartupSwitchReadsTrueBeforeTheSettingsLoad) {
 TEST_F(QuarnTest, StartupTableIsolatesRoutinesAndHonoursTheSwitch) {
   UseSettings(R"({"static_awake_initialization": false})");
   std::vector<std::string> ran;
-  StartupRoutines::Register("save load", StartupPhase::BeforeFirstScene, [&] { ran.push_back("save"); });
+  StartupRoutines::Register("save load", StartupPhase::BeforeFirstScene,
+                            [&] { ran.push_back("save"); });
   StartupRoutines::Register("loader", StartupPhase::AfterFirstScene, [&] {
     AwakeStatic::Done("loader");
     ran.push_back("loader");
   });
   StartupRoutines::Register("broken", StartupPhase::AfterFirstScene,
                             [] { throw std::runtime_error("boom"); });
-  StartupRoutines::Register("analytics", StartupPhase::AfterFirstScene, [&] { ran.push_back("analytics"); });
+  StartupRoutines::Register("analytics", StartupPhase::AfterFirstScene,
+                            [&] { ran.push_back("analytics"); });
   EXPECT_FALSE(StartupRoutines::Register("analytics", StartupPhase::AfterFirstScene, [] {}));
 
   engine::LogCapture log;

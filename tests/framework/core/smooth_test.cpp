@@ -69,12 +69,9 @@ TEST_F(QuarnTest, SmoothLoopsAndYoyoRunTheirFullLength) {
     std::vector<float> ends;  // where each run ended
   };
   const Case cases[] = {
-      {"yoyo twice", 2, true, false, {1, 0}},
-      {"yoyo three times", 3, true, false, {1, 0, 1}},
-      {"restart twice", 2, false, false, {1, 1}},
-      {"reversed yoyo", 2, true, true, {0, 1}},
-      {"reversed restart", 2, false, true, {0, 0}},
-      {"single run for 1", 1, true, false, {1}},
+      {"yoyo twice", 2, true, false, {1, 0}},       {"yoyo three times", 3, true, false, {1, 0, 1}},
+      {"restart twice", 2, false, false, {1, 1}},   {"reversed yoyo", 2, true, true, {0, 1}},
+      {"reversed restart", 2, false, true, {0, 0}}, {"single run for 1", 1, true, false, {1}},
       {"single run for 0", 0, true, false, {1}},
   };
   for (const Case& c : cases) {
@@ -122,7 +119,8 @@ TEST_F(QuarnTest, SmoothUnscaledTimeRunsWhileTheGameIsPaused) {
 TEST_F(QuarnTest, SmoothAsARepeatingInstruction) {
   int rounds = 0;
   auto move = DoSmoothInstruction::Make(0.f, 1.f, 0.05f, [](float) {});
-  RoutineHandler::Start(Instructions::Smooth(move), [&] { ++rounds; }, false, true);
+  RoutineHandler::Start(
+      Instructions::Smooth(move), [&] { ++rounds; }, false, true);
   step(20);
   // The instruction has ended after its run; later rounds do not spin within a frame.
   EXPECT_GE(rounds, 2);

@@ -27,16 +27,24 @@ constexpr AdTypeFlags operator|(AdTypeFlags a, AdTypeFlags b) {
 constexpr AdTypeFlags operator&(AdTypeFlags a, AdTypeFlags b) {
   return AdTypeFlags(int32_t(a) & int32_t(b));
 }
-constexpr AdTypeFlags operator~(AdTypeFlags a) { return AdTypeFlags(~int32_t(a) & 31); }
+constexpr AdTypeFlags operator~(AdTypeFlags a) {
+  return AdTypeFlags(~int32_t(a) & 31);
+}
 // Every format of `wanted` is in `set` (so None is always contained).
-constexpr bool HasAll(AdTypeFlags set, AdTypeFlags wanted) { return (set & wanted) == wanted; }
+constexpr bool HasAll(AdTypeFlags set, AdTypeFlags wanted) {
+  return (set & wanted) == wanted;
+}
 
 template <>
 struct EnumNames<AdTypeFlags> {
   using A = AdTypeFlags;
   static constexpr std::array<std::pair<AdTypeFlags, std::string_view>, 7> entries{{
-      {A::None, "None"}, {A::Small, "Small"}, {A::Interstitial, "Interstitial"},
-      {A::Rewarded, "Rewarded"}, {A::Native, "Native"}, {A::MediumRectangle, "MediumRectangle"},
+      {A::None, "None"},
+      {A::Small, "Small"},
+      {A::Interstitial, "Interstitial"},
+      {A::Rewarded, "Rewarded"},
+      {A::Native, "Native"},
+      {A::MediumRectangle, "MediumRectangle"},
       {A::Everything, "Everything"},
   }};
 };

@@ -57,7 +57,9 @@ class AgentObject : public AgentObjectBase {
     return agent_.get();
   }
   // Makes sure an agent exists by copying the template at `template_path` under the container.
-  static bool CheckAgent(std::string_view template_path) { return fromTemplate(template_path, false, false); }
+  static bool CheckAgent(std::string_view template_path) {
+    return fromTemplate(template_path, false, false);
+  }
   // The same, under the service canvas.
   static bool CheckUIAgent(std::string_view template_path, bool add_beginning) {
     return fromTemplate(template_path, true, add_beginning);

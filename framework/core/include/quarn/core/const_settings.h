@@ -18,7 +18,8 @@ class ConstSettings {
   static constexpr std::string_view cacheIconsFolder = "QuarnPromo";
   static constexpr std::string_view quarnDataURL = "https://data.quarn.example.com/";
   static constexpr std::string_view quarnDataAlternativeURL = "https://data2.quarn.example.com/";
-  static constexpr std::string_view quarnDataFolderURL = "https://data.quarn.example.com/QuarnData/";
+  static constexpr std::string_view quarnDataFolderURL =
+      "https://data.quarn.example.com/QuarnData/";
   static constexpr std::string_view appleStoreUrl = "https://apps.apple.com/us/app/id";
   // Dynamic links on iOS live on a per-application domain: prefix + alias + suffix.
   static constexpr std::string_view dynamicLinkPrefix = "https://quarn";
@@ -63,9 +64,13 @@ class EditorBridge {
   static bool GetBoolEditorPrefs(std::string_view /*key*/, bool defValue) { return defValue; }
   // False: the caller runs the action or routine itself.
   template <class A>
-  static bool DelayCallIfNotPlaying(A&& /*action*/) { return false; }
+  static bool DelayCallIfNotPlaying(A&& /*action*/) {
+    return false;
+  }
   template <class R>
-  static bool StartRoutineIfNotPlaying(R&& /*routine*/) { return false; }
+  static bool StartRoutineIfNotPlaying(R&& /*routine*/) {
+    return false;
+  }
   static bool DisplayDialog(std::string_view, std::string_view, std::string_view,
                             std::string_view) {
     return false;

@@ -17,7 +17,9 @@ template <class E>
 struct EnumNames;  // static constexpr std::array<std::pair<E, std::string_view>, N> entries
 
 template <class E>
-concept NamedEnum = std::is_enum_v<E> && requires { EnumNames<E>::entries; };
+concept NamedEnum = std::is_enum_v<E> && requires {
+  EnumNames<E>::entries;
+};
 
 namespace detail {
 inline bool equalsIgnoreCase(std::string_view a, std::string_view b) {

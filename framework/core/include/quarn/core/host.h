@@ -13,7 +13,9 @@
 namespace Quarn {
 
 using RuntimePlatform = engine::RuntimePlatform;
-inline const char* ToString(RuntimePlatform platform) { return engine::toString(platform); }
+inline const char* ToString(RuntimePlatform platform) {
+  return engine::toString(platform);
+}
 
 class Host {
  public:

@@ -30,8 +30,12 @@ template <>
 struct EnumNames<QuarnDebug> {
   using Q = QuarnDebug;
   static constexpr std::array<std::pair<QuarnDebug, std::string_view>, 7> entries{{
-      {Q::Game, "Game"}, {Q::ADS, "ADS"}, {Q::Audio, "Audio"}, {Q::Analytics, "Analytics"},
-      {Q::AssetBundles, "AssetBundles"}, {Q::SceneLoader, "SceneLoader"},
+      {Q::Game, "Game"},
+      {Q::ADS, "ADS"},
+      {Q::Audio, "Audio"},
+      {Q::Analytics, "Analytics"},
+      {Q::AssetBundles, "AssetBundles"},
+      {Q::SceneLoader, "SceneLoader"},
       {Q::Localization, "Localization"},
   }};
 };

@@ -26,15 +26,15 @@ class QuarnSettingsData {
   std::string android_terms_url = "https://quarn.example.com/terms/android";
   std::string ios_terms_url = "https://quarn.example.com/terms/ios";
   std::string click_btn_sound = "Button - Click";
-  bool audio_controller_debug = false;  // Audio log channel and per-clip audio log
+  bool audio_controller_debug = false;               // Audio log channel and per-clip audio log
   Language audio_standard_lang = Language::Russian;  // stored only
   std::vector<AudioGroupSettings> audio_groups = {
       {false, false, 0.8f}, {false, false, 1.0f}, {true, true, 0.3f}};
-  bool scene_loader_debug = false;       // SceneLoader log channel
-  float transition_duration = 0.5f;      // seconds, default fade of scene transitions
+  bool scene_loader_debug = false;            // SceneLoader log channel
+  float transition_duration = 0.5f;           // seconds, default fade of scene transitions
   std::string first_scene_name = "MainMenu";  // opened after the initialization scene
   std::string video_player_scene_name = "VideoPlayer";  // stored only
-  std::string splash_video_path;          // empty: no splash video
+  std::string splash_video_path;                        // empty: no splash video
   TransitionMethod transition_method = TransitionMethod::Tween;
   std::vector<Language> available_languages = {Language::English, Language::Russian};
   std::vector<Language> localized_local_storage;
@@ -43,10 +43,10 @@ class QuarnSettingsData {
   bool asset_bundle_storage_enabled = false;
   std::string global_bundle_storage_path;
   uint32_t custom_global_assets_version = 4294967295u;  // all bits set: no version folder
-  int32_t asset_bundle_request_timeout = 30;             // stored only
-  std::vector<PathInfo> asssetbundle_pathes;             // stored only
-  bool experimental_logic = false;                       // stored only
-  bool portrait_orientation_only = false;                // stored only
+  int32_t asset_bundle_request_timeout = 30;            // stored only
+  std::vector<PathInfo> asssetbundle_pathes;            // stored only
+  bool experimental_logic = false;                      // stored only
+  bool portrait_orientation_only = false;               // stored only
   bool static_awake_initialization = true;  // false cancels every framework start-up routine
   engine::Key resized_capture_hotkey = engine::Key::F12;  // stored only
   bool locking_capture_aspects = false;                   // stored only
