@@ -13,15 +13,15 @@ namespace petshop {
 
 class FlyText : public engine::Component {
  public:
-  engine::Ref<engine::CanvasGroup> canvasGroup;  // its alpha fades the text
-  engine::Ref<engine::Text> text;
+  engine::Ref<engine::ui::CanvasGroup> canvasGroup;  // its alpha fades the text
+  engine::Ref<engine::ui::Text> text;
   const char* typeName() const override { return "FlyText"; }
 };
 
 class UIFlyText : public engine::Component {
  public:
   engine::Ref<engine::SceneObject> flyTextTemplate;  // a rectangle carrying a FlyText
-  engine::Ref<engine::Canvas> canvas;                // maps viewport to canvas positions
+  engine::Ref<engine::ui::Canvas> canvas;                // maps viewport to canvas positions
   engine::AnimationCurve flyTextSize;                // scale over normalised time 0..1
   engine::AnimationCurve flyTextColor;               // alpha over normalised time 0..1
 

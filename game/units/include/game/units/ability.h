@@ -6,15 +6,15 @@
 #include <memory>
 
 #include "engine/core.h"
+#include "engine/data/data_asset.h"
 
 namespace petshop {
 
 class Unit;
 class Ability;
 
-class AbilityData {
+class AbilityData : public engine::DataAsset {
  public:
-  virtual ~AbilityData() = default;
   float cooldownTime = 0;   // seconds; read only by IsReadyToUse
   float animationTime = 0;  // seconds the base IsPlay reports running after Play
   // A new live ability of this data's kind, described by `data` and owned by `u`.
@@ -26,7 +26,7 @@ using AbilityDataPtr = std::shared_ptr<const AbilityData>;
 
 class Ability {
  public:
-  using Clock = std::chrono::system_clock;
+  using Clock = std::chrono::system_clock;  // the engine's wall clock
 
   Ability(AbilityDataPtr data, Unit& u) : unit(&u), data_(std::move(data)) {}
   virtual ~Ability() = default;

@@ -25,9 +25,6 @@ class ConeVision;
 
 class Pet : public Unit, public IVisionCheck {
  public:
-  Pet() = default;
-  Pet(const Pet& other);
-
   // ---- authored ----
   PetType type = PetType::Hamster;
   int cost = 5;  // coins a buyer pays

@@ -50,11 +50,20 @@ class MoveAgent : public engine::Component {
   void UpdatePosition();
 
   void update() override;
+  void remapReferences(const engine::CloneMap& map) override;
   const char* typeName() const override { return "MoveAgent"; }
+
+ private:
+  bool walked_ = false;  // a fresh agent's destination is not one of ours
 };
 
 class UnitAI {
  public:
+  UnitAI() = default;
+  // A copied unit starts with an empty AI of its own.
+  UnitAI(const UnitAI&) {}
+  UnitAI& operator=(const UnitAI&) = delete;
+
   void Prepare(Unit& u) { unit = &u; }
   // Replaces the running list: stops the current ability, builds fresh abilities from the
   // descriptions, prepares them, then picks the first available one.
@@ -82,9 +91,6 @@ class UnitAI {
 
 class Unit : public engine::Component {
  public:
-  Unit() = default;
-  Unit(const Unit& other) : Component(other), animator(other.animator), moveAgent(other.moveAgent) {}
-
   engine::Ref<engine::Animator> animator;  // the model's animator
   engine::Ref<MoveAgent> moveAgent;
 

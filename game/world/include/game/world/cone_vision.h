@@ -42,10 +42,17 @@ class ConeVision : public engine::Component {
   // The degrees of drawing ray i about the up axis, relative to forward.
   float RayAngle(int i) const;
 
+  // The fan's vertices for N ray end points: top centre, top ring, bottom ring reversed,
+  // bottom centre (2N + 2 in all).
+  static std::vector<engine::Vec3> ConeVertices(const std::vector<engine::Vec3>& points,
+                                                float height);
+  // The fan mesh "Vision_N": 12N indices in two sub-meshes (the fans, then walls and sides).
+  static std::shared_ptr<engine::Mesh> BuildConeMesh(const std::vector<engine::Vec3>& points,
+                                                     float height);
+
   const char* typeName() const override { return "ConeVision"; }
 
  private:
-  void forgetTarget(IVisionCheck* t);
   std::vector<engine::Ref<engine::Component>> visionRefs_;  // liveness of visionList entries
 };
 

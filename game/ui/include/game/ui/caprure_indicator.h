@@ -1,0 +1,33 @@
+#pragma once
+// The marker above each wild pet: a ring that fills while the hero aims at it, a lock sign
+// while it cannot be tamed yet, and the number of the aviary that unlocks its kind.
+
+#include "engine/core.h"
+#include "engine/ui/image.h"
+#include "engine/ui/text.h"
+
+namespace petshop {
+
+class CaprureIndicator : public engine::Component {
+ public:
+  engine::Ref<engine::SceneObject> captureGO;  // the filling ring
+  engine::Ref<engine::ui::Image> valueImg;         // filled by its fill amount
+  engine::Ref<engine::SceneObject> lockGO;     // the lock sign
+  engine::Ref<engine::ui::Text> levelText;
+
+  // Fill 0..1; the ring shows only while partly filled.
+  void SetValue(float value);
+  void SetLock(bool locked);
+  void SetUnlockLevel(int level);
+
+  const char* typeName() const override { return "CaprureIndicator"; }
+};
+
+// Keeps its object turned the way the main camera faces.
+class Billboard : public engine::Component {
+ public:
+  void lateUpdate() override;
+  const char* typeName() const override { return "Billboard"; }
+};
+
+}  // namespace petshop
