@@ -18,7 +18,7 @@ class NextFrameCall : public AgentObject<NextFrameCall> {
 
   static constexpr const char* debugModePref = "Editor.Nextframe.debugmode";
   // When on, every add is logged. Off in the player.
-  static inline bool debugMode = false;
+  static inline std::atomic<bool> debugMode{false};
 
   // Queues `action` for the next frame. Thread-safe.
   static void Add(Callback action);
