@@ -35,7 +35,9 @@ NavBuildSettings levelSettings(const benchmark::State* state = nullptr) {
   return s;
 }
 const Vec3 kOrigin(0, -1, 0);
-Quat levelRotation() { return quatFromEuler({0, 1, 0}); }
+Quat levelRotation() {
+  return quatFromEuler({0, 1, 0});
+}
 const Bounds kBounds{{0, 0, 0}, Vec3(5000)};
 
 struct Level {
@@ -100,8 +102,10 @@ void BM_BareRecastBuild(benchmark::State& state) {
     rcHeightfield* solid = rcAllocHeightfield();
     rcCreateHeightfield(&ctx, *solid, cfg.width, cfg.height, cfg.bmin, cfg.bmax, cfg.cs, cfg.ch);
     std::vector<unsigned char> areas(nt, 0);
-    rcMarkWalkableTriangles(&ctx, cfg.walkableSlopeAngle, verts.data(), nv, tris.data(), nt, areas.data());
-    rcRasterizeTriangles(&ctx, verts.data(), nv, tris.data(), areas.data(), nt, *solid, cfg.walkableClimb);
+    rcMarkWalkableTriangles(&ctx, cfg.walkableSlopeAngle, verts.data(), nv, tris.data(), nt,
+                            areas.data());
+    rcRasterizeTriangles(&ctx, verts.data(), nv, tris.data(), areas.data(), nt, *solid,
+                         cfg.walkableClimb);
     rcFilterLowHangingWalkableObstacles(&ctx, cfg.walkableClimb, *solid);
     rcFilterLedgeSpans(&ctx, cfg.walkableHeight, cfg.walkableClimb, *solid);
     rcFilterWalkableLowHeightSpans(&ctx, cfg.walkableHeight, *solid);
@@ -120,7 +124,8 @@ void BM_BareRecastBuild(benchmark::State& state) {
     rcPolyMesh* pmesh = rcAllocPolyMesh();
     rcBuildPolyMesh(&ctx, *cset, cfg.maxVertsPerPoly, *pmesh);
     rcPolyMeshDetail* dmesh = rcAllocPolyMeshDetail();
-    rcBuildPolyMeshDetail(&ctx, *pmesh, *chf, cfg.detailSampleDist, cfg.detailSampleMaxError, *dmesh);
+    rcBuildPolyMeshDetail(&ctx, *pmesh, *chf, cfg.detailSampleDist, cfg.detailSampleMaxError,
+                          *dmesh);
     for (int i = 0; i < pmesh->npolys; ++i) pmesh->flags[i] = 1;
     dtNavMeshCreateParams p{};
     p.verts = pmesh->verts;
@@ -162,7 +167,8 @@ BENCHMARK(BM_BareRecastBuild)->Unit(benchmark::kMillisecond)->ArgsProduct({{20, 
 void BM_Crowd500(benchmark::State& state) {
   Level level;
   NavSystem& nav = NavSystem::get();
-  nav.add(buildNavMesh(levelSettings(), collectNavSources(1u << level.layer), kBounds, kOrigin, levelRotation()));
+  nav.add(buildNavMesh(levelSettings(), collectNavSources(1u << level.layer), kBounds, kOrigin,
+                       levelRotation()));
   std::vector<NavAgent*> agents;
   for (int i = 0; i < 500; ++i) {
     auto* o = level.engine.createObject("Agent");
@@ -182,7 +188,8 @@ void BM_Crowd500(benchmark::State& state) {
     nav.updateAgents(1.0f / 60.0f);
     state.PauseTiming();
     for (auto* a : agents)
-      if (glm::length(a->position() - a->destination()) < 0.5f) a->setDestination(*nav.randomPoint());
+      if (glm::length(a->position() - a->destination()) < 0.5f)
+        a->setDestination(*nav.randomPoint());
     state.ResumeTiming();
   }
   state.counters["agents"] = double(nav.agentCount());

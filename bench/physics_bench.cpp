@@ -26,8 +26,8 @@ struct World {
     bench::buildStandInLevel(engine, ground);
     // A trigger over each pen and a row of pickups (tomatoes, pets) to be seen.
     for (int i = 0; i < 8; ++i) {
-      auto* b = bench::standInBox(engine, places, {i % 2 ? 15.0f : -15.0f, 0.5f, -18.0f + 12.0f * float(i / 2)},
-                                  {5, 1, 5});
+      auto* b = bench::standInBox(
+          engine, places, {i % 2 ? 15.0f : -15.0f, 0.5f, -18.0f + 12.0f * float(i / 2)}, {5, 1, 5});
       b->isTrigger = true;
     }
     for (int i = 0; i < 60; ++i) {
@@ -51,7 +51,8 @@ void BM_FixedStepWithTriggers(benchmark::State& state) {
   float t = 0;
   for (auto _ : state) {
     t += 0.02f;
-    w.hero->transform().setPosition({17.0f * std::sin(t * 0.3f), 1.05f, 20.0f * std::cos(t * 0.2f)});
+    w.hero->transform().setPosition(
+        {17.0f * std::sin(t * 0.3f), 1.05f, 20.0f * std::cos(t * 0.2f)});
     world.fixedStep(0.02f);
   }
   state.counters["colliders"] = double(world.colliderCount());

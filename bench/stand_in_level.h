@@ -10,8 +10,8 @@
 
 namespace bench {
 
-inline engine::BoxCollider* standInBox(engine::Engine& e, int layer, const engine::Vec3& at, const engine::Vec3& size,
-                                       float yawDegrees = 0) {
+inline engine::BoxCollider* standInBox(engine::Engine& e, int layer, const engine::Vec3& at,
+                                       const engine::Vec3& size, float yawDegrees = 0) {
   auto* o = e.createObject("Block");
   o->setLayer(layer);
   o->transform().setPosition(at);
@@ -42,7 +42,8 @@ inline int buildStandInLevel(engine::Engine& e, int layer) {
   for (int i = 0; i < 24; ++i) {
     const float x = -7.0f + 14.0f * float(i % 4) / 3.0f;
     const float z = -25.0f + 50.0f * float(i / 4) / 5.0f;
-    const Vec3 size(0.8f + 0.4f * float(i % 3), 0.6f + 0.5f * float(i % 4), 0.8f + 0.3f * float(i % 5));
+    const Vec3 size(0.8f + 0.4f * float(i % 3), 0.6f + 0.5f * float(i % 4),
+                    0.8f + 0.3f * float(i % 5));
     standInBox(e, layer, {x, size.y * 0.5f, z}, size, float((i * 37) % 90)), ++n;
   }
   return n;

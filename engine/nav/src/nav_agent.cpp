@@ -31,7 +31,9 @@ NavAgent::NavAgent(const NavAgent& o)
       updatePosition(o.updatePosition),
       updateRotation(o.updateRotation) {}
 
-void NavAgent::onEnable() { NavSystem::get().impl().addAgent(*this); }
+void NavAgent::onEnable() {
+  NavSystem::get().impl().addAgent(*this);
+}
 
 void NavAgent::onDisable() {
   if (auto* m = systemOf()) m->removeAgent(*this);
@@ -93,7 +95,8 @@ bool NavAgent::pathPending() const {
 
 bool NavAgent::hasPath() const {
   auto* m = systemOf();
-  return m && index_ >= 0 && targetSent_ && m->crowd->getAgent(index_)->targetState == DT_CROWDAGENT_TARGET_VALID;
+  return m && index_ >= 0 && targetSent_ &&
+         m->crowd->getAgent(index_)->targetState == DT_CROWDAGENT_TARGET_VALID;
 }
 
 float NavAgent::remainingDistance() const {
@@ -114,8 +117,8 @@ float NavAgent::remainingDistance() const {
   constexpr int kMax = 256;
   float pts[kMax * 3];
   int n = 0;
-  m->query->findStraightPath(ag->npos, ag->corridor.getTarget(), ag->corridor.getPath(), ag->corridor.getPathCount(),
-                             pts, nullptr, nullptr, &n, kMax);
+  m->query->findStraightPath(ag->npos, ag->corridor.getTarget(), ag->corridor.getPath(),
+                             ag->corridor.getPathCount(), pts, nullptr, nullptr, &n, kMax);
   float d = 0;
   for (int i = 1; i < n; ++i) d += dtVdist(&pts[(i - 1) * 3], &pts[i * 3]);
   return n > 0 ? d : std::numeric_limits<float>::infinity();

@@ -48,6 +48,8 @@ struct NavSystem::Impl {
 };
 
 // Placement search box around an agent or a destination.
-inline Vec3 placementExtents(float radius) { return Vec3(std::max(2.0f, radius * 2), 2.0f, std::max(2.0f, radius * 2)); }
+inline Vec3 placementExtents(float radius) {
+  return Vec3(std::max(2.0f, radius * 2), 2.0f, std::max(2.0f, radius * 2));
+}
 
 }  // namespace engine

@@ -18,7 +18,8 @@ namespace engine {
 
 // ---- sources ----------------------------------------------------------------------------
 
-void NavSources::addTriangles(const std::vector<Vec3>& v, const std::vector<uint32_t>& idx, bool solid) {
+void NavSources::addTriangles(const std::vector<Vec3>& v, const std::vector<uint32_t>& idx,
+                              bool solid) {
   const uint32_t base = uint32_t(vertices.size());
   const uint32_t first = uint32_t(indices.size());
   vertices.insert(vertices.end(), v.begin(), v.end());
@@ -38,7 +39,8 @@ NavSources collectNavSources(uint32_t layerMask) {
     if (c->isTrigger || layer < 0 || layer > 31 || !((layerMask >> layer) & 1u)) continue;
     const uint32_t first = uint32_t(out.indices.size());
     c->appendTriangles(out.vertices, out.indices);
-    out.sources.push_back({first, uint32_t(out.indices.size()) - first, c->shape() != Collider::Shape::Mesh});
+    out.sources.push_back(
+        {first, uint32_t(out.indices.size()) - first, c->shape() != Collider::Shape::Mesh});
     ++out.sourceCount;
   }
   return out;
@@ -118,9 +120,11 @@ void subdivide(BvItem* items, int imin, int imax, int& cur, dtBVNode* nodes) {
       node.bmin[k] = std::min(node.bmin[k], items[i].bmin[k]);
       node.bmax[k] = std::max(node.bmax[k], items[i].bmax[k]);
     }
-  const int ext[3] = {node.bmax[0] - node.bmin[0], node.bmax[1] - node.bmin[1], node.bmax[2] - node.bmin[2]};
+  const int ext[3] = {node.bmax[0] - node.bmin[0], node.bmax[1] - node.bmin[1],
+                      node.bmax[2] - node.bmin[2]};
   const int axis = ext[0] >= ext[1] && ext[0] >= ext[2] ? 0 : (ext[1] >= ext[2] ? 1 : 2);
-  std::sort(items + imin, items + imax, [axis](const BvItem& a, const BvItem& b) { return a.bmin[axis] < b.bmin[axis]; });
+  std::sort(items + imin, items + imax,
+            [axis](const BvItem& a, const BvItem& b) { return a.bmin[axis] < b.bmin[axis]; });
   const int isplit = imin + inum / 2;
   subdivide(items, imin, isplit, cur, nodes);
   subdivide(items, isplit, imax, cur, nodes);
@@ -180,9 +184,10 @@ void placeTile(unsigned char* data, const Vec3& origin, const Quat& rotation) {
 // Fills the inside of a closed convex shape with unwalkable spans. Recast rasterises
 // surfaces only, so a box standing on the floor would otherwise leave the floor under it
 // walkable wherever the box is taller than an agent.
-void fillSolid(rcContext& ctx, rcHeightfield& hf, const rcConfig& cfg, const float* verts, const int* tris,
-               const NavSources::Source& src, size_t triLimit, float agentHeight) {
-  const uint32_t firstTri = src.firstIndex / 3, triEnd = std::min<uint32_t>(firstTri + src.indexCount / 3, uint32_t(triLimit));
+void fillSolid(rcContext& ctx, rcHeightfield& hf, const rcConfig& cfg, const float* verts,
+               const int* tris, const NavSources::Source& src, size_t triLimit, float agentHeight) {
+  const uint32_t firstTri = src.firstIndex / 3,
+                 triEnd = std::min<uint32_t>(firstTri + src.indexCount / 3, uint32_t(triLimit));
   if (firstTri >= triEnd) return;
   float lo[3] = {1e30f, 1e30f, 1e30f}, hi[3] = {-1e30f, -1e30f, -1e30f};
   for (uint32_t t = firstTri; t < triEnd; ++t)
@@ -197,7 +202,8 @@ void fillSolid(rcContext& ctx, rcHeightfield& hf, const rcConfig& cfg, const flo
   const int z1 = std::min(cfg.height - 1, int(std::floor((hi[2] - cfg.bmin[2]) / cfg.cs)));
   for (int z = z0; z <= z1; ++z)
     for (int x = x0; x <= x1; ++x) {
-      const float px = cfg.bmin[0] + (float(x) + 0.5f) * cfg.cs, pz = cfg.bmin[2] + (float(z) + 0.5f) * cfg.cs;
+      const float px = cfg.bmin[0] + (float(x) + 0.5f) * cfg.cs,
+                  pz = cfg.bmin[2] + (float(z) + 0.5f) * cfg.cs;
       float ymin = 1e30f, ymax = -1e30f;
       for (uint32_t t = firstTri; t < triEnd; ++t) {
         const float* a = &verts[tris[t * 3] * 3];
@@ -213,9 +219,12 @@ void fillSolid(rcContext& ctx, rcHeightfield& hf, const rcConfig& cfg, const flo
         ymin = std::min(ymin, y), ymax = std::max(ymax, y);
       }
       if (!(ymax > ymin)) continue;
-      const int smin = std::clamp(int(std::floor((ymin - cfg.bmin[1]) / cfg.ch)), 0, RC_SPAN_MAX_HEIGHT);
-      const int smax = std::clamp(int(std::ceil((ymax - cfg.bmin[1]) / cfg.ch)), smin + 1, RC_SPAN_MAX_HEIGHT);
-      rcAddSpan(&ctx, hf, x, z, (unsigned short)smin, (unsigned short)smax, RC_NULL_AREA, cfg.walkableClimb);
+      const int smin =
+          std::clamp(int(std::floor((ymin - cfg.bmin[1]) / cfg.ch)), 0, RC_SPAN_MAX_HEIGHT);
+      const int smax =
+          std::clamp(int(std::ceil((ymax - cfg.bmin[1]) / cfg.ch)), smin + 1, RC_SPAN_MAX_HEIGHT);
+      rcAddSpan(&ctx, hf, x, z, (unsigned short)smin, (unsigned short)smax, RC_NULL_AREA,
+                cfg.walkableClimb);
     }
 }
 
@@ -228,8 +237,8 @@ float navVoxelSize(const NavBuildSettings& s) {
 }
 
 std::shared_ptr<NavMeshData> buildNavMesh(const NavBuildSettings& s, const NavSources& sources,
-                                          const Bounds& localBounds, const Vec3& origin, const Quat& rotationIn,
-                                          std::string* error) {
+                                          const Bounds& localBounds, const Vec3& origin,
+                                          const Quat& rotationIn, std::string* error) {
   std::shared_ptr<NavMeshData> out(new NavMeshData());
   const Quat rotation = glm::normalize(rotationIn);
   out->settings_ = s;
@@ -258,7 +267,8 @@ std::shared_ptr<NavMeshData> buildNavMesh(const NavBuildSettings& s, const NavSo
   const uint32_t nv = uint32_t(sources.vertices.size());
   size_t kept = 0;
   for (size_t t = 0; t < triCount; ++t) {
-    const uint32_t a = sources.indices[t * 3], b = sources.indices[t * 3 + 1], c = sources.indices[t * 3 + 2];
+    const uint32_t a = sources.indices[t * 3], b = sources.indices[t * 3 + 1],
+                   c = sources.indices[t * 3 + 2];
     if (a >= nv || b >= nv || c >= nv) continue;
     tris[kept * 3] = int(a), tris[kept * 3 + 1] = int(b), tris[kept * 3 + 2] = int(c);
     ++kept;
@@ -269,7 +279,8 @@ std::shared_ptr<NavMeshData> buildNavMesh(const NavBuildSettings& s, const NavSo
   std::vector<char> solidTri(kept, 0);
   if (kept == triCount)  // the source ranges still match the triangle list
     for (const auto& src : sources.sources)
-      for (size_t t = src.firstIndex / 3; t < std::min<size_t>((src.firstIndex + src.indexCount) / 3, kept); ++t)
+      for (size_t t = src.firstIndex / 3;
+           t < std::min<size_t>((src.firstIndex + src.indexCount) / 3, kept); ++t)
         solidTri[t] = src.solid;
   std::vector<int> raster;
   raster.reserve(kept * 3);
@@ -310,47 +321,53 @@ std::shared_ptr<NavMeshData> buildNavMesh(const NavBuildSettings& s, const NavSo
   cfg.bmax[1] += s.agentHeight;
   rcCalcGridSize(cfg.bmin, cfg.bmax, cfg.cs, &cfg.width, &cfg.height);
   if (double(cfg.width) * double(cfg.height) > 64e6)
-    return fail("the build area is too large for the voxel size (" + std::to_string(cfg.width) + " x " +
-                std::to_string(cfg.height) + " cells)");
+    return fail("the build area is too large for the voxel size (" + std::to_string(cfg.width) +
+                " x " + std::to_string(cfg.height) + " cells)");
 
   rcContext ctx(false);
   RecastScratch r;
   r.solid = rcAllocHeightfield();
-  if (!r.solid || !rcCreateHeightfield(&ctx, *r.solid, cfg.width, cfg.height, cfg.bmin, cfg.bmax, cfg.cs, cfg.ch))
+  if (!r.solid || !rcCreateHeightfield(&ctx, *r.solid, cfg.width, cfg.height, cfg.bmin, cfg.bmax,
+                                       cfg.cs, cfg.ch))
     return fail("out of memory for the height field");
   std::vector<unsigned char> areas(rasterCount, 0);
-  rcMarkWalkableTriangles(&ctx, cfg.walkableSlopeAngle, verts.data(), int(nv), raster.data(), rasterCount,
-                          areas.data());
-  if (!rcRasterizeTriangles(&ctx, verts.data(), int(nv), raster.data(), areas.data(), rasterCount, *r.solid,
-                            cfg.walkableClimb))
+  rcMarkWalkableTriangles(&ctx, cfg.walkableSlopeAngle, verts.data(), int(nv), raster.data(),
+                          rasterCount, areas.data());
+  if (!rcRasterizeTriangles(&ctx, verts.data(), int(nv), raster.data(), areas.data(), rasterCount,
+                            *r.solid, cfg.walkableClimb))
     return fail("rasterising failed");
   if (kept == triCount)  // the source ranges still match the triangle list
     for (const auto& src : sources.sources)
-      if (src.solid) fillSolid(ctx, *r.solid, cfg, verts.data(), tris.data(), src, kept, s.agentHeight);
+      if (src.solid)
+        fillSolid(ctx, *r.solid, cfg, verts.data(), tris.data(), src, kept, s.agentHeight);
   rcFilterLowHangingWalkableObstacles(&ctx, cfg.walkableClimb, *r.solid);
   rcFilterLedgeSpans(&ctx, cfg.walkableHeight, cfg.walkableClimb, *r.solid);
   rcFilterWalkableLowHeightSpans(&ctx, cfg.walkableHeight, *r.solid);
 
   r.chf = rcAllocCompactHeightfield();
-  if (!r.chf || !rcBuildCompactHeightfield(&ctx, cfg.walkableHeight, cfg.walkableClimb, *r.solid, *r.chf))
+  if (!r.chf ||
+      !rcBuildCompactHeightfield(&ctx, cfg.walkableHeight, cfg.walkableClimb, *r.solid, *r.chf))
     return fail("compacting the height field failed");
   rcFreeHeightField(r.solid);
   r.solid = nullptr;
   if (!rcErodeWalkableArea(&ctx, cfg.walkableRadius, *r.chf)) return fail("eroding failed");
   if (s.partition == NavPartition::Watershed) {
     if (!rcBuildDistanceField(&ctx, *r.chf)) return fail("the distance field failed");
-    if (!rcBuildRegions(&ctx, *r.chf, 0, cfg.minRegionArea, cfg.mergeRegionArea)) return fail("regions failed");
+    if (!rcBuildRegions(&ctx, *r.chf, 0, cfg.minRegionArea, cfg.mergeRegionArea))
+      return fail("regions failed");
   } else if (!rcBuildRegionsMonotone(&ctx, *r.chf, 0, cfg.minRegionArea, cfg.mergeRegionArea)) {
     return fail("regions failed");
   }
   r.cset = rcAllocContourSet();
-  if (!r.cset || !rcBuildContours(&ctx, *r.chf, cfg.maxSimplificationError, cfg.maxEdgeLen, *r.cset))
+  if (!r.cset ||
+      !rcBuildContours(&ctx, *r.chf, cfg.maxSimplificationError, cfg.maxEdgeLen, *r.cset))
     return fail("contours failed");
   r.pmesh = rcAllocPolyMesh();
-  if (!r.pmesh || !rcBuildPolyMesh(&ctx, *r.cset, cfg.maxVertsPerPoly, *r.pmesh)) return fail("polygons failed");
+  if (!r.pmesh || !rcBuildPolyMesh(&ctx, *r.cset, cfg.maxVertsPerPoly, *r.pmesh))
+    return fail("polygons failed");
   r.dmesh = rcAllocPolyMeshDetail();
-  if (!r.dmesh ||
-      !rcBuildPolyMeshDetail(&ctx, *r.pmesh, *r.chf, cfg.detailSampleDist, cfg.detailSampleMaxError, *r.dmesh))
+  if (!r.dmesh || !rcBuildPolyMeshDetail(&ctx, *r.pmesh, *r.chf, cfg.detailSampleDist,
+                                         cfg.detailSampleMaxError, *r.dmesh))
     return fail("the detail mesh failed");
   if (r.pmesh->npolys == 0) return fail("nothing walkable");
   for (int i = 0; i < r.pmesh->npolys; ++i) {
@@ -381,14 +398,16 @@ std::shared_ptr<NavMeshData> buildNavMesh(const NavBuildSettings& s, const NavSo
   p.buildBvTree = true;
   unsigned char* data = nullptr;
   int size = 0;
-  if (!dtCreateNavMeshData(&p, &data, &size)) return fail("packing the mesh failed (too many polygons?)");
+  if (!dtCreateNavMeshData(&p, &data, &size))
+    return fail("packing the mesh failed (too many polygons?)");
   placeTile(data, origin, rotation);
 
   out->data_ = data;
   out->size_ = size;
   out->polygons_ = r.pmesh->npolys;
   const dtMeshHeader* h = reinterpret_cast<const dtMeshHeader*>(data);
-  out->bounds_ = Bounds::fromMinMax(Vec3(h->bmin[0], h->bmin[1], h->bmin[2]), Vec3(h->bmax[0], h->bmax[1], h->bmax[2]));
+  out->bounds_ = Bounds::fromMinMax(Vec3(h->bmin[0], h->bmin[1], h->bmin[2]),
+                                    Vec3(h->bmax[0], h->bmax[1], h->bmax[2]));
   return out;
 }
 

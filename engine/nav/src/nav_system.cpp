@@ -65,10 +65,12 @@ NavSystem::Impl::~Impl() {
   dtFreeNavMesh(mesh);
 }
 
-bool NavSystem::Impl::nearest(const Vec3& pos, const Vec3& extents, dtPolyRef& ref, Vec3& point) const {
+bool NavSystem::Impl::nearest(const Vec3& pos, const Vec3& extents, dtPolyRef& ref,
+                              Vec3& point) const {
   ref = 0;
   float p[3];
-  if (dtStatusFailed(query->findNearestPoly(&pos.x, &extents.x, &filter, &ref, p)) || !ref) return false;
+  if (dtStatusFailed(query->findNearestPoly(&pos.x, &extents.x, &filter, &ref, p)) || !ref)
+    return false;
   point = Vec3(p[0], p[1], p[2]);
   return true;
 }
@@ -116,10 +118,13 @@ void NavSystem::Impl::afterMeshChange() {
   for (NavAgent* a : agents) {
     if (!a) continue;
     const dtCrowdAgent* ag = crowd->getAgent(a->index_);
-    const Vec3 at = ag->state == DT_CROWDAGENT_STATE_INVALID ? a->transform().position()
-                                                             : Vec3(ag->npos[0], ag->npos[1], ag->npos[2]);
-    if (place(a->index_, at)) sendTarget(*a);
-    else a->targetSent_ = false;
+    const Vec3 at = ag->state == DT_CROWDAGENT_STATE_INVALID
+                        ? a->transform().position()
+                        : Vec3(ag->npos[0], ag->npos[1], ag->npos[2]);
+    if (place(a->index_, at))
+      sendTarget(*a);
+    else
+      a->targetSent_ = false;
   }
 }
 
@@ -171,9 +176,13 @@ NavSystem::NavSystem(Engine& engine) : impl_(std::make_unique<Impl>(engine)), en
   engine_.addSystem(this);
 }
 
-NavSystem::~NavSystem() { engine_.removeSystem(this); }
+NavSystem::~NavSystem() {
+  engine_.removeSystem(this);
+}
 
-NavSystem& NavSystem::get() { return Engine::get().service<NavSystem>(); }
+NavSystem& NavSystem::get() {
+  return Engine::get().service<NavSystem>();
+}
 
 NavMeshInstance NavSystem::add(std::shared_ptr<const NavMeshData> data) {
   Impl& m = *impl_;
@@ -186,8 +195,8 @@ NavMeshInstance NavSystem::add(std::shared_ptr<const NavMeshData> data) {
     return {};
   }
   if (data->polygonCount() > kMaxPolysPerInstance) {
-    Log::error("NavSystem::add: the mesh has " + std::to_string(data->polygonCount()) + " polygons, more than " +
-               std::to_string(kMaxPolysPerInstance));
+    Log::error("NavSystem::add: the mesh has " + std::to_string(data->polygonCount()) +
+               " polygons, more than " + std::to_string(kMaxPolysPerInstance));
     return {};
   }
   // Each instance is its own layer of the one tile column, so overlapping meshes coexist.
@@ -215,7 +224,8 @@ NavMeshInstance NavSystem::add(std::shared_ptr<const NavMeshData> data) {
 
 void NavSystem::remove(NavMeshInstance& instance) {
   Impl& m = *impl_;
-  auto it = std::find_if(m.instances.begin(), m.instances.end(), [&](auto& i) { return i.id == instance.id; });
+  auto it = std::find_if(m.instances.begin(), m.instances.end(),
+                         [&](auto& i) { return i.id == instance.id; });
   instance = {};
   if (it == m.instances.end()) return;
   m.mesh->removeTile(it->tile, nullptr, nullptr);
@@ -223,7 +233,9 @@ void NavSystem::remove(NavMeshInstance& instance) {
   m.afterMeshChange();
 }
 
-size_t NavSystem::instanceCount() const { return impl_->instances.size(); }
+size_t NavSystem::instanceCount() const {
+  return impl_->instances.size();
+}
 
 int NavSystem::polygonCount() const {
   int n = 0;
@@ -231,7 +243,9 @@ int NavSystem::polygonCount() const {
   return n;
 }
 
-size_t NavSystem::agentCount() const { return impl_->agentCount; }
+size_t NavSystem::agentCount() const {
+  return impl_->agentCount;
+}
 
 std::optional<NavHit> NavSystem::samplePosition(const Vec3& position, float maxDistance) const {
   if (!(maxDistance >= 0)) return std::nullopt;
@@ -252,7 +266,8 @@ std::optional<Vec3> NavSystem::randomPoint() {
   auto frand = []() { return std::min(rng->value(), 0.99999f); };
   dtPolyRef ref;
   float p[3];
-  if (dtStatusFailed(impl_->query->findRandomPoint(&impl_->filter, frand, &ref, p))) return std::nullopt;
+  if (dtStatusFailed(impl_->query->findRandomPoint(&impl_->filter, frand, &ref, p)))
+    return std::nullopt;
   return Vec3(p[0], p[1], p[2]);
 }
 
@@ -287,7 +302,8 @@ void NavSystem::updateAgents(float dt) {
     if (!a) continue;
     dtCrowdAgent* ag = m.crowd->getEditableAgent(int(i));
     if (ag->state == DT_CROWDAGENT_STATE_INVALID) continue;
-    if (a->stoppingDistance > 0 && a->targetSent_ && ag->targetState == DT_CROWDAGENT_TARGET_VALID &&
+    if (a->stoppingDistance > 0 && a->targetSent_ &&
+        ag->targetState == DT_CROWDAGENT_TARGET_VALID &&
         a->remainingDistance() <= a->stoppingDistance) {
       m.crowd->resetMoveTarget(int(i));
       dtVset(ag->vel, 0, 0, 0);
@@ -334,7 +350,8 @@ void NavSystem::afterUpdate() {
     const dtCrowdAgent* ag = impl_->crowd->getAgent(a->index_);
     Vec3 prev(ag->npos[0], ag->npos[1], ag->npos[2]);
     for (int c = 0; c < ag->ncorners; ++c) {
-      const Vec3 next(ag->cornerVerts[c * 3], ag->cornerVerts[c * 3 + 1], ag->cornerVerts[c * 3 + 2]);
+      const Vec3 next(ag->cornerVerts[c * 3], ag->cornerVerts[c * 3 + 1],
+                      ag->cornerVerts[c * 3 + 2]);
       DebugLines::add(prev, next, Color(1, 0.4f, 0.1f, 1));
       prev = next;
     }

@@ -46,9 +46,12 @@ Vec3 CharacterController::slide(const Vec3& motion, bool vertical) {
     const float travel = std::max(0.0f, hit->fraction * len - skinWidth);
     moved += remaining * (travel / len);
     const Vec3 n = hit->normal;
-    if (n.y >= minGroundY) flags_ |= kBelow;
-    else if (n.y < -0.7f) flags_ |= kAbove;
-    else flags_ |= kSides;
+    if (n.y >= minGroundY)
+      flags_ |= kBelow;
+    else if (n.y < -0.7f)
+      flags_ |= kAbove;
+    else
+      flags_ |= kSides;
     if (vertical) break;
     // Walls are treated as upright so that walking into them never lifts the capsule.
     Vec3 wall = n;

@@ -14,7 +14,9 @@ namespace {
 
 constexpr float kPi = 3.14159265358979f;
 
-float maxAbs(const Vec3& v) { return std::max({std::abs(v.x), std::abs(v.y), std::abs(v.z)}); }
+float maxAbs(const Vec3& v) {
+  return std::max({std::abs(v.x), std::abs(v.y), std::abs(v.z)});
+}
 
 // Latitude-longitude sphere (or capsule when the two centres differ) as triangles.
 void appendRoundShape(const Vec3& a, const Vec3& b, float r, const Quat& rot,
@@ -28,7 +30,8 @@ void appendRoundShape(const Vec3& a, const Vec3& b, float r, const Quat& rot,
     const Vec3& c = i <= kRings / 2 ? b : a;
     for (int j = 0; j < kSegments; ++j) {
       const float theta = 2 * kPi * float(j) / kSegments;
-      const Vec3 local{std::sin(phi) * std::cos(theta), std::cos(phi), std::sin(phi) * std::sin(theta)};
+      const Vec3 local{std::sin(phi) * std::cos(theta), std::cos(phi),
+                       std::sin(phi) * std::sin(theta)};
       vertices.push_back(c + rot * (local * r));
     }
   }
@@ -55,9 +58,13 @@ void drawCircle(const Vec3& c, const Vec3& u, const Vec3& v, float r, Color colo
 
 // ---- Collider ---------------------------------------------------------------------------
 
-int Collider::layer() const { return object().layer(); }
+int Collider::layer() const {
+  return object().layer();
+}
 
-Vec3 Collider::worldCenter() const { return transform().transformPoint(center); }
+Vec3 Collider::worldCenter() const {
+  return transform().transformPoint(center);
+}
 
 void Collider::onEnable() {
   if (Engine* e = Engine::current()) e->service<PhysicsWorld>().add(*this);
@@ -73,7 +80,8 @@ void Collider::onDisable() {
 void BoxCollider::corners(Vec3 out[8]) const {
   const Vec3 h = size * 0.5f;
   for (int i = 0; i < 8; ++i) {
-    const Vec3 local = center + Vec3((i & 1) ? h.x : -h.x, (i & 2) ? h.y : -h.y, (i & 4) ? h.z : -h.z);
+    const Vec3 local =
+        center + Vec3((i & 1) ? h.x : -h.x, (i & 2) ? h.y : -h.y, (i & 4) ? h.z : -h.z);
     out[i] = transform().transformPoint(local);
   }
 }
@@ -86,7 +94,8 @@ Bounds BoxCollider::bounds() const {
   return Bounds::fromMinMax(lo, hi);
 }
 
-void BoxCollider::appendTriangles(std::vector<Vec3>& vertices, std::vector<uint32_t>& indices) const {
+void BoxCollider::appendTriangles(std::vector<Vec3>& vertices,
+                                  std::vector<uint32_t>& indices) const {
   Vec3 c[8];
   corners(c);
   const uint32_t base = uint32_t(vertices.size());
@@ -99,9 +108,11 @@ void BoxCollider::appendTriangles(std::vector<Vec3>& vertices, std::vector<uint3
   const bool flip = s.x * s.y * s.z < 0;
   for (auto& f : kFaces) {
     if (flip)
-      indices.insert(indices.end(), {base + f[0], base + f[2], base + f[1], base + f[0], base + f[3], base + f[2]});
+      indices.insert(indices.end(), {base + f[0], base + f[2], base + f[1], base + f[0],
+                                     base + f[3], base + f[2]});
     else
-      indices.insert(indices.end(), {base + f[0], base + f[1], base + f[2], base + f[0], base + f[2], base + f[3]});
+      indices.insert(indices.end(), {base + f[0], base + f[1], base + f[2], base + f[0],
+                                     base + f[2], base + f[3]});
   }
 }
 
@@ -115,14 +126,17 @@ void BoxCollider::drawDebug(Color color) const {
 
 // ---- SphereCollider ---------------------------------------------------------------------
 
-float SphereCollider::worldRadius() const { return radius * maxAbs(transform().lossyScale()); }
+float SphereCollider::worldRadius() const {
+  return radius * maxAbs(transform().lossyScale());
+}
 
 Bounds SphereCollider::bounds() const {
   const float r = worldRadius();
   return {worldCenter(), Vec3(r)};
 }
 
-void SphereCollider::appendTriangles(std::vector<Vec3>& vertices, std::vector<uint32_t>& indices) const {
+void SphereCollider::appendTriangles(std::vector<Vec3>& vertices,
+                                     std::vector<uint32_t>& indices) const {
   const Vec3 c = worldCenter();
   appendRoundShape(c, c, worldRadius(), Quat(1, 0, 0, 0), vertices, indices);
 }
@@ -160,7 +174,8 @@ Bounds CapsuleCollider::bounds() const {
   return Bounds::fromMinMax(glm::min(a, b) - Vec3(r), glm::max(a, b) + Vec3(r));
 }
 
-void CapsuleCollider::appendTriangles(std::vector<Vec3>& vertices, std::vector<uint32_t>& indices) const {
+void CapsuleCollider::appendTriangles(std::vector<Vec3>& vertices,
+                                      std::vector<uint32_t>& indices) const {
   Vec3 a, b;
   float r;
   segment(a, b, r);
@@ -201,7 +216,8 @@ Bounds MeshCollider::bounds() const {
   return Bounds::fromMinMax(lo, hi);
 }
 
-void MeshCollider::appendTriangles(std::vector<Vec3>& vertices, std::vector<uint32_t>& indices) const {
+void MeshCollider::appendTriangles(std::vector<Vec3>& vertices,
+                                   std::vector<uint32_t>& indices) const {
   if (!mesh) return;
   const Mat4& m = transform().localToWorld();
   const uint32_t base = uint32_t(vertices.size());
@@ -223,8 +239,10 @@ void MeshCollider::drawDebug(Color color) const {
     bool ok = true;
     for (int k = 0; k < 3; ++k) {
       const uint32_t idx = mesh->indices[i + k];
-      if (idx >= n) ok = false;
-      else p[k] = Vec3(m * Vec4(mesh->vertices[idx], 1));
+      if (idx >= n)
+        ok = false;
+      else
+        p[k] = Vec3(m * Vec4(mesh->vertices[idx], 1));
     }
     if (!ok) continue;
     DebugLines::add(p[0], p[1], color);

@@ -7,7 +7,9 @@ namespace engine {
 
 void registerPhysicsTypes() {
   registerComponent<BoxCollider>("BoxCollider", [](auto& t) {
-    t.field("isTrigger", &Collider::isTrigger).field("center", &Collider::center).field("size", &BoxCollider::size);
+    t.field("isTrigger", &Collider::isTrigger)
+        .field("center", &Collider::center)
+        .field("size", &BoxCollider::size);
   });
   registerComponent<SphereCollider>("SphereCollider", [](auto& t) {
     t.field("isTrigger", &Collider::isTrigger)

@@ -26,19 +26,28 @@ constexpr int kAllGroups = -1;
 // A contact point closer than this counts as touching.
 constexpr float kTouchSlop = 1e-3f;
 
-btVector3 bt(const Vec3& v) { return {v.x, v.y, v.z}; }
-Vec3 vec(const btVector3& v) { return {float(v.x()), float(v.y()), float(v.z())}; }
-btQuaternion bt(const Quat& q) { return {q.x, q.y, q.z, q.w}; }
+btVector3 bt(const Vec3& v) {
+  return {v.x, v.y, v.z};
+}
+Vec3 vec(const btVector3& v) {
+  return {float(v.x()), float(v.y()), float(v.z())};
+}
+btQuaternion bt(const Quat& q) {
+  return {q.x, q.y, q.z, q.w};
+}
 
 // Rotation turning +y onto `dir` (unit).
 Quat rotationFromUp(const Vec3& dir) {
   const float d = glm::dot(kUp, dir);
   if (d > 0.99999f) return Quat(1, 0, 0, 0);
   if (d < -0.99999f) return glm::angleAxis(3.14159265f, kRight);
-  return glm::angleAxis(std::acos(std::clamp(d, -1.0f, 1.0f)), glm::normalize(glm::cross(kUp, dir)));
+  return glm::angleAxis(std::acos(std::clamp(d, -1.0f, 1.0f)),
+                        glm::normalize(glm::cross(kUp, dir)));
 }
 
-bool layerInMask(int layer, uint32_t mask) { return layer >= 0 && layer < 32 && ((mask >> layer) & 1u); }
+bool layerInMask(int layer, uint32_t mask) {
+  return layer >= 0 && layer < 32 && ((mask >> layer) & 1u);
+}
 
 // What the collision shape was built from; a change rebuilds it.
 struct ShapeKey {
@@ -160,7 +169,8 @@ struct ContactCollector : btCollisionWorld::ContactResultCallback {
     const btCollisionObject* other = queryIsA ? w1->getCollisionObject() : w0->getCollisionObject();
     // The normal on B points from B towards A.
     const Vec3 n = vec(cp.m_normalWorldOnB) * (queryIsA ? 1.0f : -1.0f);
-    points.push_back({colliderOf(other), vec(queryIsA ? cp.getPositionWorldOnB() : cp.getPositionWorldOnA()), n,
+    points.push_back({colliderOf(other),
+                      vec(queryIsA ? cp.getPositionWorldOnB() : cp.getPositionWorldOnA()), n,
                       float(cp.getDistance())});
     return 0;
   }
@@ -176,8 +186,8 @@ struct TouchTest : btCollisionWorld::ContactResultCallback {
   }
 };
 
-std::unique_ptr<btCapsuleShape> capsuleShape(float radius, float length, btTransform& xf, const Vec3& a,
-                                             const Vec3& b) {
+std::unique_ptr<btCapsuleShape> capsuleShape(float radius, float length, btTransform& xf,
+                                             const Vec3& a, const Vec3& b) {
   Vec3 axis = b - a;
   const Vec3 dir = length > 1e-6f ? axis / length : kUp;
   xf.setIdentity();
@@ -278,7 +288,8 @@ struct PhysicsWorld::Impl {
         if (body.mesh && body.mesh->indices.size() >= 3 && !body.mesh->vertices.empty()) {
           const TriangleMesh& m = *body.mesh;
           body.meshArray = std::make_unique<btTriangleIndexVertexArray>(
-              int(m.indices.size() / 3), reinterpret_cast<int*>(const_cast<uint32_t*>(m.indices.data())),
+              int(m.indices.size() / 3),
+              reinterpret_cast<int*>(const_cast<uint32_t*>(m.indices.data())),
               int(3 * sizeof(uint32_t)), int(m.vertices.size()),
               reinterpret_cast<btScalar*>(const_cast<Vec3*>(m.vertices.data())), int(sizeof(Vec3)));
           auto shape = std::make_unique<btBvhTriangleMeshShape>(body.meshArray.get(), true);
@@ -298,7 +309,8 @@ struct PhysicsWorld::Impl {
   void syncAll() {
     for (auto& b : bodies) {
       Collider& c = *b->collider;
-      if (b->version != c.transform().version() || b->trigger != c.isTrigger || !(shapeKeyOf(c) == b->key))
+      if (b->version != c.transform().version() || b->trigger != c.isTrigger ||
+          !(shapeKeyOf(c) == b->key))
         place(*b);
     }
   }
@@ -311,11 +323,15 @@ struct PhysicsWorld::Impl {
       Component* c = r.get();
       if (!c || !c->isActiveAndEnabled()) continue;
       try {
-        if (kind == 0) c->onTriggerEnter(other);
-        else if (kind == 1) c->onTriggerStay(other);
-        else c->onTriggerExit(other);
+        if (kind == 0)
+          c->onTriggerEnter(other);
+        else if (kind == 1)
+          c->onTriggerStay(other);
+        else
+          c->onTriggerExit(other);
       } catch (const std::exception& e) {
-        Log::exception(std::string("trigger callback of ") + c->typeName() + " on '" + c->name() + "' threw: " + e.what());
+        Log::exception(std::string("trigger callback of ") + c->typeName() + " on '" + c->name() +
+                       "' threw: " + e.what());
       }
     }
   }
@@ -339,7 +355,9 @@ PhysicsWorld::~PhysicsWorld() {
   }
 }
 
-PhysicsWorld& PhysicsWorld::get() { return Engine::get().service<PhysicsWorld>(); }
+PhysicsWorld& PhysicsWorld::get() {
+  return Engine::get().service<PhysicsWorld>();
+}
 
 void PhysicsWorld::add(Collider& collider) {
   if (collider.body_) return;
@@ -368,7 +386,8 @@ void PhysicsWorld::remove(Collider& collider) {
   if (body->inWorld) impl_->world.removeCollisionObject(&body->object);
   collider.body_ = nullptr;
   auto& bodies = impl_->bodies;
-  bodies.erase(std::find_if(bodies.begin(), bodies.end(), [&](auto& b) { return b.get() == body; }));
+  bodies.erase(
+      std::find_if(bodies.begin(), bodies.end(), [&](auto& b) { return b.get() == body; }));
   // An object that is going away (destroyed or deactivated) is not told; the other side is,
   // and so is the rest of an object that only lost this collider.
   const bool leaving = collider.object().destroying() || !collider.object().activeInHierarchy();
@@ -380,7 +399,9 @@ void PhysicsWorld::remove(Collider& collider) {
   }
 }
 
-void PhysicsWorld::sync() { impl_->syncAll(); }
+void PhysicsWorld::sync() {
+  impl_->syncAll();
+}
 
 std::vector<Collider*> PhysicsWorld::colliders() const {
   std::vector<Collider*> out;
@@ -388,8 +409,12 @@ std::vector<Collider*> PhysicsWorld::colliders() const {
   for (auto& b : impl_->bodies) out.push_back(b->collider);
   return out;
 }
-size_t PhysicsWorld::colliderCount() const { return impl_->bodies.size(); }
-size_t PhysicsWorld::contactCount() const { return impl_->contacts.size(); }
+size_t PhysicsWorld::colliderCount() const {
+  return impl_->bodies.size();
+}
+size_t PhysicsWorld::contactCount() const {
+  return impl_->contacts.size();
+}
 
 // ---- triggers ---------------------------------------------------------------------------
 
@@ -414,7 +439,8 @@ void PhysicsWorld::fixedStep(float /*fixedDelta*/) {
     const Impl::Key key = Impl::keyOf(*a, *b);
     // Keyed by collider ids, so the revisions are stored in key order.
     const bool aFirst = a->instanceId() < b->instanceId();
-    const uint64_t r0 = aFirst ? ba->revision : bb->revision, r1 = aFirst ? bb->revision : ba->revision;
+    const uint64_t r0 = aFirst ? ba->revision : bb->revision,
+                   r1 = aFirst ? bb->revision : ba->revision;
     bool touching;
     auto cached = m.tests.find(key);
     if (cached != m.tests.end() && cached->second.revA == r0 && cached->second.revB == r1) {
@@ -450,8 +476,9 @@ void PhysicsWorld::fixedStep(float /*fixedDelta*/) {
 
 // ---- queries ----------------------------------------------------------------------------
 
-std::optional<RayHit> PhysicsWorld::raycast(const Vec3& origin, const Vec3& direction, float maxDistance,
-                                            uint32_t layerMask, QueryTriggers triggers) {
+std::optional<RayHit> PhysicsWorld::raycast(const Vec3& origin, const Vec3& direction,
+                                            float maxDistance, uint32_t layerMask,
+                                            QueryTriggers triggers) {
   const float len = glm::length(direction);
   if (!(len > 1e-6f) || !(maxDistance > 0)) return std::nullopt;
   impl_->syncAll();
@@ -469,8 +496,9 @@ std::optional<RayHit> PhysicsWorld::raycast(const Vec3& origin, const Vec3& dire
   return hit;
 }
 
-std::vector<SweepHit> PhysicsWorld::sphereCastAll(const Vec3& origin, float radius, const Vec3& direction,
-                                                  float maxDistance, uint32_t layerMask, QueryTriggers triggers) {
+std::vector<SweepHit> PhysicsWorld::sphereCastAll(const Vec3& origin, float radius,
+                                                  const Vec3& direction, float maxDistance,
+                                                  uint32_t layerMask, QueryTriggers triggers) {
   impl_->syncAll();
   const float len = glm::length(direction);
   Vec3 dir = len > 1e-6f ? direction / len : kUp;
@@ -482,7 +510,8 @@ std::vector<SweepHit> PhysicsWorld::sphereCastAll(const Vec3& origin, float radi
   if (!impl_->bodies.empty()) {
     float reach = 0;
     for (int i = 0; i < 8; ++i) {
-      const Vec3 corner((i & 1) ? float(hi.x()) : float(lo.x()), (i & 2) ? float(hi.y()) : float(lo.y()),
+      const Vec3 corner((i & 1) ? float(hi.x()) : float(lo.x()),
+                        (i & 2) ? float(hi.y()) : float(lo.y()),
                         (i & 4) ? float(hi.z()) : float(lo.z()));
       reach = std::max(reach, glm::length(corner - origin));
     }
@@ -513,14 +542,17 @@ std::vector<SweepHit> PhysicsWorld::sphereCastAll(const Vec3& origin, float radi
     const Vec3 rel = p.pointOnOther - origin;
     const float along = glm::dot(rel, dir);
     const float side2 = std::max(0.0f, glm::dot(rel, rel) - along * along);
-    const float t = std::clamp(along - std::sqrt(std::max(0.0f, radius * radius - side2)), 0.0f, dist);
-    auto it = std::find_if(hits.begin(), hits.end(), [&](auto& h) { return h.collider == p.collider; });
+    const float t =
+        std::clamp(along - std::sqrt(std::max(0.0f, radius * radius - side2)), 0.0f, dist);
+    auto it =
+        std::find_if(hits.begin(), hits.end(), [&](auto& h) { return h.collider == p.collider; });
     if (it == hits.end())
       hits.push_back({p.collider, p.pointOnOther, t});
     else if (t < it->distance)
       it->point = p.pointOnOther, it->distance = t;
   }
-  std::stable_sort(hits.begin(), hits.end(), [](auto& a, auto& b) { return a.distance < b.distance; });
+  std::stable_sort(hits.begin(), hits.end(),
+                   [](auto& a, auto& b) { return a.distance < b.distance; });
   return hits;
 }
 
@@ -528,13 +560,14 @@ namespace {
 std::vector<Collider*> distinct(const std::vector<ContactCollector::Point>& points) {
   std::vector<Collider*> out;
   for (auto& p : points)
-    if (p.collider && std::find(out.begin(), out.end(), p.collider) == out.end()) out.push_back(p.collider);
+    if (p.collider && std::find(out.begin(), out.end(), p.collider) == out.end())
+      out.push_back(p.collider);
   return out;
 }
 }  // namespace
 
-std::vector<Collider*> PhysicsWorld::overlapSphere(const Vec3& center, float radius, uint32_t layerMask,
-                                                   QueryTriggers triggers) {
+std::vector<Collider*> PhysicsWorld::overlapSphere(const Vec3& center, float radius,
+                                                   uint32_t layerMask, QueryTriggers triggers) {
   impl_->syncAll();
   btSphereShape shape(std::max(radius, 1e-4f));
   btCollisionObject query;
@@ -548,8 +581,9 @@ std::vector<Collider*> PhysicsWorld::overlapSphere(const Vec3& center, float rad
   return distinct(cc.points);
 }
 
-std::vector<Collider*> PhysicsWorld::overlapBox(const Vec3& center, const Vec3& halfExtents, const Quat& rotation,
-                                                uint32_t layerMask, QueryTriggers triggers) {
+std::vector<Collider*> PhysicsWorld::overlapBox(const Vec3& center, const Vec3& halfExtents,
+                                                const Quat& rotation, uint32_t layerMask,
+                                                QueryTriggers triggers) {
   impl_->syncAll();
   btBoxShape shape(bt(glm::max(glm::abs(halfExtents), Vec3(1e-4f))));
   btCollisionObject query;
@@ -563,8 +597,9 @@ std::vector<Collider*> PhysicsWorld::overlapBox(const Vec3& center, const Vec3& 
 
 // ---- character controller support -------------------------------------------------------
 
-std::optional<PhysicsWorld::CastHit> PhysicsWorld::castCapsule(const Vec3& a, const Vec3& b, float radius,
-                                                               const Vec3& motion, uint32_t layerMask,
+std::optional<PhysicsWorld::CastHit> PhysicsWorld::castCapsule(const Vec3& a, const Vec3& b,
+                                                               float radius, const Vec3& motion,
+                                                               uint32_t layerMask,
                                                                const Collider* self) {
   if (!(glm::length(motion) > 1e-7f)) return std::nullopt;
   impl_->syncAll();
@@ -586,13 +621,14 @@ std::optional<PhysicsWorld::CastHit> PhysicsWorld::castCapsule(const Vec3& a, co
   return hit;
 }
 
-Vec3 PhysicsWorld::depenetrateCapsule(const Vec3& a, const Vec3& b, float radius, uint32_t layerMask,
-                                      const Collider* self) {
+Vec3 PhysicsWorld::depenetrateCapsule(const Vec3& a, const Vec3& b, float radius,
+                                      uint32_t layerMask, const Collider* self) {
   impl_->syncAll();
   Vec3 total(0);
   for (int iter = 0; iter < 4; ++iter) {
     btTransform xf;
-    auto shape = capsuleShape(std::max(radius, 1e-4f), glm::length(b - a), xf, a + total, b + total);
+    auto shape =
+        capsuleShape(std::max(radius, 1e-4f), glm::length(b - a), xf, a + total, b + total);
     btCollisionObject query;
     query.setCollisionShape(shape.get());
     query.setWorldTransform(xf);
@@ -612,7 +648,8 @@ Vec3 PhysicsWorld::depenetrateCapsule(const Vec3& a, const Vec3& b, float radius
 void PhysicsWorld::afterUpdate() {
   if (!DebugLines::enabled()) return;
   for (auto& b : impl_->bodies)
-    b->collider->drawDebug(b->collider->isTrigger ? Color(1, 0.8f, 0.1f, 1) : Color(0.2f, 1, 0.3f, 1));
+    b->collider->drawDebug(b->collider->isTrigger ? Color(1, 0.8f, 0.1f, 1)
+                                                  : Color(0.2f, 1, 0.3f, 1));
 }
 
 }  // namespace engine

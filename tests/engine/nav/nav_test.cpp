@@ -4,9 +4,9 @@
 #include <string>
 #include <vector>
 
-#include "engine_fixture.h"
 #include "engine/nav.h"
 #include "engine/physics.h"
+#include "engine_fixture.h"
 
 namespace engine {
 namespace {
@@ -32,10 +32,11 @@ class NavTest : public testing::EngineTest {
     b->size = size;
     return b;
   }
-  std::shared_ptr<NavMeshData> build(const Vec3& origin = Vec3(0), const Quat& rotation = Quat(1, 0, 0, 0)) {
+  std::shared_ptr<NavMeshData> build(const Vec3& origin = Vec3(0),
+                                     const Quat& rotation = Quat(1, 0, 0, 0)) {
     std::string error;
-    auto data = buildNavMesh(settings, collectNavSources(1u << ground), Bounds{{0, 0, 0}, Vec3(5000)}, origin,
-                             rotation, &error);
+    auto data = buildNavMesh(settings, collectNavSources(1u << ground),
+                             Bounds{{0, 0, 0}, Vec3(5000)}, origin, rotation, &error);
     EXPECT_FALSE(data->empty()) << error;
     return data;
   }

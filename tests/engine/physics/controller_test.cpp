@@ -3,8 +3,8 @@
 #include <cmath>
 #include <string>
 
-#include "engine_fixture.h"
 #include "engine/physics.h"
+#include "engine_fixture.h"
 
 namespace engine {
 namespace {
@@ -62,8 +62,10 @@ TEST_F(ControllerTest, NeverPassesAThinWallAtGameSpeeds) {
   struct Case {
     float speed, hz, thickness;
   };
-  for (const Case c : {Case{5, 60, 0.05f}, Case{10, 50, 0.05f}, Case{10, 50, 0.01f}, Case{40, 30, 0.01f}}) {
-    SCOPED_TRACE(::testing::Message() << c.speed << " m/s at " << c.hz << " Hz, wall " << c.thickness);
+  for (const Case c :
+       {Case{5, 60, 0.05f}, Case{10, 50, 0.05f}, Case{10, 50, 0.01f}, Case{40, 30, 0.01f}}) {
+    SCOPED_TRACE(::testing::Message()
+                 << c.speed << " m/s at " << c.hz << " Hz, wall " << c.thickness);
     TearDown();
     SetUp();
     solid("Wall", {1, 1, 0}, {c.thickness, 2, 40});

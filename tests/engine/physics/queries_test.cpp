@@ -5,16 +5,16 @@
 #include <string>
 #include <vector>
 
-#include "engine_fixture.h"
 #include "engine/physics.h"
+#include "engine_fixture.h"
 
 namespace engine {
 namespace {
 
 class QueryTest : public testing::EngineTest {
  protected:
-  BoxCollider* box(const char* name, const Vec3& at, const Vec3& size, const char* layer = "Default",
-                   bool trigger = false) {
+  BoxCollider* box(const char* name, const Vec3& at, const Vec3& size,
+                   const char* layer = "Default", bool trigger = false) {
     auto* o = create(name);
     o->setLayer(Layers::define(layer));
     o->transform().setPosition(at);
@@ -97,7 +97,8 @@ TEST_F(QueryTest, SphereSweepFindsEverythingAroundTheOrigin) {
   EXPECT_EQ(hits.back().collider->object().name(), "Above");
   EXPECT_NEAR(hits.back().distance, 36.75f, 0.1f);
 
-  auto solidPets = world().sphereCastAll({0, 0, 0}, 3.0f, kUp, 1.0f, Layers::mask({"Pets"}), QueryTriggers::Ignore);
+  auto solidPets = world().sphereCastAll({0, 0, 0}, 3.0f, kUp, 1.0f, Layers::mask({"Pets"}),
+                                         QueryTriggers::Ignore);
   EXPECT_TRUE(solidPets.empty());
 }
 
@@ -109,13 +110,18 @@ TEST_F(QueryTest, OverlapsOfSphereAndBox) {
   sphere->addComponent<SphereCollider>()->radius = 0.5f;
 
   EXPECT_EQ(names(world().overlapSphere({0, 0, 0}, 0.1f)), (std::vector<std::string>{"A"}));
-  EXPECT_EQ(names(world().overlapSphere({1.5f, 0, 0}, 1.05f)), (std::vector<std::string>{"A", "B"}));
+  EXPECT_EQ(names(world().overlapSphere({1.5f, 0, 0}, 1.05f)),
+            (std::vector<std::string>{"A", "B"}));
   EXPECT_EQ(names(world().overlapSphere({1.5f, 0, 0}, 1.05f, Layers::mask({"Wall"}))),
             (std::vector<std::string>{"B"}));
   EXPECT_TRUE(world().overlapSphere({1.5f, 0, 0}, 0.9f).empty());
   // A long box reaching from A to the sphere; turned across, it reaches neither.
-  EXPECT_EQ(names(world().overlapBox({0, 0, 1.5f}, {0.3f, 0.3f, 1.1f})), (std::vector<std::string>{"A", "S"}));
-  EXPECT_TRUE(world().overlapBox({0, 0, 1.5f}, {0.3f, 0.3f, 1.1f}, glm::angleAxis(glm::radians(90.0f), kUp)).empty());
+  EXPECT_EQ(names(world().overlapBox({0, 0, 1.5f}, {0.3f, 0.3f, 1.1f})),
+            (std::vector<std::string>{"A", "S"}));
+  EXPECT_TRUE(
+      world()
+          .overlapBox({0, 0, 1.5f}, {0.3f, 0.3f, 1.1f}, glm::angleAxis(glm::radians(90.0f), kUp))
+          .empty());
 }
 
 TEST_F(QueryTest, BoundsOfATurnedScaledBoxAreAClosedBox) {
@@ -133,11 +139,11 @@ TEST_F(QueryTest, BoundsOfATurnedScaledBoxAreAClosedBox) {
     bool inside;
   };
   for (const Case& c : std::vector<Case>{{{0, 0, 0}, true},
-                                        {{1, 0, 0}, true},       // on a face
-                                        {{1, 1, 0}, true},       // on an edge
-                                        {{-1, -1, -1}, true},    // on a corner
-                                        {{1.0001f, 0, 0}, false},
-                                        {{0, -1.0001f, 0}, false}}) {
+                                         {{1, 0, 0}, true},     // on a face
+                                         {{1, 1, 0}, true},     // on an edge
+                                         {{-1, -1, -1}, true},  // on a corner
+                                         {{1.0001f, 0, 0}, false},
+                                         {{0, -1.0001f, 0}, false}}) {
     EXPECT_EQ(unit.contains(c.p), c.inside) << c.p.x << "," << c.p.y << "," << c.p.z;
   }
 }

@@ -2,10 +2,10 @@
 
 #include <string>
 
-#include "engine_fixture.h"
 #include "engine/data/scene_file.h"
 #include "engine/physics.h"
 #include "engine/physics/physics_types.h"
+#include "engine_fixture.h"
 
 namespace engine {
 namespace {

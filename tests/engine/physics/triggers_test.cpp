@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "engine_fixture.h"
 #include "engine/physics.h"
+#include "engine_fixture.h"
 
 namespace engine {
 namespace {
@@ -78,30 +78,34 @@ TEST_F(TriggerTest, EnterStayExitOrder) {
   const std::vector<Case> cases = {
       {"walk in", [](TriggerTest& t) { t.step(5), t.at(0), t.step(4); }, "E S+", "E S+"},
       {"stand", [](TriggerTest& t) { t.at(0), t.step(60); }, "E S+", "E S+"},
-      {"walk out", [](TriggerTest& t) { t.at(0), t.step(10), t.at(5), t.step(10); }, "E S+ X", "E S+ X"},
+      {"walk out", [](TriggerTest& t) { t.at(0), t.step(10), t.at(5), t.step(10); }, "E S+ X",
+       "E S+ X"},
       {"in, out, in again",
        [](TriggerTest& t) { t.at(0), t.step(5), t.at(5), t.step(5), t.at(0.9f), t.step(5); },
        "E S+ X E S+", "E S+ X E S+"},
-      {"destroy inside", [](TriggerTest& t) { t.at(0), t.step(10), t.engine().destroy(t.walker), t.step(10); },
+      {"destroy inside",
+       [](TriggerTest& t) { t.at(0), t.step(10), t.engine().destroy(t.walker), t.step(10); },
        "E S+ X", "E S+"},
-      {"destroy the trigger", [](TriggerTest& t) { t.at(0), t.step(10), t.engine().destroyImmediate(t.zone), t.step(10); },
+      {"destroy the trigger",
+       [](TriggerTest& t) { t.at(0), t.step(10), t.engine().destroyImmediate(t.zone), t.step(10); },
        "E S+", "E S+ X"},
       {"disable the collider inside",
-       [](TriggerTest& t) { t.at(0), t.step(10), t.walkerCollider->setEnabled(false), t.step(10); }, "E S+ X",
-       "E S+ X"},
+       [](TriggerTest& t) { t.at(0), t.step(10), t.walkerCollider->setEnabled(false), t.step(10); },
+       "E S+ X", "E S+ X"},
       {"disable, enable again",
        [](TriggerTest& t) {
-         t.at(0), t.step(10), t.walkerCollider->setEnabled(false), t.step(5), t.walkerCollider->setEnabled(true),
-             t.step(5);
+         t.at(0), t.step(10), t.walkerCollider->setEnabled(false), t.step(5),
+             t.walkerCollider->setEnabled(true), t.step(5);
        },
        "E S+ X E S+", "E S+ X E S+"},
       {"moved out while disabled",
        [](TriggerTest& t) {
-         t.at(0), t.step(10), t.walkerCollider->setEnabled(false), t.at(5), t.walkerCollider->setEnabled(true),
-             t.step(10);
+         t.at(0), t.step(10), t.walkerCollider->setEnabled(false), t.at(5),
+             t.walkerCollider->setEnabled(true), t.step(10);
        },
        "E S+ X", "E S+ X"},
-      {"deactivate the object inside", [](TriggerTest& t) { t.at(0), t.step(10), t.walker->setActive(false), t.step(10); },
+      {"deactivate the object inside",
+       [](TriggerTest& t) { t.at(0), t.step(10), t.walker->setActive(false), t.step(10); },
        "E S+ X", "E S+"},
       {"never touching", [](TriggerTest& t) { t.at(1.3f), t.step(30); }, "", ""},
   };

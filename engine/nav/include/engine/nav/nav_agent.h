@@ -13,15 +13,15 @@ namespace engine {
 
 class NavAgent : public Component {
  public:
-  float speed = 3.5f;            // world units per second
-  float acceleration = 8.0f;     // world units per second squared
-  float angularSpeed = 120.0f;   // degrees per second, when turning the object
-  float stoppingDistance = 0;    // stops this close to the destination
+  float speed = 3.5f;           // world units per second
+  float acceleration = 8.0f;    // world units per second squared
+  float angularSpeed = 120.0f;  // degrees per second, when turning the object
+  float stoppingDistance = 0;   // stops this close to the destination
   float radius = 0.5f;
   float height = 2.0f;
-  int avoidancePriority = 50;    // 0 (most important) .. 99
-  bool updatePosition = true;    // move the object with the agent
-  bool updateRotation = true;    // turn the object to the walking direction
+  int avoidancePriority = 50;  // 0 (most important) .. 99
+  bool updatePosition = true;  // move the object with the agent
+  bool updateRotation = true;  // turn the object to the walking direction
 
   NavAgent() = default;
   NavAgent(const NavAgent& other);

@@ -43,7 +43,8 @@ struct NavSources {
   std::vector<Source> sources;
   size_t sourceCount = 0;
 
-  void addTriangles(const std::vector<Vec3>& vertices, const std::vector<uint32_t>& indices, bool solid = false);
+  void addTriangles(const std::vector<Vec3>& vertices, const std::vector<uint32_t>& indices,
+                    bool solid = false);
 };
 
 // Every enabled, non-trigger collider of the current engine on the layers of `layerMask`.
@@ -68,8 +69,9 @@ class NavMeshData {
   int size() const { return size_; }
 
  private:
-  friend std::shared_ptr<NavMeshData> buildNavMesh(const NavBuildSettings&, const NavSources&, const Bounds&,
-                                                   const Vec3&, const Quat&, std::string*);
+  friend std::shared_ptr<NavMeshData> buildNavMesh(const NavBuildSettings&, const NavSources&,
+                                                   const Bounds&, const Vec3&, const Quat&,
+                                                   std::string*);
   NavMeshData() = default;
   unsigned char* data_ = nullptr;
   int size_ = 0;
@@ -84,8 +86,10 @@ class NavMeshData {
 // that frame, voxelised inside `localBounds` (in that frame; clipped to the sources), and
 // the result placed back in the world. Never null: a build with nothing walkable gives an
 // empty mesh and, when `error` is given, the reason.
-std::shared_ptr<NavMeshData> buildNavMesh(const NavBuildSettings& settings, const NavSources& sources,
-                                          const Bounds& localBounds, const Vec3& origin = Vec3(0),
-                                          const Quat& rotation = Quat(1, 0, 0, 0), std::string* error = nullptr);
+std::shared_ptr<NavMeshData> buildNavMesh(const NavBuildSettings& settings,
+                                          const NavSources& sources, const Bounds& localBounds,
+                                          const Vec3& origin = Vec3(0),
+                                          const Quat& rotation = Quat(1, 0, 0, 0),
+                                          std::string* error = nullptr);
 
 }  // namespace engine

@@ -27,7 +27,8 @@ class Collider : public Component {
   // World-space box around the shape (valid whether enabled or not).
   virtual Bounds bounds() const = 0;
   // World-space triangles of the shape (appended), for the navigation mesh build.
-  virtual void appendTriangles(std::vector<Vec3>& vertices, std::vector<uint32_t>& indices) const = 0;
+  virtual void appendTriangles(std::vector<Vec3>& vertices,
+                               std::vector<uint32_t>& indices) const = 0;
   // Outline for debug drawing.
   virtual void drawDebug(Color color) const = 0;
 
