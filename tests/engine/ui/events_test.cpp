@@ -79,6 +79,15 @@ TEST_F(EventsTest, MasksAndGroupsLimitHits) {
   makeImage(objectOf(view), "Content", {0, 0}, {400, 100});  // sticks out to the right
   EXPECT_EQ(topAt({150, 150}), "Content");
   EXPECT_EQ(topAt({350, 150}), "none");  // outside the mask: clipped away
+  // The drawing is clipped to the same rectangle, in pixels.
+  DrawList list;
+  canvas->buildDrawList(list);
+  ASSERT_EQ(list.commands.size(), 2u);
+  EXPECT_FALSE(list.commands[0].clip.active());  // the mask's own graphic
+  const ClipRect clip = list.commands[1].clip;
+  EXPECT_TRUE(clip.active());
+  EXPECT_EQ(std::vector<float>({clip.x, clip.y, clip.width, clip.height}),
+            std::vector<float>({100, 100, 100, 100}));
 
   auto* group = objectOf(view)->addComponent<CanvasGroup>();
   group->blocksRaycasts = false;
