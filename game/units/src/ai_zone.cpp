@@ -41,10 +41,9 @@ std::vector<engine::Vec3> AIZone::HexGrid(const engine::Vec3& origin, const engi
 
 std::vector<engine::Vec3> AIZone::BorderGrid(const engine::Vec3& c, const engine::Vec3& e,
                                              float g) {
-  std::vector<engine::Vec3> out;
   const engine::Vec3 m1 = c - engine::Vec3(e.x - g, 0, 0), m2 = c + engine::Vec3(e.x - g, 0, 0);
   const engine::Vec3 m3 = c + engine::Vec3(0, 0, e.z - g), m4 = c - engine::Vec3(0, 0, e.z - g);
-  out.insert(out.end(), {m1, m2, m3, m4});
+  std::vector<engine::Vec3> out{m1, m2, m3, m4};
   auto walk = [&](engine::Vec3 m, engine::Vec3 d) {
     const engine::Vec3 step = d * (2 * g);
     if (!(g > 0)) return;  // no spacing: nothing to walk
