@@ -68,6 +68,13 @@ void BM_TweenUpdate(benchmark::State& state) {
 }
 BENCHMARK(BM_TweenUpdate)->Arg(1000)->Unit(benchmark::kMicrosecond);
 
+// Baking the house font's atlas (done once per process for each face).
+void BM_FontBake(benchmark::State& state) {
+  for (auto _ : state)
+    benchmark::DoNotOptimize(ui::Font::load("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"));
+}
+BENCHMARK(BM_FontBake)->Iterations(3)->Unit(benchmark::kMillisecond);
+
 }  // namespace
 
 BENCHMARK_MAIN();
