@@ -8,6 +8,8 @@
 #include <glm/gtc/quaternion.hpp>
 
 #include "cone_vision_queries.h"
+#include "engine/render/mesh.h"
+#include "engine/render/mesh_renderer.h"
 
 namespace petshop {
 

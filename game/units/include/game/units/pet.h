@@ -8,12 +8,15 @@
 #include <vector>
 
 #include "engine/core.h"
-#include "engine/render/material.h"
-#include "engine/render/mesh_renderer.h"
 #include "game/units/ability.h"
 #include "game/units/pet_type.h"
 #include "game/units/unit.h"
 #include "game/world/ivision_check.h"
+
+namespace engine {
+class Material;
+class MeshRenderer;
+}  // namespace engine
 
 namespace petshop {
 
