@@ -125,10 +125,7 @@ std::shared_ptr<SceneOperation> SceneManager::unloadSceneAsync(Scene& scene) {
   // Scenes still being built by a load do not count as loaded.
   size_t others = 0;
   for (Scene* s : loaded)
-    if (s != &scene && std::none_of(ops_.begin(), ops_.end(), [s](auto& op) {
-          return op->kind_ == SceneOperation::Kind::Load && op->scene_ == s;
-        }))
-      ++others;
+    if (s != &scene && !beingBuilt(s)) ++others;
   if (others == 0) {
     Log::error("SceneManager: scene '" + scene.name() +
                "' is the last loaded scene and cannot be unloaded");
@@ -152,6 +149,12 @@ std::shared_ptr<SceneOperation> SceneManager::unloadSceneAsync(std::string_view 
     return nullptr;
   }
   return unloadSceneAsync(*scene);
+}
+
+bool SceneManager::beingBuilt(const Scene* scene) const {
+  return std::any_of(ops_.begin(), ops_.end(), [scene](auto& op) {
+    return op->kind_ == SceneOperation::Kind::Load && !op->done_ && op->scene_ == scene;
+  });
 }
 
 bool SceneManager::alive(const SceneOperation& op) const {
@@ -190,6 +193,13 @@ void SceneManager::advance(SceneOperation& op, bool mayActivate) {
       op.progress_ = 0.9f * float(gone) / float(std::max<size_t>(op.unloadTotal_, 1));
       return;
     }
+    // The active scene passes to a loaded scene, never to one that a load is still building.
+    if (&engine_.activeScene() == &scene)
+      for (Scene* s : engine_.scenes())
+        if (s != &scene && !beingBuilt(s)) {
+          engine_.setActiveScene(*s);
+          break;
+        }
     onSceneUnloaded.invoke(&scene);
     engine_.unloadScene(scene);
     op.scene_ = nullptr;
@@ -245,10 +255,7 @@ void SceneManager::activate(SceneOperation& op) {
     // Every other scene goes, except those that other loads are still building.
     for (Scene* s : engine_.scenes()) {
       if (s == &scene) continue;
-      const bool building = std::any_of(ops_.begin(), ops_.end(), [s](auto& other) {
-        return other->kind_ == SceneOperation::Kind::Load && !other->done_ && other->scene_ == s;
-      });
-      if (building) continue;
+      if (beingBuilt(s)) continue;
       const size_t roots = s->rootCount();
       for (size_t i = 0; i < roots && s->rootCount() > 0; ++i)
         engine_.destroyImmediate(s->rootObjects().back());

@@ -128,6 +128,19 @@ TEST_F(SceneManagerTest, UnloadReportsProgressAndTheLastSceneStays) {
   EXPECT_TRUE(log.contains(engine::LogLevel::Error, "last loaded scene"));
 }
 
+TEST_F(SceneManagerTest, UnloadingTheActiveScenePassesItToALoadedSceneNotAHeldOne) {
+  auto held = scenes().loadSceneAsync("Big", LoadMode::Additive);
+  held->allowSceneActivation = false;
+  step(4);
+  ASSERT_FLOAT_EQ(held->progress(), 0.9f);
+  Scene* shop = scenes().loadScene("Shop", LoadMode::Additive);  // listed after the held one
+  auto op = scenes().unloadSceneAsync("InitScene");
+  ASSERT_TRUE(op);
+  step();
+  EXPECT_TRUE(op->isDone());
+  EXPECT_EQ(&scenes().activeScene(), shop);
+}
+
 TEST_F(SceneManagerTest, FailedLoadsAreReportedAndTheGameGoesOn) {
   engine::LogCapture log;
   auto broken = scenes().loadSceneAsync("Broken");

@@ -117,6 +117,7 @@ class SceneManager final : public System {
   void activate(SceneOperation& op);
   void finish(SceneOperation& op, std::string error);
   bool alive(const SceneOperation& op) const;
+  bool beingBuilt(const Scene* scene) const;  // by a load that is not done
 
   Engine& engine_;
   std::vector<std::shared_ptr<SceneOperation>> ops_;
