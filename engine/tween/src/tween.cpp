@@ -164,14 +164,16 @@ class TweenRunner final : public Component, public System {
 };
 
 Ref<TweenRunner> g_runner;
+Engine* g_runnerEngine = nullptr;  // the engine the runner was made for
 
 void ensureRunner() {
   Engine* engine = Engine::current();
   if (!engine) return;
-  if (TweenRunner* r = g_runner.get(); r && !r->destroying()) return;
+  if (TweenRunner* r = g_runner.get(); r && !r->destroying() && g_runnerEngine == engine) return;
   SceneObject* o = engine->createObject("[Tween Runner]");
   engine->markPersistent(*o);
   g_runner = o->addComponent<TweenRunner>();
+  g_runnerEngine = engine;
 }
 
 bool guardedCall(detail::TweenState& s, const std::function<void()>& fn) {

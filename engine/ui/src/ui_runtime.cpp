@@ -42,6 +42,7 @@ class RuntimeHost final : public Component {
 };
 
 Ref<RuntimeHost> g_host;
+Engine* g_hostEngine = nullptr;  // the engine the host was made for (several may be alive)
 bool g_creating = false;
 
 }  // namespace
@@ -49,11 +50,12 @@ bool g_creating = false;
 void UiRuntime::ensure() {
   Engine* engine = Engine::current();
   if (!engine || g_creating) return;
-  if (RuntimeHost* h = g_host.get(); h && !h->destroying()) return;
+  if (RuntimeHost* h = g_host.get(); h && !h->destroying() && g_hostEngine == engine) return;
   g_creating = true;
   SceneObject* o = engine->createObject("[UI Runtime]");
   engine->markPersistent(*o);
   g_host = o->addComponent<RuntimeHost>();
+  g_hostEngine = engine;
   g_creating = false;
 }
 
