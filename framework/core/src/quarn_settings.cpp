@@ -2,7 +2,9 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <limits>
 #include <nlohmann/json.hpp>
+#include <type_traits>
 
 #include "engine/core/log.h"
 #include "quarn/core/const_settings.h"
@@ -63,7 +65,12 @@ engine::Key parseKey(const json& v, bool& ok) {
 template <NamedEnum E>
 bool readEnum(const json& v, E& out) {
   if (v.is_number_integer()) {
-    out = static_cast<E>(v.get<long long>());
+    using U = std::underlying_type_t<E>;
+    const long long n = v.get<long long>();
+    if (n < static_cast<long long>(std::numeric_limits<U>::min()) ||
+        n > static_cast<long long>(std::numeric_limits<U>::max()))
+      return false;
+    out = static_cast<E>(n);
     return true;
   }
   if (v.is_string())
