@@ -16,7 +16,8 @@ class InputSystem : public System {
  public:
   explicit InputSystem(bool autoBeginFrame = true) : autoBeginFrame_(autoBeginFrame) {}
 
-  int order() const override { return -1000; }  // before every other system
+  // Last of the end-of-frame work, so it is the first thing before the next frame's events.
+  int order() const override { return 10000; }
   void endOfFrame() override;
 
   // Off when a window feeds the input and starts the frames itself.
