@@ -66,7 +66,8 @@ bool EventSystem::isPointerOverUI(int pointerId) const {
 
 void EventSystem::process() {
   std::vector<int> seen;
-  for (const Pointer& p : Input::pointers()) {
+  const std::vector<Pointer> pointers = Input::pointers();  // listeners may feed input
+  for (const Pointer& p : pointers) {
     seen.push_back(p.id);
     PointerEventData& e = pointers_[p.id];
     e.pointerId = p.id;
