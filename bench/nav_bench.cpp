@@ -27,6 +27,7 @@ NavBuildSettings levelSettings(const benchmark::State* state = nullptr) {
   if (state) {
     s.voxelSize = float(state->range(0)) / 100.0f;
     s.partition = state->range(1) ? NavPartition::Monotone : NavPartition::Watershed;
+    if (state->range(2)) s.threads = int(state->range(2));
   }
   s.agentRadius = 0.2f;
   s.agentHeight = 1.0f;
@@ -62,8 +63,12 @@ void BM_NavMeshBuild(benchmark::State& state) {
   state.counters["colliders"] = level.colliders;
 }
 // Arguments: voxel size in centimetres (20 is the default for the level's agent, 7 a third
-// of its radius), then 1 for monotone regions or 0 for watershed.
-BENCHMARK(BM_NavMeshBuild)->Unit(benchmark::kMillisecond)->ArgsProduct({{20, 7}, {1, 0}});
+// of its radius), 1 for monotone regions or 0 for watershed, and the threads (0: the
+// machine's cores, at most 8).
+BENCHMARK(BM_NavMeshBuild)
+    ->Unit(benchmark::kMillisecond)
+    ->ArgsProduct({{20, 7}, {1, 0}, {0, 1}})
+    ->UseRealTime();
 
 // The same triangles, already in the build frame, through Recast's own steps and Detour's
 // packing with the same parameters, nothing else.
@@ -160,7 +165,10 @@ void BM_BareRecastBuild(benchmark::State& state) {
   }
   state.counters["polygons"] = polys;
 }
-BENCHMARK(BM_BareRecastBuild)->Unit(benchmark::kMillisecond)->ArgsProduct({{20, 7}, {1, 0}});
+BENCHMARK(BM_BareRecastBuild)
+    ->Unit(benchmark::kMillisecond)
+    ->ArgsProduct({{20, 7}, {1, 0}, {0}})
+    ->UseRealTime();
 
 // 500 agents walking to random points of the level; one iteration is one frame's crowd
 // update at 60 Hz (agents that arrive get a new point, outside the timing).

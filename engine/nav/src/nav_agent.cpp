@@ -74,9 +74,8 @@ bool NavAgent::warp(const Vec3& position) {
   if (!m || index_ < 0) return false;
   hasDestination_ = false;
   targetSent_ = false;
-  if (!m->place(index_, position)) return false;
-  const dtCrowdAgent* ag = m->crowd->getAgent(index_);
-  transform().setPosition(Vec3(ag->npos[0], ag->npos[1], ag->npos[2]));
+  if (!m->place(index_, m->toNav(position))) return false;
+  transform().setPosition(m->toWorld(m->crowd->getAgent(index_)->npos));
   return true;
 }
 
@@ -128,14 +127,13 @@ Vec3 NavAgent::velocity() const {
   auto* m = systemOf();
   if (!m || index_ < 0) return Vec3(0);
   const float* v = m->crowd->getAgent(index_)->vel;
-  return Vec3(v[0], v[1], v[2]);
+  return m->rotation * Vec3(v[0], v[1], v[2]);
 }
 
 Vec3 NavAgent::position() const {
   auto* m = systemOf();
   if (!m || index_ < 0) return transform().position();
-  const float* p = m->crowd->getAgent(index_)->npos;
-  return Vec3(p[0], p[1], p[2]);
+  return m->toWorld(m->crowd->getAgent(index_)->npos);
 }
 
 }  // namespace engine

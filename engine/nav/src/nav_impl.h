@@ -1,10 +1,14 @@
 #pragma once
 // State shared by the navigation system and its agents.
+//
+// Detour works in the build frame of the meshes (all added meshes share one frame, taken
+// from the first); positions cross into the world through toWorld / toNav.
 
 #include <DetourCrowd.h>
 #include <DetourNavMesh.h>
 #include <DetourNavMeshQuery.h>
 
+#include <algorithm>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -23,21 +27,32 @@ struct NavSystem::Impl {
   dtNavMeshQuery* query = nullptr;
   dtCrowd* crowd = nullptr;
   dtQueryFilter filter;
+  float tileWidth = 0;  // of the tile grid the Detour mesh was made for
+
+  // The frame of the added meshes.
+  Vec3 origin{0, 0, 0};
+  Quat rotation{1, 0, 0, 0}, inverse{1, 0, 0, 0};
+  Vec3 toNav(const Vec3& world) const { return inverse * (world - origin); }
+  Vec3 toWorld(const Vec3& nav) const { return rotation * nav + origin; }
+  Vec3 toWorld(const float* nav) const { return toWorld(Vec3(nav[0], nav[1], nav[2])); }
 
   struct Instance {
     uint32_t id;
     std::shared_ptr<const NavMeshData> data;
-    dtTileRef tile;
+    std::vector<dtTileRef> tiles;
+    int layer;
   };
   std::vector<Instance> instances;
   uint32_t nextId = 1;
   std::vector<NavAgent*> agents;  // by crowd index
   size_t agentCount = 0;
 
-  // Closest polygon within a box of half-size `extents` around `pos`.
-  bool nearest(const Vec3& pos, const Vec3& extents, dtPolyRef& ref, Vec3& point) const;
-  // Puts a crowd agent on the mesh at `pos`; false (and off the mesh) when none is near.
-  bool place(int index, const Vec3& pos);
+  // (Re)makes the Detour mesh, query and crowd for a tile grid; agents are added again.
+  void makeMesh(float tileWidth);
+  // Closest polygon within a box of half-size `extents` around `pos` (both in the frame).
+  bool nearestNav(const Vec3& pos, const Vec3& extents, dtPolyRef& ref, Vec3& point) const;
+  // Puts a crowd agent on the mesh at `navPos`; false (and off the mesh) when none is near.
+  bool place(int index, const Vec3& navPos);
   // Hands the agent's destination to the crowd when it can take it.
   bool sendTarget(NavAgent& agent);
   void afterMeshChange();

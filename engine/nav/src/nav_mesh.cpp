@@ -7,8 +7,10 @@
 #include <Recast.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstring>
+#include <thread>
 
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
@@ -49,7 +51,7 @@ NavSources collectNavSources(uint32_t layerMask) {
 // ---- data -------------------------------------------------------------------------------
 
 NavMeshData::~NavMeshData() {
-  if (data_) dtFree(data_);
+  for (auto& t : tiles_) dtFree(t.data);
 }
 
 namespace {
@@ -97,88 +99,6 @@ TileView viewTile(unsigned char* data) {
   d += dtAlign4(sizeof(unsigned char) * 4 * h.detailTriCount);
   v.bvTree = reinterpret_cast<dtBVNode*>(d);
   return v;
-}
-
-struct BvItem {
-  unsigned short bmin[3], bmax[3];
-  int i;
-};
-
-// Same split as Detour's own builder: halve along the longest axis of the node's box.
-void subdivide(BvItem* items, int imin, int imax, int& cur, dtBVNode* nodes) {
-  const int inum = imax - imin, icur = cur;
-  dtBVNode& node = nodes[cur++];
-  if (inum == 1) {
-    std::memcpy(node.bmin, items[imin].bmin, sizeof(node.bmin));
-    std::memcpy(node.bmax, items[imin].bmax, sizeof(node.bmax));
-    node.i = items[imin].i;
-    return;
-  }
-  for (int k = 0; k < 3; ++k) node.bmin[k] = 0xffff, node.bmax[k] = 0;
-  for (int i = imin; i < imax; ++i)
-    for (int k = 0; k < 3; ++k) {
-      node.bmin[k] = std::min(node.bmin[k], items[i].bmin[k]);
-      node.bmax[k] = std::max(node.bmax[k], items[i].bmax[k]);
-    }
-  const int ext[3] = {node.bmax[0] - node.bmin[0], node.bmax[1] - node.bmin[1],
-                      node.bmax[2] - node.bmin[2]};
-  const int axis = ext[0] >= ext[1] && ext[0] >= ext[2] ? 0 : (ext[1] >= ext[2] ? 1 : 2);
-  std::sort(items + imin, items + imax,
-            [axis](const BvItem& a, const BvItem& b) { return a.bmin[axis] < b.bmin[axis]; });
-  const int isplit = imin + inum / 2;
-  subdivide(items, imin, isplit, cur, nodes);
-  subdivide(items, isplit, imax, cur, nodes);
-  node.i = -(cur - icur);  // escape index
-}
-
-// Moves a built tile from the build frame into the world: every vertex, the tile box and
-// the box tree (rebuilt when the frame is turned, since its boxes are axis-aligned).
-void placeTile(unsigned char* data, const Vec3& origin, const Quat& rotation) {
-  TileView t = viewTile(data);
-  dtMeshHeader& h = *t.header;
-  const bool turned = std::abs(std::abs(rotation.w) - 1.0f) > 1e-7f;
-  Vec3 lo(1e30f), hi(-1e30f);
-  auto move = [&](float* v, int count) {
-    for (int i = 0; i < count; ++i) {
-      const Vec3 w = rotation * Vec3(v[i * 3], v[i * 3 + 1], v[i * 3 + 2]) + origin;
-      v[i * 3] = w.x, v[i * 3 + 1] = w.y, v[i * 3 + 2] = w.z;
-      lo = glm::min(lo, w), hi = glm::max(hi, w);
-    }
-  };
-  move(t.verts, h.vertCount);
-  move(t.detailVerts, h.detailVertCount);
-  if (!turned) {
-    // A shift keeps the box tree valid relative to the tile's corner.
-    for (int k = 0; k < 3; ++k) h.bmin[k] += origin[k], h.bmax[k] += origin[k];
-    return;
-  }
-  if (h.vertCount == 0) return;
-  for (int k = 0; k < 3; ++k) h.bmin[k] = lo[k], h.bmax[k] = hi[k];
-  if (h.bvNodeCount == 0) return;
-  const float q = h.bvQuantFactor;
-  std::vector<BvItem> items(h.polyCount);
-  for (int p = 0; p < h.polyCount; ++p) {
-    const dtPoly& poly = t.polys[p];
-    Vec3 plo(1e30f), phi(-1e30f);
-    for (int j = 0; j < poly.vertCount; ++j) {
-      const float* v = &t.verts[poly.verts[j] * 3];
-      plo = glm::min(plo, Vec3(v[0], v[1], v[2])), phi = glm::max(phi, Vec3(v[0], v[1], v[2]));
-    }
-    const dtPolyDetail& dm = t.detailMeshes[p];
-    for (int j = 0; j < dm.vertCount; ++j) {
-      const float* v = &t.detailVerts[(dm.vertBase + j) * 3];
-      plo = glm::min(plo, Vec3(v[0], v[1], v[2])), phi = glm::max(phi, Vec3(v[0], v[1], v[2]));
-    }
-    BvItem& it = items[p];
-    it.i = p;
-    for (int k = 0; k < 3; ++k) {
-      it.bmin[k] = (unsigned short)std::clamp(int(std::floor((plo[k] - h.bmin[k]) * q)), 0, 0xffff);
-      it.bmax[k] = (unsigned short)std::clamp(int(std::ceil((phi[k] - h.bmin[k]) * q)), 0, 0xffff);
-    }
-  }
-  int cur = 0;
-  subdivide(items.data(), 0, int(items.size()), cur, t.bvTree);
-  h.bvNodeCount = cur;  // never more than Detour reserved (2 * polygons)
 }
 
 // Fills the inside of a closed convex shape with unwalkable spans. Recast rasterises
@@ -300,114 +220,189 @@ std::shared_ptr<NavMeshData> buildNavMesh(const NavBuildSettings& s, const NavSo
     return fail("the sources lie outside the build bounds");
 
   // Voxel grid and agent limits in voxels.
-  rcConfig cfg{};
-  cfg.cs = navVoxelSize(s);
-  cfg.ch = cfg.cs * 0.5f;
+  rcConfig base{};
+  base.cs = navVoxelSize(s);
+  base.ch = base.cs * 0.5f;
   // Level ground alone is accepted at 0 degrees (a strict test would reject even that).
-  cfg.walkableSlopeAngle = std::clamp(s.agentSlope, 0.1f, 89.9f);
-  cfg.walkableHeight = std::max(3, int(std::ceil(s.agentHeight / cfg.ch)));
-  cfg.walkableClimb = std::max(0, int(std::floor(s.agentClimb / cfg.ch)));
-  cfg.walkableRadius = int(std::ceil(s.agentRadius / cfg.cs));
-  cfg.maxEdgeLen = int(12.0f / cfg.cs);
-  cfg.maxSimplificationError = 1.3f;
-  cfg.minRegionArea = int(std::max(0.0f, s.minRegionArea) / (cfg.cs * cfg.cs));
-  cfg.mergeRegionArea = 400;
-  cfg.maxVertsPerPoly = DT_VERTS_PER_POLYGON;
-  cfg.detailSampleDist = cfg.cs * 6.0f;
-  cfg.detailSampleMaxError = cfg.ch;
-  rcVcopy(cfg.bmin, &bLo.x);
-  rcVcopy(cfg.bmax, &bHi.x);
-  // Room above the highest surface for the agent, so its top spans are closed off.
-  cfg.bmax[1] += s.agentHeight;
-  rcCalcGridSize(cfg.bmin, cfg.bmax, cfg.cs, &cfg.width, &cfg.height);
-  if (double(cfg.width) * double(cfg.height) > 64e6)
-    return fail("the build area is too large for the voxel size (" + std::to_string(cfg.width) +
-                " x " + std::to_string(cfg.height) + " cells)");
+  base.walkableSlopeAngle = std::clamp(s.agentSlope, 0.1f, 89.9f);
+  base.walkableHeight = std::max(3, int(std::ceil(s.agentHeight / base.ch)));
+  base.walkableClimb = std::max(0, int(std::floor(s.agentClimb / base.ch)));
+  base.walkableRadius = int(std::ceil(s.agentRadius / base.cs));
+  base.maxEdgeLen = int(12.0f / base.cs);
+  base.maxSimplificationError = 1.3f;
+  base.minRegionArea = int(std::max(0.0f, s.minRegionArea) / (base.cs * base.cs));
+  base.mergeRegionArea = 400;
+  base.maxVertsPerPoly = DT_VERTS_PER_POLYGON;
+  base.detailSampleDist = base.cs * 6.0f;
+  base.detailSampleMaxError = base.ch;
+  // Tiles of one grid shared by every mesh built with this voxel size, each with a border
+  // wide enough that erosion and region edges match across tile seams.
+  base.tileSize = kNavTileCells;
+  base.borderSize = base.walkableRadius + 3;
+  base.width = base.height = base.tileSize + 2 * base.borderSize;
+  const float tileWidth = base.cs * float(base.tileSize);
+  const float gridOrigin = navGridOrigin(tileWidth);
+  const int tx0 = int(std::floor((bLo.x - gridOrigin) / tileWidth));
+  const int tx1 = int(std::floor((bHi.x - gridOrigin) / tileWidth));
+  const int tz0 = int(std::floor((bLo.z - gridOrigin) / tileWidth));
+  const int tz1 = int(std::floor((bHi.z - gridOrigin) / tileWidth));
+  if (tx0 < 0 || tz0 < 0 || tx1 >= 2 * kNavGridHalfTiles || tz1 >= 2 * kNavGridHalfTiles)
+    return fail("the sources reach beyond the navigation grid (" +
+                std::to_string(kNavGridHalfTiles * tileWidth) + " units from the origin)");
+  if (double(tx1 - tx0 + 1) * double(tz1 - tz0 + 1) > kNavMaxTilesPerMesh)
+    return fail("the build area needs more than " + std::to_string(kNavMaxTilesPerMesh) +
+                " tiles at voxel size " + std::to_string(base.cs));
 
-  rcContext ctx(false);
-  RecastScratch r;
-  r.solid = rcAllocHeightfield();
-  if (!r.solid || !rcCreateHeightfield(&ctx, *r.solid, cfg.width, cfg.height, cfg.bmin, cfg.bmax,
-                                       cfg.cs, cfg.ch))
-    return fail("out of memory for the height field");
+  struct Job {
+    int tx, tz;
+    unsigned char* data = nullptr;
+    int size = 0, polys = 0;
+    std::string error;
+  };
+  std::vector<Job> jobs;
+  for (int tz = tz0; tz <= tz1; ++tz)
+    for (int tx = tx0; tx <= tx1; ++tx) {
+      Job job;
+      job.tx = tx, job.tz = tz;
+      jobs.push_back(job);
+    }
+
+  const bool solidInfo = kept == triCount;  // the source ranges still match the triangles
   std::vector<unsigned char> areas(rasterCount, 0);
-  rcMarkWalkableTriangles(&ctx, cfg.walkableSlopeAngle, verts.data(), int(nv), raster.data(),
-                          rasterCount, areas.data());
-  if (!rcRasterizeTriangles(&ctx, verts.data(), int(nv), raster.data(), areas.data(), rasterCount,
-                            *r.solid, cfg.walkableClimb))
-    return fail("rasterising failed");
-  if (kept == triCount)  // the source ranges still match the triangle list
-    for (const auto& src : sources.sources)
-      if (src.solid)
-        fillSolid(ctx, *r.solid, cfg, verts.data(), tris.data(), src, kept, s.agentHeight);
-  rcFilterLowHangingWalkableObstacles(&ctx, cfg.walkableClimb, *r.solid);
-  rcFilterLedgeSpans(&ctx, cfg.walkableHeight, cfg.walkableClimb, *r.solid);
-  rcFilterWalkableLowHeightSpans(&ctx, cfg.walkableHeight, *r.solid);
-
-  r.chf = rcAllocCompactHeightfield();
-  if (!r.chf ||
-      !rcBuildCompactHeightfield(&ctx, cfg.walkableHeight, cfg.walkableClimb, *r.solid, *r.chf))
-    return fail("compacting the height field failed");
-  rcFreeHeightField(r.solid);
-  r.solid = nullptr;
-  if (!rcErodeWalkableArea(&ctx, cfg.walkableRadius, *r.chf)) return fail("eroding failed");
-  if (s.partition == NavPartition::Watershed) {
-    if (!rcBuildDistanceField(&ctx, *r.chf)) return fail("the distance field failed");
-    if (!rcBuildRegions(&ctx, *r.chf, 0, cfg.minRegionArea, cfg.mergeRegionArea))
-      return fail("regions failed");
-  } else if (!rcBuildRegionsMonotone(&ctx, *r.chf, 0, cfg.minRegionArea, cfg.mergeRegionArea)) {
-    return fail("regions failed");
+  {
+    rcContext ctx(false);
+    rcMarkWalkableTriangles(&ctx, base.walkableSlopeAngle, verts.data(), int(nv), raster.data(),
+                            rasterCount, areas.data());
   }
-  r.cset = rcAllocContourSet();
-  if (!r.cset ||
-      !rcBuildContours(&ctx, *r.chf, cfg.maxSimplificationError, cfg.maxEdgeLen, *r.cset))
-    return fail("contours failed");
-  r.pmesh = rcAllocPolyMesh();
-  if (!r.pmesh || !rcBuildPolyMesh(&ctx, *r.cset, cfg.maxVertsPerPoly, *r.pmesh))
-    return fail("polygons failed");
-  r.dmesh = rcAllocPolyMeshDetail();
-  if (!r.dmesh || !rcBuildPolyMeshDetail(&ctx, *r.pmesh, *r.chf, cfg.detailSampleDist,
-                                         cfg.detailSampleMaxError, *r.dmesh))
-    return fail("the detail mesh failed");
-  if (r.pmesh->npolys == 0) return fail("nothing walkable");
-  for (int i = 0; i < r.pmesh->npolys; ++i) {
-    if (r.pmesh->areas[i] == RC_WALKABLE_AREA) r.pmesh->areas[i] = 0;
-    r.pmesh->flags[i] = 1;
+  auto buildTile = [&](Job& job) {
+    rcConfig cfg = base;
+    cfg.bmin[0] = gridOrigin + float(job.tx) * tileWidth - float(cfg.borderSize) * cfg.cs;
+    cfg.bmin[1] = bLo.y;
+    cfg.bmin[2] = gridOrigin + float(job.tz) * tileWidth - float(cfg.borderSize) * cfg.cs;
+    cfg.bmax[0] = cfg.bmin[0] + float(cfg.width) * cfg.cs;
+    // Room above the highest surface for the agent, so its top spans are closed off.
+    cfg.bmax[1] = bHi.y + s.agentHeight;
+    cfg.bmax[2] = cfg.bmin[2] + float(cfg.height) * cfg.cs;
+    rcContext ctx(false);
+    RecastScratch r;
+    r.solid = rcAllocHeightfield();
+    if (!r.solid || !rcCreateHeightfield(&ctx, *r.solid, cfg.width, cfg.height, cfg.bmin, cfg.bmax,
+                                         cfg.cs, cfg.ch))
+      return void(job.error = "out of memory for the height field");
+    if (!rcRasterizeTriangles(&ctx, verts.data(), int(nv), raster.data(), areas.data(), rasterCount,
+                              *r.solid, cfg.walkableClimb))
+      return void(job.error = "rasterising failed");
+    if (solidInfo)
+      for (const auto& src : sources.sources)
+        if (src.solid)
+          fillSolid(ctx, *r.solid, cfg, verts.data(), tris.data(), src, kept, s.agentHeight);
+    rcFilterLowHangingWalkableObstacles(&ctx, cfg.walkableClimb, *r.solid);
+    rcFilterLedgeSpans(&ctx, cfg.walkableHeight, cfg.walkableClimb, *r.solid);
+    rcFilterWalkableLowHeightSpans(&ctx, cfg.walkableHeight, *r.solid);
+    r.chf = rcAllocCompactHeightfield();
+    if (!r.chf ||
+        !rcBuildCompactHeightfield(&ctx, cfg.walkableHeight, cfg.walkableClimb, *r.solid, *r.chf))
+      return void(job.error = "compacting the height field failed");
+    rcFreeHeightField(r.solid);
+    r.solid = nullptr;
+    if (!rcErodeWalkableArea(&ctx, cfg.walkableRadius, *r.chf))
+      return void(job.error = "eroding failed");
+    bool regions;
+    if (s.partition == NavPartition::Watershed)
+      regions =
+          rcBuildDistanceField(&ctx, *r.chf) &&
+          rcBuildRegions(&ctx, *r.chf, cfg.borderSize, cfg.minRegionArea, cfg.mergeRegionArea);
+    else
+      regions = rcBuildRegionsMonotone(&ctx, *r.chf, cfg.borderSize, cfg.minRegionArea,
+                                       cfg.mergeRegionArea);
+    if (!regions) return void(job.error = "regions failed");
+    r.cset = rcAllocContourSet();
+    if (!r.cset ||
+        !rcBuildContours(&ctx, *r.chf, cfg.maxSimplificationError, cfg.maxEdgeLen, *r.cset))
+      return void(job.error = "contours failed");
+    if (r.cset->nconts == 0) return;  // nothing walkable in this tile
+    r.pmesh = rcAllocPolyMesh();
+    if (!r.pmesh || !rcBuildPolyMesh(&ctx, *r.cset, cfg.maxVertsPerPoly, *r.pmesh))
+      return void(job.error = "polygons failed");
+    r.dmesh = rcAllocPolyMeshDetail();
+    if (!r.dmesh || !rcBuildPolyMeshDetail(&ctx, *r.pmesh, *r.chf, cfg.detailSampleDist,
+                                           cfg.detailSampleMaxError, *r.dmesh))
+      return void(job.error = "the detail mesh failed");
+    if (r.pmesh->npolys == 0) return;
+    for (int i = 0; i < r.pmesh->npolys; ++i) {
+      if (r.pmesh->areas[i] == RC_WALKABLE_AREA) r.pmesh->areas[i] = 0;
+      r.pmesh->flags[i] = 1;
+    }
+    dtNavMeshCreateParams p{};
+    p.verts = r.pmesh->verts;
+    p.vertCount = r.pmesh->nverts;
+    p.polys = r.pmesh->polys;
+    p.polyAreas = r.pmesh->areas;
+    p.polyFlags = r.pmesh->flags;
+    p.polyCount = r.pmesh->npolys;
+    p.nvp = r.pmesh->nvp;
+    p.detailMeshes = r.dmesh->meshes;
+    p.detailVerts = r.dmesh->verts;
+    p.detailVertsCount = r.dmesh->nverts;
+    p.detailTris = r.dmesh->tris;
+    p.detailTriCount = r.dmesh->ntris;
+    p.walkableHeight = s.agentHeight;
+    p.walkableRadius = s.agentRadius;
+    p.walkableClimb = s.agentClimb;
+    p.tileX = job.tx;
+    p.tileY = job.tz;
+    rcVcopy(p.bmin, r.pmesh->bmin);
+    rcVcopy(p.bmax, r.pmesh->bmax);
+    p.cs = cfg.cs;
+    p.ch = cfg.ch;
+    p.buildBvTree = true;
+    if (!dtCreateNavMeshData(&p, &job.data, &job.size))
+      return void(job.error = "packing the tile failed (too many polygons?)");
+    job.polys = r.pmesh->npolys;
+  };
+
+  // Tiles are independent: build them on a few threads, all joined before returning.
+  const unsigned wanted =
+      s.threads > 0 ? unsigned(s.threads) : std::clamp(std::thread::hardware_concurrency(), 1u, 8u);
+  const unsigned workers = std::min<unsigned>(unsigned(jobs.size()), wanted);
+  std::atomic<size_t> next{0};
+  auto work = [&] {
+    for (size_t i; (i = next.fetch_add(1)) < jobs.size();) buildTile(jobs[i]);
+  };
+  std::vector<std::thread> pool;
+  for (unsigned i = 1; i < workers; ++i) pool.emplace_back(work);
+  work();
+  for (auto& t : pool) t.join();
+
+  std::string firstError;
+  for (auto& job : jobs) {
+    if (!job.error.empty() && firstError.empty())
+      firstError =
+          "tile " + std::to_string(job.tx) + "," + std::to_string(job.tz) + ": " + job.error;
+    if (!job.data) continue;
+    out->tiles_.push_back({job.data, job.size});
+    out->polygons_ += job.polys;
   }
+  if (!firstError.empty()) {
+    for (auto& t : out->tiles_) dtFree(t.data);
+    out->tiles_.clear();
+    out->polygons_ = 0;
+    return fail(firstError);
+  }
+  if (out->tiles_.empty()) return fail("nothing walkable");
+  out->tileWidth_ = tileWidth;
 
-  dtNavMeshCreateParams p{};
-  p.verts = r.pmesh->verts;
-  p.vertCount = r.pmesh->nverts;
-  p.polys = r.pmesh->polys;
-  p.polyAreas = r.pmesh->areas;
-  p.polyFlags = r.pmesh->flags;
-  p.polyCount = r.pmesh->npolys;
-  p.nvp = r.pmesh->nvp;
-  p.detailMeshes = r.dmesh->meshes;
-  p.detailVerts = r.dmesh->verts;
-  p.detailVertsCount = r.dmesh->nverts;
-  p.detailTris = r.dmesh->tris;
-  p.detailTriCount = r.dmesh->ntris;
-  p.walkableHeight = s.agentHeight;
-  p.walkableRadius = s.agentRadius;
-  p.walkableClimb = s.agentClimb;
-  rcVcopy(p.bmin, r.pmesh->bmin);
-  rcVcopy(p.bmax, r.pmesh->bmax);
-  p.cs = cfg.cs;
-  p.ch = cfg.ch;
-  p.buildBvTree = true;
-  unsigned char* data = nullptr;
-  int size = 0;
-  if (!dtCreateNavMeshData(&p, &data, &size))
-    return fail("packing the mesh failed (too many polygons?)");
-  placeTile(data, origin, rotation);
-
-  out->data_ = data;
-  out->size_ = size;
-  out->polygons_ = r.pmesh->npolys;
-  const dtMeshHeader* h = reinterpret_cast<const dtMeshHeader*>(data);
-  out->bounds_ = Bounds::fromMinMax(Vec3(h->bmin[0], h->bmin[1], h->bmin[2]),
-                                    Vec3(h->bmax[0], h->bmax[1], h->bmax[2]));
+  // World box around the polygons.
+  Vec3 lo(1e30f), hi(-1e30f);
+  for (auto& t : out->tiles_) {
+    const TileView v = viewTile(t.data);
+    for (int i = 0; i < v.header->vertCount; ++i) {
+      const Vec3 w =
+          rotation * Vec3(v.verts[i * 3], v.verts[i * 3 + 1], v.verts[i * 3 + 2]) + origin;
+      lo = glm::min(lo, w), hi = glm::max(hi, w);
+    }
+  }
+  out->bounds_ = Bounds::fromMinMax(lo, hi);
   return out;
 }
 

@@ -17,10 +17,10 @@ namespace engine {
 
 namespace {
 
-// One tile column holds every mesh: instances overlap freely and are told apart by layer.
-constexpr float kWorldHalfSize = 1e5f;
+// Meshes added together overlap freely on one tile grid and are told apart by layer.
 constexpr int kMaxInstances = 64;
-constexpr int kMaxPolysPerInstance = 1 << 14;
+constexpr int kMaxTiles = 256;
+constexpr int kMaxPolysPerTile = 1 << 14;
 constexpr float kMaxAgentRadius = 0.6f;  // also sizes the crowd's neighbour grid
 constexpr int kAvoidFlags = DT_CROWD_OBSTACLE_AVOIDANCE | DT_CROWD_SEPARATION;
 // Corners come from the corridor each frame anyway; the per-frame visibility shortcut (a
@@ -32,14 +32,29 @@ constexpr int kBaseFlags = DT_CROWD_ANTICIPATE_TURNS | DT_CROWD_OPTIMIZE_TOPO;
 // ---- impl -------------------------------------------------------------------------------
 
 NavSystem::Impl::Impl(Engine& e) : engine(e) {
+  filter.setIncludeFlags(0xffff);
+  filter.setExcludeFlags(0);
+  agents.assign(NavSystem::kMaxAgents, nullptr);
+  makeMesh(16.0f);  // remade for the tile width of the first mesh added
+}
+
+void NavSystem::Impl::makeMesh(float width) {
+  // Agents leave the old crowd and join the new one where they stand.
+  std::vector<NavAgent*> keep;
+  for (NavAgent* a : agents)
+    if (a) keep.push_back(a), removeAgent(*a);
+  dtFreeCrowd(crowd);
+  dtFreeNavMeshQuery(query);
+  dtFreeNavMesh(mesh);
+
+  tileWidth = width;
   mesh = dtAllocNavMesh();
   dtNavMeshParams params{};
-  params.orig[0] = -kWorldHalfSize;
+  params.orig[0] = params.orig[2] = navGridOrigin(width);
   params.orig[1] = 0;
-  params.orig[2] = -kWorldHalfSize;
-  params.tileWidth = params.tileHeight = 2 * kWorldHalfSize;
-  params.maxTiles = kMaxInstances;
-  params.maxPolys = kMaxPolysPerInstance;
+  params.tileWidth = params.tileHeight = width;
+  params.maxTiles = kMaxTiles;
+  params.maxPolys = kMaxPolysPerTile;
   mesh->init(&params);
   query = dtAllocNavMeshQuery();
   query->init(mesh, 4096);
@@ -52,9 +67,7 @@ NavSystem::Impl::Impl(Engine& e) : engine(e) {
   avoid.adaptiveRings = 2;
   avoid.adaptiveDepth = 1;
   crowd->setObstacleAvoidanceParams(0, &avoid);
-  filter.setIncludeFlags(0xffff);
-  filter.setExcludeFlags(0);
-  agents.assign(NavSystem::kMaxAgents, nullptr);
+  for (NavAgent* a : keep) addAgent(*a);
 }
 
 NavSystem::Impl::~Impl() {
@@ -65,8 +78,8 @@ NavSystem::Impl::~Impl() {
   dtFreeNavMesh(mesh);
 }
 
-bool NavSystem::Impl::nearest(const Vec3& pos, const Vec3& extents, dtPolyRef& ref,
-                              Vec3& point) const {
+bool NavSystem::Impl::nearestNav(const Vec3& pos, const Vec3& extents, dtPolyRef& ref,
+                                 Vec3& point) const {
   ref = 0;
   float p[3];
   if (dtStatusFailed(query->findNearestPoly(&pos.x, &extents.x, &filter, &ref, p)) || !ref)
@@ -80,7 +93,7 @@ bool NavSystem::Impl::place(int index, const Vec3& pos) {
   crowd->resetMoveTarget(index);
   dtPolyRef ref;
   Vec3 p;
-  if (!nearest(pos, placementExtents(ag->params.radius), ref, p)) {
+  if (!nearestNav(pos, placementExtents(ag->params.radius), ref, p)) {
     ag->corridor.reset(0, &pos.x);
     ag->state = DT_CROWDAGENT_STATE_INVALID;
     return false;
@@ -105,9 +118,9 @@ bool NavSystem::Impl::sendTarget(NavAgent& a) {
   if (ag->state == DT_CROWDAGENT_STATE_INVALID) return false;
   dtPolyRef ref;
   Vec3 p;
-  if (!nearest(a.destination_, placementExtents(a.radius), ref, p)) return false;
+  if (!nearestNav(toNav(a.destination_), placementExtents(a.radius), ref, p)) return false;
   if (!crowd->requestMoveTarget(a.index_, ref, &p.x)) return false;
-  a.destination_ = p;
+  a.destination_ = toWorld(p);
   a.targetSent_ = true;
   return true;
 }
@@ -119,7 +132,7 @@ void NavSystem::Impl::afterMeshChange() {
     if (!a) continue;
     const dtCrowdAgent* ag = crowd->getAgent(a->index_);
     const Vec3 at = ag->state == DT_CROWDAGENT_STATE_INVALID
-                        ? a->transform().position()
+                        ? toNav(a->transform().position())
                         : Vec3(ag->npos[0], ag->npos[1], ag->npos[2]);
     if (place(a->index_, at))
       sendTarget(*a);
@@ -145,7 +158,7 @@ dtCrowdAgentParams NavSystem::Impl::paramsOf(const NavAgent& a, bool avoid) cons
 }
 
 int NavSystem::Impl::addAgent(NavAgent& a) {
-  const Vec3 pos = a.transform().position();
+  const Vec3 pos = toNav(a.transform().position());
   dtCrowdAgentParams p = paramsOf(a, true);
   const int index = crowd->addAgent(&pos.x, &p);
   if (index < 0) {
@@ -194,32 +207,46 @@ NavMeshInstance NavSystem::add(std::shared_ptr<const NavMeshData> data) {
     Log::error("NavSystem::add: " + std::to_string(kMaxInstances) + " meshes are added already");
     return {};
   }
-  if (data->polygonCount() > kMaxPolysPerInstance) {
-    Log::error("NavSystem::add: the mesh has " + std::to_string(data->polygonCount()) +
-               " polygons, more than " + std::to_string(kMaxPolysPerInstance));
+  if (m.instances.empty()) {
+    // The first mesh sets the frame and the tile grid; no agent is on a mesh now.
+    m.origin = data->origin();
+    m.rotation = data->rotation();
+    m.inverse = glm::inverse(m.rotation);
+    if (data->tileWidth() != m.tileWidth) m.makeMesh(data->tileWidth());
+  } else if (data->tileWidth() != m.tileWidth || glm::length(data->origin() - m.origin) > 1e-4f ||
+             std::abs(std::abs(glm::dot(data->rotation(), m.rotation)) - 1.0f) > 1e-6f) {
+    Log::error(
+        "NavSystem::add: meshes added together need the same origin, rotation and voxel size; "
+        "remove the others first");
     return {};
   }
-  // Each instance is its own layer of the one tile column, so overlapping meshes coexist.
+  // Each instance is its own layer of the tile grid, so overlapping meshes coexist.
   int layer = 0;
   for (;; ++layer) {
     bool used = false;
-    for (auto& inst : m.instances)
-      if (m.mesh->getTileByRef(inst.tile)->header->layer == layer) used = true;
+    for (auto& inst : m.instances) used |= inst.layer == layer;
     if (!used) break;
   }
-  auto* copy = static_cast<unsigned char*>(dtAlloc(data->size(), DT_ALLOC_PERM));
-  std::memcpy(copy, data->bytes(), data->size());
-  reinterpret_cast<dtMeshHeader*>(copy)->layer = layer;
-  dtTileRef tile = 0;
-  if (dtStatusFailed(m.mesh->addTile(copy, data->size(), DT_TILE_FREE_DATA, 0, &tile))) {
-    dtFree(copy);
-    Log::error("NavSystem::add: the mesh data was refused");
-    return {};
+  Impl::Instance inst{m.nextId, data, {}, layer};
+  for (size_t i = 0; i < data->tileCount(); ++i) {
+    auto* copy = static_cast<unsigned char*>(dtAlloc(data->tileSize(i), DT_ALLOC_PERM));
+    std::memcpy(copy, data->tileBytes(i), data->tileSize(i));
+    reinterpret_cast<dtMeshHeader*>(copy)->layer = layer;
+    dtTileRef tile = 0;
+    if (dtStatusFailed(m.mesh->addTile(copy, data->tileSize(i), DT_TILE_FREE_DATA, 0, &tile))) {
+      dtFree(copy);
+      for (dtTileRef t : inst.tiles) m.mesh->removeTile(t, nullptr, nullptr);
+      Log::error("NavSystem::add: the mesh data was refused (more than " +
+                 std::to_string(kMaxTiles) + " tiles in all?)");
+      m.afterMeshChange();
+      return {};
+    }
+    inst.tiles.push_back(tile);
   }
-  const uint32_t id = m.nextId++;
-  m.instances.push_back({id, std::move(data), tile});
+  ++m.nextId;
+  m.instances.push_back(std::move(inst));
   m.afterMeshChange();
-  return NavMeshInstance{id};
+  return NavMeshInstance{m.instances.back().id};
 }
 
 void NavSystem::remove(NavMeshInstance& instance) {
@@ -228,7 +255,7 @@ void NavSystem::remove(NavMeshInstance& instance) {
                          [&](auto& i) { return i.id == instance.id; });
   instance = {};
   if (it == m.instances.end()) return;
-  m.mesh->removeTile(it->tile, nullptr, nullptr);
+  for (dtTileRef t : it->tiles) m.mesh->removeTile(t, nullptr, nullptr);
   m.instances.erase(it);
   m.afterMeshChange();
 }
@@ -251,8 +278,9 @@ std::optional<NavHit> NavSystem::samplePosition(const Vec3& position, float maxD
   if (!(maxDistance >= 0)) return std::nullopt;
   dtPolyRef ref;
   Vec3 p;
-  const float e = std::min(maxDistance, kWorldHalfSize);
-  if (!impl_->nearest(position, Vec3(e), ref, p)) return std::nullopt;
+  const float e = std::min(maxDistance, 1e4f);
+  if (!impl_->nearestNav(impl_->toNav(position), Vec3(e), ref, p)) return std::nullopt;
+  p = impl_->toWorld(p);
   const float d = glm::length(p - position);
   if (d > maxDistance) return std::nullopt;
   return NavHit{p, d};
@@ -268,7 +296,7 @@ std::optional<Vec3> NavSystem::randomPoint() {
   float p[3];
   if (dtStatusFailed(impl_->query->findRandomPoint(&impl_->filter, frand, &ref, p)))
     return std::nullopt;
-  return Vec3(p[0], p[1], p[2]);
+  return impl_->toWorld(p);
 }
 
 // ---- crowd ------------------------------------------------------------------------------
@@ -289,7 +317,7 @@ void NavSystem::updateAgents(float dt) {
     const dtCrowdAgentParams p = m.paramsOf(*a, avoid || ag->nneis == 0);
     m.crowd->updateAgentParameters(int(i), &p);
     if (ag->state == DT_CROWDAGENT_STATE_INVALID) {
-      if (m.place(int(i), a->transform().position())) m.sendTarget(*a);
+      if (m.place(int(i), m.toNav(a->transform().position()))) m.sendTarget(*a);
     } else if (a->hasDestination_ && !a->targetSent_ && !a->stopped_) {
       m.sendTarget(*a);
     }
@@ -311,9 +339,9 @@ void NavSystem::updateAgents(float dt) {
       a->hasDestination_ = false;
     }
     Transform& t = a->transform();
-    const Vec3 pos(ag->npos[0], ag->npos[1], ag->npos[2]);
-    if (a->updatePosition) t.setPosition(pos);
-    const Vec3 flat(ag->vel[0], 0, ag->vel[2]);
+    if (a->updatePosition) t.setPosition(m.toWorld(ag->npos));
+    Vec3 flat = m.rotation * Vec3(ag->vel[0], ag->vel[1], ag->vel[2]);
+    flat.y = 0;
     if (a->updateRotation && glm::length(flat) > 0.05f) {
       const Vec3 fwd = t.forward();
       const float current = std::atan2(fwd.x, fwd.z), wanted = std::atan2(flat.x, flat.z);
@@ -341,17 +369,16 @@ void NavSystem::afterUpdate() {
       for (int j = 0; j < poly.vertCount; ++j) {
         const float* a = &tile->verts[poly.verts[j] * 3];
         const float* b = &tile->verts[poly.verts[(j + 1) % poly.vertCount] * 3];
-        DebugLines::add(Vec3(a[0], a[1] + 0.02f, a[2]), Vec3(b[0], b[1] + 0.02f, b[2]), edge);
+        DebugLines::add(impl_->toWorld(a) + kUp * 0.02f, impl_->toWorld(b) + kUp * 0.02f, edge);
       }
     }
   }
   for (NavAgent* a : impl_->agents) {
     if (!a) continue;
     const dtCrowdAgent* ag = impl_->crowd->getAgent(a->index_);
-    Vec3 prev(ag->npos[0], ag->npos[1], ag->npos[2]);
+    Vec3 prev = impl_->toWorld(ag->npos);
     for (int c = 0; c < ag->ncorners; ++c) {
-      const Vec3 next(ag->cornerVerts[c * 3], ag->cornerVerts[c * 3 + 1],
-                      ag->cornerVerts[c * 3 + 2]);
+      const Vec3 next = impl_->toWorld(&ag->cornerVerts[c * 3]);
       DebugLines::add(prev, next, Color(1, 0.4f, 0.1f, 1));
       prev = next;
     }

@@ -25,6 +25,7 @@ struct NavBuildSettings {
   float voxelSize = 0;       // world units; 0 picks the agent radius, at most 0.25
   float minRegionArea = 0;   // square world units; smaller islands are dropped
   NavPartition partition = NavPartition::Monotone;
+  int threads = 0;  // tiles built side by side; 0 uses the machine's cores, at most 8
 };
 
 // The voxel size a build with these settings uses.
@@ -50,32 +51,48 @@ struct NavSources {
 // Every enabled, non-trigger collider of the current engine on the layers of `layerMask`.
 NavSources collectNavSources(uint32_t layerMask);
 
-// One built mesh, ready to add to the navigation system (any number of times).
+// Meshes are built in square tiles of this many voxels on a grid shared by all meshes of the
+// same voxel size, so that a mesh's tiles join up (and can be built side by side).
+constexpr int kNavTileCells = 80;
+constexpr int kNavGridHalfTiles = 1024;  // the grid reaches this many tiles from the origin
+constexpr int kNavMaxTilesPerMesh = 256;
+inline float navGridOrigin(float tileWidth) {
+  return -float(kNavGridHalfTiles) * tileWidth;
+}
+
+// One built mesh, ready to add to the navigation system (any number of times). Its polygons
+// lie in its build frame (origin and rotation), as the navigation system works in that frame.
 class NavMeshData {
  public:
   ~NavMeshData();
   NavMeshData(const NavMeshData&) = delete;
   NavMeshData& operator=(const NavMeshData&) = delete;
 
-  bool empty() const { return size_ == 0; }
+  bool empty() const { return tiles_.empty(); }
   int polygonCount() const { return polygons_; }
+  size_t tileCount() const { return tiles_.size(); }
+  float tileWidth() const { return tileWidth_; }
   const Bounds& bounds() const { return bounds_; }  // world space
   const NavBuildSettings& settings() const { return settings_; }
   const Vec3& origin() const { return origin_; }
   const Quat& rotation() const { return rotation_; }
 
-  // Raw tile for the navigation system.
-  const unsigned char* bytes() const { return data_; }
-  int size() const { return size_; }
+  // Raw tiles for the navigation system.
+  const unsigned char* tileBytes(size_t i) const { return tiles_[i].data; }
+  int tileSize(size_t i) const { return tiles_[i].size; }
 
  private:
   friend std::shared_ptr<NavMeshData> buildNavMesh(const NavBuildSettings&, const NavSources&,
                                                    const Bounds&, const Vec3&, const Quat&,
                                                    std::string*);
   NavMeshData() = default;
-  unsigned char* data_ = nullptr;
-  int size_ = 0;
+  struct Tile {
+    unsigned char* data;
+    int size;
+  };
+  std::vector<Tile> tiles_;
   int polygons_ = 0;
+  float tileWidth_ = 0;
   Bounds bounds_;
   NavBuildSettings settings_;
   Vec3 origin_{0, 0, 0};
