@@ -48,9 +48,8 @@ TEST_F(BackEndTest, ParametersAreConvertedInOrder) {
   EXPECT_EQ(call.parameters,
             (std::vector<P>{P("i", int64_t(7)), P("wide", int64_t(5000000000)),
                             P("low", int64_t(-4294967297)), P("f", 0.5), P("d", 2.25),
-                            P("text", std::string("padded")),
-                            P("long", std::string(100, 'y')), P("none", int64_t(0)),
-                            P("flag", std::string("False"))}));
+                            P("text", std::string("padded")), P("long", std::string(100, 'y')),
+                            P("none", int64_t(0)), P("flag", std::string("False"))}));
 }
 
 TEST_F(BackEndTest, NamesAreCutAndEventsWithoutParametersGoByName) {

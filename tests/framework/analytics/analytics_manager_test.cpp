@@ -28,7 +28,8 @@ class ManagerTest : public AnalyticsTest {
   std::vector<Sent> sent;
 };
 
-const char* const kLengthError = "Invalid parameter name: Param names can be 1..40 characters long!";
+const char* const kLengthError =
+    "Invalid parameter name: Param names can be 1..40 characters long!";
 
 TEST_F(ManagerTest, EventNameLengthIsOneToFortyCharacters) {
   onPhone();
@@ -59,7 +60,7 @@ TEST_F(ManagerTest, CharacterRuleHoldsOnlyInTheEditorAndTheEditorSendsNothing) {
   onPhone();
   struct Case {
     const char* event;
-    const char* field;  // a parameter name, or null
+    const char* field;     // a parameter name, or null
     const char* rejected;  // the name the error reports, or null
   };
   const Case cases[] = {{"Garden Buy_Cat", nullptr, "Garden Buy_Cat"},
@@ -77,11 +78,11 @@ TEST_F(ManagerTest, CharacterRuleHoldsOnlyInTheEditorAndTheEditorSendsNothing) {
     AnalyticsManager::Log(c.event, fields);
     EXPECT_TRUE(sent.empty()) << c.event;  // the editor is not a phone
     EXPECT_EQ(log.count(LogLevel::Error), c.rejected ? 1u : 0u) << c.event;
-    if (c.rejected)
-      EXPECT_TRUE(log.contains(LogLevel::Error,
-                               "must start with an alphabetic character.\nName: " +
-                                   std::string(c.rejected)))
+    if (c.rejected) {
+      EXPECT_TRUE(log.contains(LogLevel::Error, "must start with an alphabetic character.\nName: " +
+                                                    std::string(c.rejected)))
           << c.event;
+    }
 
     AnalyticsManager::EmulateEditor(false);
     log.clear();
@@ -151,15 +152,20 @@ TEST(AnalyticsTextForm, ConvertStringToFieldss) {
         {"time", Kind::Float, "1.5"},
         {"label", Kind::Text, "abc"},
         {"message", Kind::Text, "x"}}},
-      {"a:-3;b:1.2.3;c:1e5;d:+4", {{"a", Kind::Text, "-3"}, {"b", Kind::Text, "1.2.3"},
-                                   {"c", Kind::Text, "1e5"}, {"d", Kind::Text, "+4"}}},
-      {"big:99999999999;max:2147483647", {{"big", Kind::Text, "99999999999"},
-                                          {"max", Kind::Int32, "2147483647"}}},
+      {"a:-3;b:1.2.3;c:1e5;d:+4",
+       {{"a", Kind::Text, "-3"},
+        {"b", Kind::Text, "1.2.3"},
+        {"c", Kind::Text, "1e5"},
+        {"d", Kind::Text, "+4"}}},
+      {"big:99999999999;max:2147483647",
+       {{"big", Kind::Text, "99999999999"}, {"max", Kind::Int32, "2147483647"}}},
       // empty pieces and parts are dropped; only the value is trimmed; extra parts ignored
-      {";; n : 42 ;;lone piece ;t:x:y", {{" n ", Kind::Int32, "42"},
-                                          {"message", Kind::Text, "lone piece "},
-                                          {"t", Kind::Text, "x"}}},
-      {"p:.5;q:5.;r:.", {{"p", Kind::Float, "0.5"}, {"q", Kind::Float, "5"}, {"r", Kind::Text, "."}}},
+      {";; n : 42 ;;lone piece ;t:x:y",
+       {{" n ", Kind::Int32, "42"},
+        {"message", Kind::Text, "lone piece "},
+        {"t", Kind::Text, "x"}}},
+      {"p:.5;q:5.;r:.",
+       {{"p", Kind::Float, "0.5"}, {"q", Kind::Float, "5"}, {"r", Kind::Text, "."}}},
       {"k::v", {{"k", Kind::Text, "v"}}},
       {"", {}},
       {";;:;", {}},
@@ -183,12 +189,9 @@ TEST(AnalyticsTextForm, ConvertStringToFieldss) {
 TEST(AnalyticsTextForm, ConvertFieldsToStringKeepsTheOrder) {
   EXPECT_EQ(AnalyticsManager::ConvertFieldsToString(nullptr), "");
   EXPECT_EQ(AnalyticsManager::ConvertFieldsToString(AnalyticsFields{}), "");
-  const AnalyticsFields fields{{"z", 1},
-                               {"a", 0.25f},
-                               {"m", "t x"},
-                               {"n", nullptr},
-                               {"big", int64_t(-5000000000)},
-                               {"flag", true}};
+  const AnalyticsFields fields{
+      {"z", 1},      {"a", 0.25f}, {"m", "t x"}, {"n", nullptr}, {"big", int64_t(-5000000000)},
+      {"flag", true}};
   EXPECT_EQ(AnalyticsManager::ConvertFieldsToString(fields),
             "z:1;a:0.25;m:t x;n:;big:-5000000000;flag:True");
 }
@@ -214,9 +217,8 @@ TEST_F(ManagerTest, SceneChangesAreReportedAsScreenViews) {
   // Listeners may rename or suppress a screen; one that throws is logged and the view still goes.
   sent.clear();
   AnalyticsManager::game_mode = 0;
-  AnalyticsManager::OnScreenViewLog += [](std::string&, engine::Scene*) {
-    throw std::runtime_error("listener broke");
-  };
+  AnalyticsManager::OnScreenViewLog +=
+      [](std::string&, engine::Scene*) { throw std::runtime_error("listener broke"); };
   AnalyticsManager::OnScreenViewLog += [](std::string& name, engine::Scene* scene) {
     name = scene->name() == "Menu" ? "" : "Renamed" + name;
   };
@@ -241,9 +243,8 @@ TEST_F(ManagerTest, AttachesToEveryLaterEngineOnce) {
 TEST_F(ManagerTest, AFailingBackEndNeverReachesTheCaller) {
   onPhone();
   AnalyticsManager::OnLogEvent.Clear();
-  AnalyticsManager::OnLogEvent += [](const std::string&, const AnalyticsFields*) {
-    throw std::runtime_error("service down");
-  };
+  AnalyticsManager::OnLogEvent +=
+      [](const std::string&, const AnalyticsFields*) { throw std::runtime_error("service down"); };
   AnalyticsManager::OnLogEvent += [](const std::string&, const AnalyticsFields*) { throw 42; };
   int reached = 0;
   AnalyticsManager::OnLogEvent += [&](const std::string&, const AnalyticsFields*) { ++reached; };

@@ -8,8 +8,8 @@
 #include <filesystem>
 #include <fstream>
 #include <mutex>
-#include <regex>
 #include <nlohmann/json.hpp>
+#include <regex>
 #include <thread>
 
 #include "analytics_fixture.h"
@@ -151,9 +151,9 @@ TEST_F(LocalClientTest, EachEventIsOneTypedLineAndNamesStayOutOfPaths) {
   s.endpoint.clear();
   auto client = LocalAnalyticsService::Create(s);
   client->LogEvent("../../escape/evil");
-  client->LogEvent("Level", {AnalyticsParameter("n", int64_t(5000000000)),
-                             AnalyticsParameter("t", 1.5),
-                             AnalyticsParameter("s", std::string("a\"b\n\xFF"))});
+  client->LogEvent("Level",
+                   {AnalyticsParameter("n", int64_t(5000000000)), AnalyticsParameter("t", 1.5),
+                    AnalyticsParameter("s", std::string("a\"b\n\xFF"))});
 
   const auto lines = readLines(client->logPath());
   ASSERT_EQ(lines.size(), 2u);
@@ -177,7 +177,8 @@ TEST_F(LocalClientTest, EachEventIsOneTypedLineAndNamesStayOutOfPaths) {
 TEST_F(LocalClientTest, PostsFullBatchesAndTheRestAfterTheInterval) {
   auto client = LocalAnalyticsService::Create(settings(3));
   logNamed(*client, "e", 7);
-  ASSERT_TRUE(stepUntil([&] { return server.received().size() == 7; }));
+  // The server has a batch before the client hears the answer.
+  ASSERT_TRUE(stepUntil([&] { return server.received().size() == 7 && client->queued() == 0; }));
   EXPECT_EQ(server.received(), numbered("e", 0, 7));
   const auto batches = server.batches();
   ASSERT_EQ(batches.size(), 3u);
@@ -221,8 +222,7 @@ TEST_F(LocalClientTest, NothingIsLostAcrossARestartWhileOffline) {
     EXPECT_EQ(server.requests(), 0);
     EXPECT_EQ(first->queued(), 5u);
   }  // the run ends offline
-  EXPECT_EQ(names(readLines((dir() / "analytics" / "outbox.jsonl").string())),
-            numbered("o", 0, 5));
+  EXPECT_EQ(names(readLines((dir() / "analytics" / "outbox.jsonl").string())), numbered("o", 0, 5));
 
   engine::Application::setInternetReachability(engine::NetworkReachability::ViaLocalAreaNetwork);
   auto second = LocalAnalyticsService::Create(settings(2));
@@ -258,8 +258,10 @@ TEST_F(LocalClientTest, TheOutboxIsBoundedAndKeepsTheNewest) {
 TEST_F(LocalClientTest, ADamagedOutboxLineIsSkippedWithItsLineNumber) {
   std::filesystem::create_directories(dir() / "analytics");
   std::ofstream(dir() / "analytics" / "outbox.jsonl")
-      << R"({"id":"x-1","time":"t","name":"kept","params":[]})" << "\n"
-      << R"({"id":"x-2","time":"t","na)" << "\n";  // cut short by a crash
+      << R"({"id":"x-1","time":"t","name":"kept","params":[]})"
+      << "\n"
+      << R"({"id":"x-2","time":"t","na)"
+      << "\n";  // cut short by a crash
   engine::LogCapture log;
   auto client = LocalAnalyticsService::Create(settings(5));
   EXPECT_EQ(client->queued(), 1u);
@@ -310,11 +312,10 @@ TEST(LocalAnalyticsSettingsTest, BadMembersKeepTheirDefaultsAndAreNamed) {
 TEST_F(LocalClientTest, APhoneSessionReachesTheLogAndTheServer) {
   onPhone();
   UseSettings("{}");
-  std::ofstream(dir() / "assets" / "Resources" / "AnalyticsSettings.json")
-      << json{{"folder", (dir() / "analytics").string()},
-              {"endpoint", server.url()},
-              {"flush_interval", 0.1}}
-             .dump();
+  std::ofstream(dir() / "assets" / "Resources" / "AnalyticsSettings.json") << json{
+      {"folder", (dir() / "analytics").string()},
+      {"endpoint", server.url()},
+      {"flush_interval", 0.1}}.dump();
   AnalyticsFirebase::SetRandomDraw([](int32_t) { return 1; });
   RegisterAnalyticsStartupRoutines();
   StartupRoutines::Run(StartupPhase::AfterFirstScene);
@@ -324,8 +325,8 @@ TEST_F(LocalClientTest, APhoneSessionReachesTheLogAndTheServer) {
   EXPECT_EQ(server.received(), (std::vector<std::string>{"Aviary Buy_Cat", "screen_view"}));
   const auto lines = readLines((dir() / "analytics" / "events.jsonl").string());
   ASSERT_EQ(lines.size(), 2u);
-  EXPECT_EQ(lines[1]["params"][1], (json{{"name", "screen_name"}, {"type", "string"},
-                                         {"value", "Shop"}}));
+  EXPECT_EQ(lines[1]["params"][1],
+            (json{{"name", "screen_name"}, {"type", "string"}, {"value", "Shop"}}));
 }
 
 }  // namespace
