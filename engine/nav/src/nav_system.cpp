@@ -314,7 +314,7 @@ void NavSystem::updateAgents(float dt) {
       const NavAgent* other = m.agents[ag->neis[j].idx];
       avoid = other && other->avoidancePriority <= a->avoidancePriority;
     }
-    const dtCrowdAgentParams p = m.paramsOf(*a, avoid || ag->nneis == 0);
+    const dtCrowdAgentParams p = m.paramsOf(*a, avoid);
     m.crowd->updateAgentParameters(int(i), &p);
     if (ag->state == DT_CROWDAGENT_STATE_INVALID) {
       if (m.place(int(i), m.toNav(a->transform().position()))) m.sendTarget(*a);
