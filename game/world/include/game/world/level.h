@@ -1,0 +1,63 @@
+#pragma once
+// The level: its ordered aviaries, the live buyers, the points where buyers appear and queue
+// at the cash desk, the buyer spawn timer and the navigation mesh units walk on.
+
+#include <memory>
+#include <vector>
+
+#include "engine/core.h"
+#include "engine/nav/nav_system.h"
+#include "game/units/pet_type.h"
+
+namespace engine {
+class Template;
+}
+
+namespace petshop {
+
+class Aviary;
+class Buyer;
+
+class Level : public engine::Component {
+ public:
+  // ---- authored ----
+  engine::Ref<engine::SceneObject> buyerSpawnPoint;  // also where leaving buyers disappear
+  engine::Ref<engine::SceneObject> kassaMovePoint;   // where a buyer pays; its rotation is the facing
+  std::shared_ptr<const engine::Template> buyerTemplate;  // root carries a Buyer
+  float buyerSpawnTime = 2;    // seconds between spawn checks
+  int buyerPerAviaryBonus = 2;  // buyers allowed per pet type over the pets in stock
+  std::vector<engine::Ref<Aviary>> aviaries;  // in unlock order
+  uint32_t navMeshLayers = 0;                 // layers whose colliders are walkable
+
+  // ---- run time ----
+  std::vector<engine::Ref<Buyer>> Buyers;  // alive, in order of creation
+  float spawnTimer = 1;                    // seconds to the next spawn check
+  engine::NavMeshInstance navMeshDataInstance;
+
+  static Level* Instance();
+
+  const std::vector<engine::Ref<Aviary>>& Aviaries() const { return aviaries; }
+  engine::SceneObject* KassaMovePoint() const { return kassaMovePoint.get(); }
+  engine::SceneObject* BuyerExitPoint() const { return buyerSpawnPoint.get(); }
+  void RemoveBuyer(Buyer* b);
+
+  // Every aviary's stage from its data, in list order, then a fresh navigation mesh; nothing
+  // until every aviary has restored its data.
+  void CheckAviaryStages();
+  void CreateNavMesh();
+  void RemoveNavMesh();
+
+  // The wanted-kind candidates of one spawn check: each open kind once per unit of
+  // stock + bonus - waiting buyers.
+  std::vector<PetType> SpawnCandidates() const;
+  // One spawn check: a buyer of a random candidate kind, or none. Returns the buyer.
+  Buyer* SpawnBuyer();
+
+  void onCreate() override;
+  void onDestroy() override;
+  void update() override;
+  void remapReferences(const engine::CloneMap& map) override;
+  const char* typeName() const override { return "Level"; }
+};
+
+}  // namespace petshop
