@@ -127,6 +127,48 @@ TEST_F(SceneFileTest, ReferencesOutsideTheSavedSceneAreWrittenNull) {
   EXPECT_TRUE(SceneFile::save(scene)["objects"][0]["components"][0]["fields"]["target"].is_null());
 }
 
+// A member type without a built-in kind, with a codec of its own: "50%" in the file.
+struct Percent {
+  int value = 0;
+};
+class PercentCodec final : public engine::ValueCodec {
+ public:
+  std::string expected() const override { return "a percentage \"N%\""; }
+  bool read(const engine::DataJson& in, void* value, engine::ReadContext& ctx) const override {
+    const std::string text = in.is_string() ? in.get<std::string>() : "";
+    if (text.size() < 2 || text.back() != '%')
+      return ctx.fail("expected " + expected() + ", found " + engine::ReadContext::found(in));
+    static_cast<Percent*>(value)->value = std::stoi(text);
+    return true;
+  }
+  engine::DataJson write(const void* value, engine::WriteContext&) const override {
+    return std::to_string(static_cast<const Percent*>(value)->value) + "%";
+  }
+};
+struct Discount : engine::Component {
+  Percent off;
+};
+
+TEST_F(SceneFileTest, MembersWithTheirOwnCodec) {
+  static const PercentCodec percent;
+  engine::registerComponent<Discount>("Discount",
+                                      [](auto& t) { t.field("off", &Discount::off, percent); });
+  const char* text = R"({"format": "scene", "objects": [{"name": "Sale", "components": [
+    {"type": "Discount", "fields": {"off": "30%"}}]}]})";
+  engine::Scene& scene = engine().createScene("Sale");
+  ASSERT_TRUE(SceneFile::load(engine::DataJson::parse(text), "sale.json", scene));
+  EXPECT_EQ(scene.rootObjects()[0]->getComponent<Discount>()->off.value, 30);
+  EXPECT_EQ(SceneFile::save(scene)["objects"][0]["components"][0]["fields"]["off"], "30%");
+
+  std::string error;
+  engine::Scene& bad = engine().createScene("Bad");
+  EXPECT_FALSE(
+      SceneFile::load(engine::DataJson::parse(R"({"format": "scene", "objects": [{"name": "Sale",
+    "components": [{"type": "Discount", "fields": {"off": 30}}]}]})"),
+                      "sale.json", bad, &error));
+  EXPECT_EQ(error, R"(sale.json: Sale: Discount.off: expected a percentage "N%", found 30)");
+}
+
 TEST(AnimationCurveTest, EvaluatesHermiteSegmentsAndHoldsTheEnds) {
   const engine::AnimationCurve smooth({{0, 0, 0, 0}, {1, 1, 0, 0}});
   const engine::AnimationCurve line = engine::AnimationCurve::linear(0, 2, 2, 6);

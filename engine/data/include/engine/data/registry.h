@@ -26,8 +26,9 @@
 // (by name, see registerEnum), Vec2/Vec3/Vec4, Color, Quat (as Euler degrees), AnimationCurve,
 // Ref<SceneObject> / Ref<SomeComponent> ("#id" in the same file), shared_ptr<const Template>
 // and shared_ptr<const SomeDataAsset> ("@path"), std::vector of any of these, and registered
-// records (any other class type). Register types at start-up, before the first load; doing
-// it again for the same type replaces its table.
+// records (any other class type). A member of another type names its own ValueCodec:
+// t.field("icon", &Shop::icon, spriteCodec). Register types at start-up, before the first
+// load; doing it again for the same type replaces its table.
 
 #include <cassert>
 #include <functional>
@@ -242,10 +243,16 @@ class FieldTable {
   explicit FieldTable(TypeInfo& info) : info_(info) {}
   template <class M, class C>
   FieldTable& field(std::string name, M C::*member) {
+    return field(std::move(name), member, codecOf<M>());
+  }
+  // A member of a type without a built-in kind, read and written by `codec` (which must
+  // outlive the registration and treat the value as an M).
+  template <class M, class C>
+  FieldTable& field(std::string name, M C::*member, const ValueCodec& codec) {
     static_assert(std::is_base_of_v<C, T> || std::is_same_v<C, T>);
     assert(!name.empty() && !info_.field(name) && "field names are unique and not empty");
     M T::*own = member;
-    info_.fields.push_back({std::move(name), &codecOf<M>(),
+    info_.fields.push_back({std::move(name), &codec,
                             [own](void* self) -> void* { return &(static_cast<T*>(self)->*own); }});
     return *this;
   }
