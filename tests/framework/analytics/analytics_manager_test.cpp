@@ -93,6 +93,16 @@ TEST_F(ManagerTest, CharacterRuleHoldsOnlyInTheEditorAndTheEditorSendsNothing) {
   }
 }
 
+TEST_F(ManagerTest, TheEditorEchoesEventsWhenTheChannelIsOn) {
+  AnalyticsManager::EmulateEditor(true);
+  engine::LogCapture log;
+  AnalyticsManager::Log("quiet", "n", 1);
+  QuarnDebugExtensions::SetEnabled(QuarnDebug::Analytics, true);
+  AnalyticsManager::Log("Level", AnalyticsFields{{"n", 1}, {"who", "me"}});
+  EXPECT_EQ(log.messages(LogLevel::Info),
+            (std::vector<std::string>{"Quarn Analytics \u25BA Level n:1;who:me"}));
+}
+
 TEST_F(ManagerTest, OnlyPhonesReachTheBackEnds) {
   for (auto platform : {engine::RuntimePlatform::DesktopPlayer, engine::RuntimePlatform::Android,
                         engine::RuntimePlatform::IPhonePlayer}) {
