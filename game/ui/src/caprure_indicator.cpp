@@ -7,7 +7,7 @@
 namespace petshop {
 
 void CaprureIndicator::SetValue(float value) {
-  if (auto* img = valueImg.get()) img->fillAmount = value;
+  if (auto* img = valueImg.get()) img->setFillAmount(value);
   if (auto* ring = captureGO.get()) ring->setActive(value > 0 && value < 1);
 }
 

@@ -1,7 +1,9 @@
 #include "game/units/ai_zone.h"
 
+#include "engine/data/registry.h"
 #include "engine/physics/collider.h"
 #include "game/units/hex.h"
+#include "units_types_internal.h"
 
 namespace petshop {
 
@@ -71,6 +73,12 @@ void AIZone::Build() {
   else
     points_ = BorderGrid(b.center, b.extents, gridSize);
   box->setEnabled(false);
+}
+
+void RegisterAIZoneType() {
+  engine::registerComponent<AIZone>("AIZone", [](auto& t) {
+    t.field("gridSize", &AIZone::gridSize).field("gridType", &AIZone::gridType).field("bc", &AIZone::bc);
+  });
 }
 
 }  // namespace petshop

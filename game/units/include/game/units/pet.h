@@ -16,6 +16,7 @@
 namespace engine {
 class Material;
 class MeshRenderer;
+class Template;
 }  // namespace engine
 
 namespace petshop {
@@ -38,7 +39,7 @@ class Pet : public Unit, public IVisionCheck {
   std::vector<AbilityDataPtr> buyerFollowAbilities;  // walking after a buyer
   float firePrepareTime = 1;  // seconds in the fire cone before the hero fires
   engine::Ref<CaprureIndicator> indicator;
-  engine::Ref<engine::SceneObject> tameFX;  // template of the taming effect; may be empty
+  std::shared_ptr<const engine::Template> tameFX;  // the taming effect; may be empty
   std::shared_ptr<engine::Material> tamedMaterial;  // added while tamed; may be empty
   engine::Ref<engine::MeshRenderer> mainRenderer;
   engine::Ref<engine::SceneObject> model;  // scaled while growing in (the pet's own object when empty)
@@ -50,9 +51,10 @@ class Pet : public Unit, public IVisionCheck {
 
   PetType Type() const { return type; }
   int Cost() const { return cost; }
-  SpawnZone* GetSpawnZone() const { return spawnZone_.get(); }
+  SpawnZone* GetSpawnZone() const;
   void SetSpawnZone(SpawnZone* z);
-  Buyer* BuyerFollow() const { return buyerFollow_.get(); }
+  Buyer* BuyerFollow() const;
+  engine::Vec3 BuyerFollowPosition() const;
   // An open aviary of this pet's kind exists in the level.
   bool CanTame() const;
 
@@ -77,6 +79,8 @@ class Pet : public Unit, public IVisionCheck {
  private:
   engine::Routine AppearCrt();
   engine::Routine JumpAviaryCrt(engine::Vec3 target);
+  // Lets scripted motion move the object without the agent pulling it back.
+  void setAgentFollowsObject(bool follows);
   engine::Routine JumpBuyerCrt(engine::Ref<Buyer> b, std::function<void()> onComplete);
   engine::SceneObject& modelObject();
 

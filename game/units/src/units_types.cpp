@@ -1,0 +1,143 @@
+#include "game/units/units_types.h"
+
+#include "engine/data/data_asset.h"
+#include "engine/data/registry.h"
+#include "engine/data/template.h"
+#include "engine/render/mesh_renderer.h"
+#include "game/ui/caprure_indicator.h"
+#include "game/ui/ui_fly_text.h"
+#include "game/units/ai_zone.h"
+#include "units_types_internal.h"
+#include "game/units/generic_abilities.h"
+#include "game/units/pet.h"
+#include "game/units/pet_abilities.h"
+#include "game/units/spawn_zone.h"
+#include "game/world/cone_vision.h"
+
+namespace petshop {
+
+namespace {
+
+// Every ability description carries the two base fields first.
+template <class T, class F>
+void registerAbility(const char* name, F&& more) {
+  engine::registerDataAsset<T>(name, [&](auto& t) {
+    t.field("cooldownTime", &AbilityData::cooldownTime).field("animationTime", &AbilityData::animationTime);
+    more(t);
+  });
+}
+
+}  // namespace
+
+void RegisterUnitsTypes() {
+  engine::registerEnum<PetType>({{"Hamster", PetType::Hamster},
+                                 {"Cat", PetType::Cat},
+                                 {"penguin", PetType::penguin},
+                                 {"dog", PetType::dog},
+                                 {"piggy", PetType::piggy},
+                                 {"panda", PetType::panda},
+                                 {"Parrot", PetType::Parrot},
+                                 {"Kangaroo", PetType::Kangaroo}});
+  engine::registerEnum<GridType>({{"Hex", GridType::Hex}, {"Border", GridType::Border}});
+
+  // ---- abilities ----
+  registerAbility<AbilityData_Wait>("AbilityData_Wait",
+                                    [](auto& t) { t.field("animation", &AbilityData_Wait::animation); });
+  registerAbility<AbilityData_Move>("AbilityData_Move",
+                                    [](auto& t) { t.field("moveCheckTime", &AbilityData_Move::moveCheckTime); });
+  registerAbility<AbilityData_FollowHero>("AbilityData_FollowHero", [](auto& t) {
+    t.field("playerDistMin", &AbilityData_FollowHero::playerDistMin)
+        .field("playerDistMax", &AbilityData_FollowHero::playerDistMax)
+        .field("speed", &AbilityData_FollowHero::speed)
+        .field("moveCheckTime", &AbilityData_FollowHero::moveCheckTime);
+  });
+  registerAbility<AbilityData_FollowHeroStack>("AbilityData_FollowHeroStack", [](auto& t) {
+    t.field("dist", &AbilityData_FollowHeroStack::dist)
+        .field("distDelta", &AbilityData_FollowHeroStack::distDelta)
+        .field("speed", &AbilityData_FollowHeroStack::speed)
+        .field("moveCheckTime", &AbilityData_FollowHeroStack::moveCheckTime);
+  });
+  registerAbility<AbilityData_PetFollowBuyer>("AbilityData_PetFollowBuyer", [](auto& t) {
+    t.field("dist", &AbilityData_PetFollowBuyer::dist)
+        .field("distDelta", &AbilityData_PetFollowBuyer::distDelta)
+        .field("speed", &AbilityData_PetFollowBuyer::speed)
+        .field("moveCheckTime", &AbilityData_PetFollowBuyer::moveCheckTime);
+  });
+  registerAbility<AbilityData_PetRunAway>("AbilityData_PetRunAway", [](auto& t) {
+    t.field("moveCheckTime", &AbilityData_PetRunAway::moveCheckTime)
+        .field("speed", &AbilityData_PetRunAway::speed)
+        .field("alarmDist", &AbilityData_PetRunAway::alarmDist);
+  });
+  registerAbility<AbilityData_PetWalkAviary>("AbilityData_PetWalkAviary", [](auto& t) {
+    t.field("moveCheckTime", &AbilityData_PetWalkAviary::moveCheckTime)
+        .field("speed", &AbilityData_PetWalkAviary::speed);
+  });
+  registerAbility<AbilityData_PetWalkZone>("AbilityData_PetWalkZone", [](auto& t) {
+    t.field("moveCheckTime", &AbilityData_PetWalkZone::moveCheckTime)
+        .field("speed", &AbilityData_PetWalkZone::speed);
+  });
+
+  // ---- units ----
+  engine::registerComponent<MoveAgent>("MoveAgent", [](auto& t) {
+    t.field("agent", &MoveAgent::agent).field("checkDist", &MoveAgent::checkDist);
+  });
+  engine::registerComponent<Pet>("Pet", [](auto& t) {
+    t.field("animator", &Unit::animator)
+        .field("moveAgent", &Unit::moveAgent)
+        .field("type", &Pet::type)
+        .field("cost", &Pet::cost)
+        .field("startAbilities", &Pet::startAbilities)
+        .field("waitAbilities", &Pet::waitAbilities)
+        .field("followAbilities", &Pet::followAbilities)
+        .field("aviaryAbilities", &Pet::aviaryAbilities)
+        .field("buyerFollowAbilities", &Pet::buyerFollowAbilities)
+        .field("firePrepareTime", &Pet::firePrepareTime)
+        .field("indicator", &Pet::indicator)
+        .field("tameFX", &Pet::tameFX)
+        .field("mainRenderer", &Pet::mainRenderer)
+        .field("model", &Pet::model);
+  });
+
+  // ---- zones ----
+  RegisterAIZoneType();  // beside the physics code it needs
+  engine::registerRecord<SpawnData>("SpawnData", [](auto& t) {
+    t.field("petTemplate", &SpawnData::petTemplate).field("count", &SpawnData::count);
+  });
+  engine::registerComponent<SpawnZone>("SpawnZone", [](auto& t) {
+    t.field("checkTime", &SpawnZone::checkTime)
+        .field("spawnCount", &SpawnZone::spawnCount)
+        .field("SpawnData", &SpawnZone::spawnData);
+  });
+
+  // ---- the hero's cones ----
+  engine::registerComponent<ConeVision>("ConeVision", [](auto& t) {
+    t.field("visionDistance", &ConeVision::visionDistance)
+        .field("fieldOfView", &ConeVision::fieldOfView)
+        .field("raycastMask", &ConeVision::raycastMask)
+        .field("meshFilter", &ConeVision::meshFilter)
+        .field("meshRenderer", &ConeVision::meshRenderer)
+        .field("raycastCount", &ConeVision::raycastCount)
+        .field("meshHeight", &ConeVision::meshHeight)
+        .field("coneColor", &ConeVision::coneColor);
+  });
+
+  // ---- feedback ----
+  engine::registerComponent<FlyText>("FlyText", [](auto& t) {
+    t.field("canvasGroup", &FlyText::canvasGroup).field("text", &FlyText::text);
+  });
+  engine::registerComponent<UIFlyText>("UIFlyText", [](auto& t) {
+    t.field("flyTextTemplate", &UIFlyText::flyTextTemplate)
+        .field("canvas", &UIFlyText::canvas)
+        .field("flyTextSize", &UIFlyText::flyTextSize)
+        .field("flyTextColor", &UIFlyText::flyTextColor);
+  });
+  engine::registerComponent<CaprureIndicator>("CaprureIndicator", [](auto& t) {
+    t.field("captureGO", &CaprureIndicator::captureGO)
+        .field("valueImg", &CaprureIndicator::valueImg)
+        .field("lockGO", &CaprureIndicator::lockGO)
+        .field("levelText", &CaprureIndicator::levelText);
+  });
+  engine::registerComponent<Billboard>("Billboard");
+}
+
+}  // namespace petshop
