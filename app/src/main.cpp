@@ -12,6 +12,8 @@
 #include "engine/data/asset_check.h"
 #include "engine/data/resources.h"
 #include "engine/input/input_system.h"
+#include "engine/nav/nav_types.h"
+#include "engine/physics/physics_types.h"
 #include "engine/platform.h"
 #include "engine/render/renderer.h"
 #include "engine/render/window.h"
@@ -47,6 +49,8 @@ int main(int argc, char** argv) {
   // Scenes, templates, data assets and the resource folder come from here.
   if (!opt.assetsDir.empty()) engine::Resources::setRoot(opt.assetsDir);
   engine::ui::registerTypes();  // canvas components in scene files
+  engine::registerPhysicsTypes();  // colliders and the character controller
+  engine::registerNavTypes();      // navigation agents
   if (opt.checkAssets) {
     // The game's component and data types must be registered before this line.
     const std::vector<std::string> problems = engine::checkAssets(engine::Resources::root());
