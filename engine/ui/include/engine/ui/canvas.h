@@ -32,7 +32,8 @@ class Canvas : public Component {
   void setScaleFactor(float s) { scaleFactor_ = s > 0 ? s : 1.0f; }
   // Size of the root rectangle in canvas units.
   Vec2 size() const;
-  // True when no enabled canvas sits above this one (nested canvases join their root).
+  // True when no enabled canvas sits above this one. A nested canvas joins its root: it is
+  // drawn in the root's list, in hierarchy order, and its own sorting order is not used.
   bool isRoot() const;
 
   // Recomputes every rectangle below this canvas (runs the layout groups first).
@@ -102,7 +103,8 @@ struct RaycastResult {
   Vec2 screenPosition{0, 0};
 };
 
-// Lets the events of the pointer reach the graphics of the canvas on this object.
+// Lets the events of the pointer reach the graphics of the canvas on this object. Only
+// screen-space canvases take the pointer; world-space ones are drawn only.
 class GraphicRaycaster : public Component {
  public:
   // Hits of this canvas at a screen point, topmost first.
