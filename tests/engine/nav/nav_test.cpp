@@ -248,3 +248,28 @@ TEST_F(NavTest, DebugDrawingOnlyWhenSwitchedOn) {
 
 }  // namespace
 }  // namespace engine
+
+namespace engine {
+namespace {
+
+TEST_F(NavTest, MeshesAddedTogetherShareOneFrame) {
+  auto first = nav().add(build());
+  auto second = nav().add(build());  // the same place again: overlapping instances coexist
+  EXPECT_EQ(nav().instanceCount(), 2u);
+  {
+    LogCapture log;
+    auto shifted = nav().add(build({0, -1, 0}));
+    EXPECT_FALSE(shifted.valid());
+    EXPECT_TRUE(log.contains(LogLevel::Error, "same origin"));
+  }
+  nav().remove(first);
+  EXPECT_TRUE(nav().samplePosition({3, 0, 4}, 0.5f).has_value());
+  nav().remove(second);
+  EXPECT_FALSE(nav().samplePosition({3, 0, 4}, 0.5f).has_value());
+  // With nothing added, a mesh in another frame is taken.
+  EXPECT_TRUE(nav().add(build({0, -1, 0}, quatFromEuler({0, 1, 0}))).valid());
+  EXPECT_TRUE(nav().samplePosition({3, 0, 4}, 0.5f).has_value());
+}
+
+}  // namespace
+}  // namespace engine
