@@ -202,6 +202,28 @@ TEST_F(LocalClientTest, RetriesAfterFailuresWithoutLosingOrDuplicating) {
   EXPECT_TRUE(log.contains(LogLevel::Warning, "sending 2 events failed"));
 }
 
+TEST_F(LocalClientTest, TriesAreSpacedByADoublingDelay) {
+  server.answerNext({503, 503, 503, 503});
+  LocalAnalyticsSettings s = settings(1);
+  s.retry_min = 0.3;
+  s.retry_max = 0.6;
+  auto client = LocalAnalyticsService::Create(s);
+  client->LogEvent("slow");
+  std::vector<Clock::time_point> arrivals;
+  for (int k = 1; k <= 4; ++k) {
+    ASSERT_TRUE(stepUntil([&] { return server.requests() >= k; })) << k;
+    arrivals.push_back(Clock::now());
+  }
+  const auto gap = [&](size_t i) {
+    return std::chrono::duration<double>(arrivals[i] - arrivals[i - 1]).count();
+  };
+  // Observed a frame late at most, hence the small margin.
+  EXPECT_GE(gap(1), 0.28);
+  EXPECT_GE(gap(2), 0.57);
+  EXPECT_GE(gap(3), 0.57);  // capped at retry_max
+  ASSERT_TRUE(stepUntil([&] { return server.received().size() == 1; }));
+}
+
 TEST_F(LocalClientTest, ARefusedBatchIsDroppedAndTheQueueMovesOn) {
   server.answerNext({400});
   auto client = LocalAnalyticsService::Create(settings(2));
