@@ -220,7 +220,7 @@ TEST_F(LocalClientTest, TriesAreSpacedByADoublingDelay) {
   // Observed a frame late at most, hence the small margin.
   EXPECT_GE(gap(1), 0.28);
   EXPECT_GE(gap(2), 0.57);
-  EXPECT_GE(gap(3), 0.57);  // capped at retry_max
+  EXPECT_GE(gap(3), 0.57);
   ASSERT_TRUE(stepUntil([&] { return server.received().size() == 1; }));
 }
 
