@@ -136,9 +136,10 @@ void Engine::step(float unscaledDelta) {
 
   // 3. start, update
   for (int round = 0; round < 16 && !startQueue_.empty(); ++round) {
-    std::vector<Component*> queue;
+    std::vector<Ref<Component>> queue;
     queue.swap(startQueue_);
-    for (Component* c : queue) {
+    for (const Ref<Component>& r : queue) {
+      Component* c = r.get();  // null when destroyed while queued, even during this walk
       if (!c) continue;
       c->inStartQueue_ = false;
       if (c->runnable_ && !c->started_) {
@@ -220,10 +221,7 @@ void Engine::unregisterComponent(Component* c) {
     }
     at = Component::kNoIndex;
   }
-  if (c->inStartQueue_) {
-    std::replace(startQueue_.begin(), startQueue_.end(), c, static_cast<Component*>(nullptr));
-    c->inStartQueue_ = false;
-  }
+  c->inStartQueue_ = false;  // its handle in the start queue reads null once it is gone
   compactLists();
 }
 

@@ -204,3 +204,37 @@ TEST_F(LifecycleTest, AnExceptionInUpdateIsLoggedAndTheFrameGoesOn) {
 
 }  // namespace
 }  // namespace engine
+
+namespace engine {
+namespace {
+
+class DestroysOther : public Component {
+ public:
+  Ref<SceneObject> victim;
+  bool started = false;
+  void start() override {
+    started = true;
+    if (victim) Engine::get().destroyImmediate(victim.get());
+  }
+};
+
+class StartCounter : public Component {
+ public:
+  int starts = 0;
+  void start() override { ++starts; }
+};
+
+TEST_F(LifecycleTest, DestroyingAQueuedComponentDuringAnotherStartIsSafe) {
+  auto* killer = create("killer")->addComponent<DestroysOther>();
+  auto* victimObject = create("victim");
+  victimObject->addComponent<StartCounter>();
+  killer->victim = victimObject;
+  auto* survivor = create("survivor")->addComponent<StartCounter>();
+  step(1);
+  EXPECT_TRUE(killer->started);
+  EXPECT_FALSE(killer->victim);
+  EXPECT_EQ(survivor->starts, 1);
+}
+
+}  // namespace
+}  // namespace engine

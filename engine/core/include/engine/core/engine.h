@@ -196,7 +196,7 @@ class Engine {
   enum List { kAll, kUpdate, kLate, kFixed, kListCount };
   std::vector<Component*> lists_[kListCount];
   size_t holes_[kListCount] = {};
-  std::vector<Component*> startQueue_;
+  std::vector<Ref<Component>> startQueue_;  // handles: a destroyed entry reads null
   std::vector<Ref<SceneObject>> destroyObjects_;
   std::vector<Ref<Component>> destroyComponents_;
   float fixedAccumulator_ = 0;
