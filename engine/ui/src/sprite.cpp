@@ -132,6 +132,7 @@ std::shared_ptr<SpriteSheet> SpriteSheet::builtinIcons() {
         image->setPixel(2 * kCell + x, y, Color{1, 1, 1, std::clamp(outer - inner, 0.0f, 1.0f)});
       }
     auto sheet = std::make_shared<SpriteSheet>(image);
+    sheet->setSource("builtin");
     sheet->add(0, 0, kCell, kCell, "coin");
     sheet->add(kCell, 0, kCell, kCell, "circle");
     sheet->add(2 * kCell, 0, kCell, kCell, "ring");

@@ -1,9 +1,124 @@
 #include "engine/ui/ui_types.h"
 
+#include <cstdio>
+#include <map>
+
 #include "engine/data/registry.h"
+#include "engine/data/resources.h"
 #include "engine/ui.h"
 
 namespace engine::ui {
+
+namespace {
+
+// Images of the resource folder by name ("Sprites/Coin" is Resources/Sprites/Coin.png), read
+// once. Names that leave the folder resolve to nothing, like every resource name.
+std::shared_ptr<::engine::Image> resourceImage(const std::string& name, std::string& problem) {
+  static std::map<std::string, std::shared_ptr<::engine::Image>> cache;  // by file
+  const auto file = Resources::find(name);
+  if (!file) {
+    problem = "no image \"" + name + "\" in the resource folder";
+    return nullptr;
+  }
+  if (auto it = cache.find(file->string()); it != cache.end()) return it->second;
+  auto image = loadImageFile(file->string());
+  if (!image) {
+    problem = "image file \"" + file->string() + "\" cannot be decoded";
+    return nullptr;
+  }
+  cache[file->string()] = image;
+  return image;
+}
+
+// A sprite: null, "builtin:coin" (or circle, ring) or the name of an image resource.
+class SpriteCodec final : public ValueCodec {
+ public:
+  std::string expected() const override {
+    return "null, \"builtin:NAME\" or the name of an image in the resource folder";
+  }
+  bool read(const DataJson& in, void* value, ReadContext& ctx) const override {
+    auto& out = *static_cast<std::shared_ptr<const Sprite>*>(value);
+    if (in.is_null()) {
+      out = nullptr;
+      return true;
+    }
+    if (!in.is_string())
+      return ctx.fail("expected " + expected() + ", found " + ReadContext::found(in));
+    const std::string text = in.get<std::string>();
+    if (text.rfind("builtin:", 0) == 0) {
+      auto icons = SpriteSheet::builtinIcons();
+      const int index = icons->indexOf(text.substr(8));
+      if (index < 0)
+        return ctx.fail("no built-in sprite \"" + text.substr(8) + "\" (coin, circle, ring)");
+      auto sprite = std::make_shared<Sprite>(*icons->get(index));
+      sprite->source = text;
+      out = sprite;
+      return true;
+    }
+    std::string problem;
+    auto image = resourceImage(text, problem);
+    if (!image) return ctx.fail(problem);
+    auto sprite = Sprite::fromImage(image, text);
+    sprite->source = text;
+    out = sprite;
+    return true;
+  }
+  DataJson write(const void* value, WriteContext&) const override {
+    const auto& s = *static_cast<const std::shared_ptr<const Sprite>*>(value);
+    if (!s || s->source.empty()) return nullptr;
+    return s->source;
+  }
+};
+
+// A sprite sheet: null, "builtin", or an image resource cut into a grid: "Sprites/Coins#4x1".
+class SpriteSheetCodec final : public ValueCodec {
+ public:
+  std::string expected() const override {
+    return "null, \"builtin\" or an image name with its grid (\"Sprites/Icons#4x2\")";
+  }
+  bool read(const DataJson& in, void* value, ReadContext& ctx) const override {
+    auto& out = *static_cast<std::shared_ptr<const SpriteSheet>*>(value);
+    if (in.is_null()) {
+      out = nullptr;
+      return true;
+    }
+    if (!in.is_string())
+      return ctx.fail("expected " + expected() + ", found " + ReadContext::found(in));
+    const std::string text = in.get<std::string>();
+    if (text == "builtin") {
+      out = SpriteSheet::builtinIcons();
+      return true;
+    }
+    std::string name = text;
+    int columns = 1, rows = 1;
+    if (const size_t hash = text.rfind('#'); hash != std::string::npos) {
+      name = text.substr(0, hash);
+      char x = 0;
+      char rest = 0;
+      if (std::sscanf(text.c_str() + hash + 1, "%d%c%d%c", &columns, &x, &rows, &rest) != 3 ||
+          (x != 'x' && x != 'X') || columns <= 0 || rows <= 0)
+        return ctx.fail("expected a grid like \"#4x2\" after the image name, found \"" + text +
+                        "\"");
+    }
+    std::string problem;
+    auto image = resourceImage(name, problem);
+    if (!image) return ctx.fail(problem);
+    auto sheet = SpriteSheet::fromGrid(image, columns, rows);
+    sheet->setSource(text);
+    out = sheet;
+    return true;
+  }
+  DataJson write(const void* value, WriteContext&) const override {
+    const auto& s = *static_cast<const std::shared_ptr<const SpriteSheet>*>(value);
+    if (!s || s->source().empty()) return nullptr;
+    return s->source();
+  }
+};
+
+const SpriteCodec kSpriteCodec;
+const SpriteSheetCodec kSheetCodec;
+
+}  // namespace
 
 void registerTypes() {
   registerEnum<RenderMode>({{"ScreenSpaceOverlay", RenderMode::ScreenSpaceOverlay},
@@ -83,7 +198,8 @@ void registerTypes() {
                           [](auto& t) { t.field("showMaskGraphic", &Mask::showMaskGraphic); });
 
   registerComponent<Image>("Image", [](auto& t) {
-    t.field("color", &Image::color)
+    t.field("sprite", &Image::sprite, kSpriteCodec)
+        .field("color", &Image::color)
         .field("raycastTarget", &Image::raycastTarget)
         .field("imageType", &Image::type)
         .field("fillMethod", &Image::fillMethod)
@@ -104,7 +220,8 @@ void registerTypes() {
         .field("alignment", &Text::alignment)
         .field("richText", &Text::richText)
         .field("wrap", &Text::wrap)
-        .field("lineSpacing", &Text::lineSpacing);
+        .field("lineSpacing", &Text::lineSpacing)
+        .field("spriteSheet", &Text::spriteSheet, kSheetCodec);
   });
 
   registerComponent<Button>("Button", [](auto& t) {

@@ -21,6 +21,7 @@ struct Sprite {
   Vec2 pivot{0.5f, 0.5f};
   Vec4 border{0, 0, 0, 0};  // left, bottom, right, top, in pixels
   std::string name;
+  std::string source;  // how files name it ("builtin:coin", "Sprites/Coin"); empty: made in code
 
   UvRect uv() const;
   Vec2 size() const { return {width, height}; }
@@ -47,6 +48,9 @@ class SpriteSheet {
   std::shared_ptr<const Sprite> share(int index) const;
   int indexOf(const std::string& name) const;  // -1 when absent
   size_t size() const { return sprites_.size(); }
+  // How files name the sheet ("builtin", "Sprites/Coins#4x1"); empty: made in code.
+  const std::string& source() const { return source_; }
+  void setSource(std::string s) { source_ = std::move(s); }
 
   // Cuts the texture into a grid, left to right, then top to bottom.
   static std::shared_ptr<SpriteSheet> fromGrid(std::shared_ptr<const ::engine::Image> texture,
@@ -63,6 +67,7 @@ class SpriteSheet {
  private:
   std::shared_ptr<const ::engine::Image> texture_;
   std::vector<Sprite> sprites_;
+  std::string source_;
 };
 
 }  // namespace engine::ui

@@ -3,9 +3,12 @@
 // enumerations in the data module's type registry. Call once at start-up, before the first
 // scene loads (calling again is harmless).
 //
-//   { "type": "Image", "color": [1, 0.8, 0, 1], "imageType": "Filled", "fillAmount": 0.5 }
+//   {"type": "Image", "fields": {"sprite": "builtin:circle", "imageType": "Filled",
+//                                "fillAmount": 0.5, "color": [1, 0.8, 0, 1]}}
 //
-// Sprites, fonts and sprite sheets are set from code (they are not field kinds of the files).
+// Sprites are "builtin:coin" (circle, ring) or image names of the resource folder
+// ("Sprites/Coin"); a text's sprite sheet is "builtin" or an image name with its grid
+// ("Sprites/Icons#4x2"). Fonts are set from code.
 
 namespace engine::ui {
 
