@@ -1,0 +1,127 @@
+#pragma once
+// The five buyer abilities, in the order a buyer goes through them: walk to an aviary of the
+// wanted kind (and wait there), take a pet, walk to the cash desk, pay, walk out. Their
+// conditions exclude each other except the first two, so the authored list puts
+// BuyerTakePet before BuyerMoveAviary.
+
+#include <memory>
+
+#include "game/units/ability.h"
+
+namespace petshop {
+
+class Aviary;
+class Buyer;
+
+// ---- data ----------------------------------------------------------------------------------
+
+class AbilityData_BuyerMoveAviary : public AbilityData {
+ public:
+  float speed = 2;                           // units per second
+  float waitTimeMin = 2, waitTimeMax = 2;    // seconds spent looking at the aviary
+  std::unique_ptr<Ability> CreateImplementation(AbilityDataPtr data, Unit& u) const override;
+};
+
+class AbilityData_BuyerTakePet : public AbilityData {
+ public:
+  std::unique_ptr<Ability> CreateImplementation(AbilityDataPtr data, Unit& u) const override;
+};
+
+class AbilityData_BuyerMoveKassa : public AbilityData {
+ public:
+  float speed = 2;
+  std::unique_ptr<Ability> CreateImplementation(AbilityDataPtr data, Unit& u) const override;
+};
+
+class AbilityData_BuyerGiveMoney : public AbilityData {
+ public:
+  float waitTime = 1;  // seconds at the desk before the first coin
+  std::unique_ptr<Ability> CreateImplementation(AbilityDataPtr data, Unit& u) const override;
+};
+
+class AbilityData_BuyerMoveAway : public AbilityData {
+ public:
+  float speed = 2;
+  std::unique_ptr<Ability> CreateImplementation(AbilityDataPtr data, Unit& u) const override;
+};
+
+// ---- abilities -----------------------------------------------------------------------------
+
+// Shared by the buyer abilities: the owner as a buyer, and a token that tells a callback
+// handed to the agent or a pet whether its ability still exists (a list switch drops it).
+template <class D>
+class BuyerAbility : public AbilityOf<D> {
+ public:
+  using AbilityOf<D>::AbilityOf;
+
+ protected:
+  Buyer& buyer() const;
+  std::weak_ptr<bool> token() const { return alive_; }
+  // Walks to `target` at `speed`; `onReach` runs on arrival while this ability exists.
+  void walk(const engine::Vec3& target, float speed, std::function<void()> onReach);
+  void stopAgent();
+
+ private:
+  std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+};
+
+class Ability_BuyerMoveAviary : public BuyerAbility<AbilityData_BuyerMoveAviary> {
+ public:
+  using BuyerAbility::BuyerAbility;
+  bool IsAvail() override;
+  void Play() override;
+  void Update(float dt) override;
+  bool IsPlay() override { return isMoving || isWait; }
+  void Stop() override { stopAgent(); }
+
+  bool isMoving = false;
+  bool isWait = false;
+  float waitTimer = 0;  // seconds left looking at the aviary
+  engine::Ref<Aviary> aviary;
+
+ private:
+  void OnReach();
+};
+
+class Ability_BuyerTakePet : public BuyerAbility<AbilityData_BuyerTakePet> {
+ public:
+  using BuyerAbility::BuyerAbility;
+  bool IsAvail() override;
+  void Play() override;
+  bool IsPlay() override { return isPlay; }
+
+  bool isPlay = false;
+};
+
+class Ability_BuyerMoveKassa : public BuyerAbility<AbilityData_BuyerMoveKassa> {
+ public:
+  using BuyerAbility::BuyerAbility;
+  bool IsAvail() override;
+  void Play() override;
+  bool IsPlay() override { return isMoving; }
+  void Stop() override { stopAgent(); }
+
+  bool isMoving = false;
+};
+
+class Ability_BuyerGiveMoney : public BuyerAbility<AbilityData_BuyerGiveMoney> {
+ public:
+  using BuyerAbility::BuyerAbility;
+  bool IsAvail() override;
+  void Play() override;
+  bool IsPlay() override { return isPlay; }
+
+  bool isPlay = false;
+};
+
+class Ability_BuyerMoveAway : public BuyerAbility<AbilityData_BuyerMoveAway> {
+ public:
+  using BuyerAbility::BuyerAbility;
+  bool IsAvail() override;
+  void Play() override;
+  bool IsPlay() override { return isMoving; }
+
+  bool isMoving = false;
+};
+
+}  // namespace petshop
