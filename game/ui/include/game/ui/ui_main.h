@@ -35,7 +35,7 @@ class UI_Ingame : public UIComponent {
   engine::Ref<engine::ui::Text> balanceText;
   engine::Ref<engine::ui::Text> capacityText;
 
-  engine::ui::Joystick* Joystick() const { return joystick.get(); }
+  engine::ui::Joystick* Joystick() const;
   void remapReferences(const engine::CloneMap& map) override;
   const char* typeName() const override { return "UI_Ingame"; }
 };

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <charconv>
 #include <iterator>
+#include <memory>
 #include <random>
 #include <functional>
 #include <optional>
@@ -15,6 +16,15 @@
 #include <glm/vec2.hpp>
 
 #include "engine/core.h"
+
+namespace engine {
+class Camera;
+class Image;
+namespace ui {
+class Canvas;
+class Image;
+}  // namespace ui
+}  // namespace engine
 
 namespace petshop {
 
@@ -41,6 +51,15 @@ class Helper {
   // The integer in `s`; `defaultValue` for empty text or text that is not a decimal integer.
   static int ToInt(std::string_view s, int defaultValue);
 
+  // Whether the origin of `go` lies inside (or on) all six frustum planes of `c` (the main
+  // camera when null). False without any camera.
+  static bool IsVisible(const engine::SceneObject& go, const engine::Camera* c = nullptr);
+  // A world point on a screen-space canvas, in canvas units from its centre, through `camera`
+  // (the main camera when null).
+  static engine::Vec2 WorldToCanvas(const engine::ui::Canvas& canvas, const engine::Vec3& worldPosition,
+                                    const engine::Camera* camera = nullptr);
+  // Shows the whole texture in the image as a new sprite pivoted at its centre.
+  static void SetTexture(engine::ui::Image& img, std::shared_ptr<const engine::Image> tex);
   // The first T on `go` or its ancestors, nearest first.
   template <class T>
   static T* GetComponentInParentRecursive(engine::SceneObject* go) {

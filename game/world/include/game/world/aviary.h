@@ -10,7 +10,7 @@
 #include "game/save/isaveable.h"
 #include "game/units/pet_type.h"
 
-namespace engine {
+namespace engine::ui {
 class WorldLabel;
 }
 
@@ -34,7 +34,7 @@ class Aviary : public engine::Component, public ISaveable {
   engine::Ref<engine::SceneObject> buildPlace;  // the unbuilt plot
   engine::Ref<engine::SceneObject> lockPlace;   // lock sign of a plot not yet available
   engine::Ref<engine::SceneObject> iconPlace;   // price sign of a plot that can be paid for
-  engine::Ref<engine::WorldLabel> costText;     // coins still owed
+  engine::Ref<engine::ui::WorldLabel> costText;     // coins still owed
 
   // ---- run time ----
   std::vector<engine::Ref<Pet>> Pets;  // in order of arrival
@@ -43,8 +43,8 @@ class Aviary : public engine::Component, public ISaveable {
 
   PetType Type() const { return type; }
   int BuildCost() const { return buildCost; }
-  AIZone* GetAIZone() const { return aiZone.get(); }
-  AIZone* AroundZone() const { return aroundZone.get(); }
+  AIZone* GetAIZone() const;
+  AIZone* AroundZone() const;
   // Pets that are still alive; destroyed ones no longer take room.
   int PetCount() const;
   bool IsFull() const { return PetCount() >= capacity; }

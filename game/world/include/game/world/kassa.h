@@ -24,7 +24,7 @@ class Kassa : public engine::Component {
   static Kassa* Instance();
 
   engine::SceneObject* CoinTarget() const { return coinTarget.get(); }
-  CoinPile* GetCoinPile() const { return pile.get(); }
+  CoinPile* GetCoinPile() const;
   // The worth of the coins on the pile (those flying to the hero too, until destroyed).
   int Balance() const;
   // A buyer's coin has landed: stack it on the pile.

@@ -3,6 +3,7 @@
 // at the cash desk, the buyer spawn timer and the navigation mesh units walk on.
 
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "engine/core.h"
@@ -28,6 +29,7 @@ class Level : public engine::Component {
   int buyerPerAviaryBonus = 2;  // buyers allowed per pet type over the pets in stock
   std::vector<engine::Ref<Aviary>> aviaries;  // in unlock order
   uint32_t navMeshLayers = 0;                 // layers whose colliders are walkable
+  std::vector<std::string> navMeshLayerNames;  // added to the mask on creation (scene files)
 
   // ---- run time ----
   std::vector<engine::Ref<Buyer>> Buyers;  // alive, in order of creation
@@ -55,9 +57,13 @@ class Level : public engine::Component {
 
   void onCreate() override;
   void onDestroy() override;
+  void start() override;
   void update() override;
   void remapReferences(const engine::CloneMap& map) override;
   const char* typeName() const override { return "Level"; }
+
+ private:
+  bool warnedNoBuyer_ = false;
 };
 
 }  // namespace petshop

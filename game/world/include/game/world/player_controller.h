@@ -88,7 +88,7 @@ class PlayerController : public engine::Component, public ISaveable {
   bool CanTame() const;
   bool CanFireTomato() const;
   int PetCapacity() const { return petCapacity; }
-  Aviary* NearAviary() const { return nearAviary_.get(); }
+  Aviary* NearAviary() const;
   engine::SceneObject* TutorArrow() const { return tutorArrow.get(); }
   bool Firing() const { return fireCrt.running(); }
 
@@ -128,8 +128,9 @@ class PlayerController : public engine::Component, public ISaveable {
   engine::Routine PickupTomatoCrt(engine::Ref<Tomato> tomato);
   engine::Routine FireTomatoCrt(engine::Ref<Pet> pet);
   engine::Routine GatherMorphCrt();
-  // The 0.1 s wall-clock gate and the step formula shared by both build places; the paid
-  // amount, 0 when nothing was paid.
+  // Shared by both build places: at most one payment per 0.1 s of wall-clock time, and the
+  // growing step (capped by the balance and by what is still owed), taken off the balance.
+  bool PaymentGate();
   int PayStep(int owed);
   void PayAviary(Aviary& av);
   void PayGarden(TomatoHub& hub);

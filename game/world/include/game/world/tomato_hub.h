@@ -6,7 +6,7 @@
 #include "engine/core.h"
 #include "game/save/isaveable.h"
 
-namespace engine {
+namespace engine::ui {
 class WorldLabel;
 }
 
@@ -20,7 +20,7 @@ class TomatoHub : public engine::Component, public ISaveable {
   int buildCost = 10;                             // coins
   engine::Ref<engine::SceneObject> model;         // the built bed with its spawners
   engine::Ref<engine::SceneObject> buildPlace;    // the plot with its cost label
-  engine::Ref<engine::WorldLabel> costText;       // coins still owed
+  engine::Ref<engine::ui::WorldLabel> costText;       // coins still owed
   int SpendToBuild = 0;
 
   int BuildCost() const { return buildCost; }

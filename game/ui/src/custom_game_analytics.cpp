@@ -1,0 +1,41 @@
+#include "game/ui/custom_game_analytics.h"
+
+namespace petshop {
+
+namespace {
+
+CustomGameAnalytics::Sink& sink() {
+  static CustomGameAnalytics::Sink s;
+  return s;
+}
+
+}  // namespace
+
+void CustomGameAnalytics::SetSink(Sink s) { sink() = std::move(s); }
+
+void CustomGameAnalytics::SendAnalytics(const std::string& eventName) {
+  if (sink()) sink()(eventName);
+  else engine::Log::info("analytics event: " + eventName);
+}
+
+void CustomGameAnalytics::CompleteBuyAviaryItem(std::string_view itemName) {
+  SendAnalytics(std::string(GardenBuyingKey) + "_" + std::string(itemName));
+}
+
+void CustomGameAnalytics::CompleteBuyGardenItem(std::string_view itemName) {
+  SendAnalytics(std::string(AviaryBuyingKey) + "_" + std::string(itemName));
+}
+
+void CustomGameAnalytics::CompleteCollectionZone(std::string_view itemName) {
+  SendAnalytics(std::string(CollectionZoneKey) + "_" + std::string(itemName));
+}
+
+void CustomGameAnalytics::CompleteTutorialStep(std::string_view stepName) {
+  SendAnalytics(std::string(CompleteTutorialStepKey) + "_" + std::string(stepName));
+}
+
+void CustomGameAnalytics::CollectMoney(int collectCount) {
+  SendAnalytics(std::string(CollectMoneyKey) + "_" + std::to_string(collectCount));
+}
+
+}  // namespace petshop

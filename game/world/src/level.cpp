@@ -1,0 +1,145 @@
+#include "game/world/level.h"
+
+#include <algorithm>
+#include <chrono>
+
+#include "engine/data/template.h"
+#include "engine/nav/nav_mesh.h"
+#include "game/units/buyer.h"
+#include "game/world/aviary.h"
+
+namespace petshop {
+
+namespace {
+engine::Ref<Level> g_instance;
+}
+
+Level* Level::Instance() { return g_instance.get(); }
+
+void Level::onCreate() {
+  g_instance = this;
+  for (const std::string& name : navMeshLayerNames) {
+    const int layer = engine::Layers::index(name);
+    if (layer < 0) {
+      engine::Log::warning("Level '" + object().name() + "': navMeshLayerNames: no layer named \"" +
+                           name + "\"");
+      continue;
+    }
+    navMeshLayers |= 1u << layer;
+  }
+}
+
+void Level::onDestroy() {
+  RemoveNavMesh();
+  if (g_instance.get() == this) g_instance = nullptr;
+}
+
+void Level::start() {
+  // A level without aviaries never hears from the last one to load; it still needs a mesh.
+  if (aviaries.empty()) CheckAviaryStages();
+}
+
+void Level::update() {
+  spawnTimer -= engine::gameTime().deltaTime;
+  if (spawnTimer > 0) return;
+  spawnTimer = buyerSpawnTime;
+  SpawnBuyer();
+}
+
+void Level::RemoveBuyer(Buyer* b) {
+  std::erase_if(Buyers, [b](const engine::Ref<Buyer>& r) { return !r || r.get() == b; });
+}
+
+std::vector<PetType> Level::SpawnCandidates() const {
+  std::vector<PetType> openTypes;
+  for (const auto& av : aviaries)
+    if (av && av->IsOpen() &&
+        std::find(openTypes.begin(), openTypes.end(), av->Type()) == openTypes.end())
+      openTypes.push_back(av->Type());
+
+  std::vector<PetType> candidates;
+  for (PetType t : openTypes) {
+    int waiting = 0;
+    for (const auto& b : Buyers)
+      if (b && b->Type == t && !b->HasPet()) ++waiting;
+    int stock = 0;
+    for (const auto& av : aviaries)
+      if (av && av->Type() == t) stock += av->PetCount();
+    const int n = stock + buyerPerAviaryBonus - waiting;
+    for (int i = 0; i < n; ++i) candidates.push_back(t);
+  }
+  return candidates;
+}
+
+Buyer* Level::SpawnBuyer() {
+  const std::vector<PetType> candidates = SpawnCandidates();
+  if (candidates.empty()) return nullptr;
+  if (!buyerTemplate || !buyerSpawnPoint) {
+    if (!warnedNoBuyer_)
+      engine::Log::error("Level '" + object().name() +
+                         "': buyerTemplate and buyerSpawnPoint are needed to spawn buyers");
+    warnedNoBuyer_ = true;
+    return nullptr;
+  }
+  engine::SceneObject* o = buyerTemplate->instantiate(buyerSpawnPoint.get());
+  if (!o) return nullptr;
+  o->setParent(nullptr, true);
+  Buyer* b = o->getComponent<Buyer>();
+  if (!b) {
+    engine::Log::error("Level '" + object().name() + "': buyerTemplate " + buyerTemplate->path() +
+                       " has no Buyer on its root");
+    engine::Engine::get().destroy(o);
+    return nullptr;
+  }
+  b->Type = candidates[size_t(engine::gameRandom().range(0, int(candidates.size())))];
+  Buyers.push_back(b);
+  return b;
+}
+
+void Level::CheckAviaryStages() {
+  for (const auto& av : aviaries)
+    if (av && !av->IsLoaded) return;
+  for (const auto& av : aviaries)
+    if (av) av->SetStage(av->CheckStage());
+  RemoveNavMesh();
+  CreateNavMesh();
+}
+
+void Level::CreateNavMesh() {
+  // Real time, measured around the build itself (the engine's figure only moves per frame).
+  const auto wallStart = std::chrono::steady_clock::now();
+  const engine::NavSources sources = engine::collectNavSources(navMeshLayers);
+  engine::Log::info("CollectSources: " + std::to_string(sources.sourceCount));
+
+  engine::NavBuildSettings settings;
+  settings.agentRadius = 0.2f;
+  settings.agentHeight = 1;
+  settings.agentSlope = 0;
+  settings.agentClimb = 0;
+  settings.voxelSize = 0;
+  engine::Bounds bounds;
+  bounds.center = engine::Vec3(0);
+  bounds.extents = engine::Vec3(5000);
+  std::string error;
+  auto data = engine::buildNavMesh(settings, sources, bounds, engine::Vec3(0, -1, 0),
+                                   engine::quatFromEuler(engine::Vec3(0, 1, 0)), &error);
+  if (data->empty())
+    engine::Log::warning("Level '" + object().name() + "': the navigation mesh is empty" +
+                         (error.empty() ? std::string() : ": " + error));
+  navMeshDataInstance = engine::NavSystem::get().add(data);
+  const double elapsed =
+      std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();
+  engine::Log::info("Time: " + std::to_string(elapsed));
+}
+
+void Level::RemoveNavMesh() {
+  if (navMeshDataInstance) engine::NavSystem::get().remove(navMeshDataInstance);
+}
+
+void Level::remapReferences(const engine::CloneMap& map) {
+  buyerSpawnPoint = map.map(buyerSpawnPoint);
+  kassaMovePoint = map.map(kassaMovePoint);
+  for (auto& a : aviaries) a = map.map(a);
+}
+
+}  // namespace petshop
