@@ -18,6 +18,7 @@
 #include "engine/render/renderer.h"
 #include "engine/render/window.h"
 #include "engine/ui/ui_types.h"
+#include "game/units/units_types.h"
 #include "render_test_scene.h"
 
 namespace {
@@ -51,6 +52,7 @@ int main(int argc, char** argv) {
   engine::ui::registerTypes();  // canvas components in scene files
   engine::registerPhysicsTypes();  // colliders and the character controller
   engine::registerNavTypes();      // navigation agents
+  petshop::RegisterUnitsTypes();   // units, abilities, zones, vision cones, pet feedback
   if (opt.checkAssets) {
     // The game's component and data types must be registered before this line.
     const std::vector<std::string> problems = engine::checkAssets(engine::Resources::root());

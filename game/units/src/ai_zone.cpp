@@ -58,6 +58,8 @@ std::vector<engine::Vec3> AIZone::BorderGrid(const engine::Vec3& c, const engine
   return out;
 }
 
+void AIZone::remapReferences(const engine::CloneMap& map) { bc = map.map(bc); }
+
 void AIZone::Build() {
   if (!bc) bc = object().getComponent<engine::BoxCollider>();
   engine::BoxCollider* box = bc.get();

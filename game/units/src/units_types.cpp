@@ -11,6 +11,7 @@
 #include "game/units/generic_abilities.h"
 #include "game/units/pet.h"
 #include "game/units/pet_abilities.h"
+#include "game/units/pet_model.h"
 #include "game/units/spawn_zone.h"
 #include "game/world/cone_vision.h"
 
@@ -97,6 +98,15 @@ void RegisterUnitsTypes() {
         .field("mainRenderer", &Pet::mainRenderer)
         .field("model", &Pet::model);
   });
+
+  engine::registerRecord<ModelPart>("ModelPart", [](auto& t) {
+    t.field("shape", &ModelPart::shape)
+        .field("position", &ModelPart::position)
+        .field("rotation", &ModelPart::rotation)
+        .field("scale", &ModelPart::scale)
+        .field("color", &ModelPart::color);
+  });
+  engine::registerComponent<PetModel>("PetModel", [](auto& t) { t.field("parts", &PetModel::parts); });
 
   // ---- zones ----
   RegisterAIZoneType();  // beside the physics code it needs

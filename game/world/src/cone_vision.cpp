@@ -8,6 +8,7 @@
 #include <glm/gtc/quaternion.hpp>
 
 #include "cone_vision_queries.h"
+#include "engine/render/material.h"
 #include "engine/render/mesh.h"
 #include "engine/render/mesh_renderer.h"
 
@@ -29,6 +30,30 @@ engine::Vec3 normalizedOrZero(const engine::Vec3& v) {
 }
 
 }  // namespace
+
+// ---- set-up ------------------------------------------------------------------------------
+
+void ConeVision::onCreate() {
+  // A cone authored without a renderer draws itself: a see-through fan in its colour.
+  if (!meshFilter) {
+    engine::MeshRenderer* r = object().getComponent<engine::MeshRenderer>();
+    if (!r) r = object().addComponent<engine::MeshRenderer>();
+    if (r->materials.empty()) {
+      auto m = std::make_shared<engine::Material>(coneColor, "VisionCone");
+      m->setBlendMode(engine::BlendMode::Fade);
+      r->materials = {m, m};  // fans and walls
+    }
+    meshFilter = r;
+  }
+  if (!meshRenderer) meshRenderer = meshFilter;
+}
+
+void ConeVision::remapReferences(const engine::CloneMap& map) {
+  meshFilter = map.map(meshFilter);
+  meshRenderer = map.map(meshRenderer);
+  visionList.clear();  // a copy has seen nothing yet
+  visionRefs_.clear();
+}
 
 // ---- seeing --------------------------------------------------------------------------------
 

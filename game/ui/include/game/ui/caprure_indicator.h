@@ -20,6 +20,13 @@ class CaprureIndicator : public engine::Component {
   void SetLock(bool locked);
   void SetUnlockLevel(int level);
 
+  void remapReferences(const engine::CloneMap& map) override {
+    captureGO = map.map(captureGO);
+    valueImg = map.map(valueImg);
+    lockGO = map.map(lockGO);
+    levelText = map.map(levelText);
+  }
+
   const char* typeName() const override { return "CaprureIndicator"; }
 };
 

@@ -15,6 +15,10 @@ class FlyText : public engine::Component {
  public:
   engine::Ref<engine::ui::CanvasGroup> canvasGroup;  // its alpha fades the text
   engine::Ref<engine::ui::Text> text;
+  void remapReferences(const engine::CloneMap& map) override {
+    canvasGroup = map.map(canvasGroup);
+    text = map.map(text);
+  }
   const char* typeName() const override { return "FlyText"; }
 };
 

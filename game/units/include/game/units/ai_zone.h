@@ -34,6 +34,7 @@ class AIZone : public engine::Component {
                                               const engine::Vec3& boxExtents, float gridSize);
 
   void start() override { Build(); }
+  void remapReferences(const engine::CloneMap& map) override;
   const char* typeName() const override { return "AIZone"; }
 
  private:

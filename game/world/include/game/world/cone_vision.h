@@ -29,6 +29,8 @@ class ConeVision : public engine::Component {
   float visibleAlpha = 0;            // current fade, 0..1
   std::vector<IVisionCheck*> visionList;  // targets seen in the previous frame
 
+  // Without an authored renderer the cone adds its own to its object.
+  void onCreate() override;
   void update() override { Step(); }
   // The frame step: candidates, enter/leave bookkeeping, rays and mesh, colour fade.
   void Step();
@@ -50,6 +52,7 @@ class ConeVision : public engine::Component {
   static std::shared_ptr<engine::Mesh> BuildConeMesh(const std::vector<engine::Vec3>& points,
                                                      float height);
 
+  void remapReferences(const engine::CloneMap& map) override;
   const char* typeName() const override { return "ConeVision"; }
 
  private:
