@@ -7,15 +7,20 @@
 #include <set>
 #include <vector>
 
+#include "engine/data/resources.h"
 #include "engine/data/template.h"
 #include "engine/nav/nav_agent.h"
 #include "engine/nav/nav_types.h"
+#include "engine/physics/physics_types.h"
+#include "engine/render/mesh_renderer.h"
+#include "engine/ui/ui_types.h"
 #include "engine_fixture.h"
 #include "game/ui/caprure_indicator.h"
 #include "game/units/ai_zone.h"
 #include "game/units/generic_abilities.h"
 #include "game/units/pet.h"
 #include "game/units/pet_abilities.h"
+#include "game/units/pet_model.h"
 #include "game/units/pet_world.h"
 #include "game/units/spawn_zone.h"
 #include "game/units/units_types.h"
@@ -326,6 +331,43 @@ TEST_F(SpawnZoneTest, TopUpsRefillTheKindThatLacksMost) {
   EXPECT_EQ(count(*z, PetType::dog), 2);
   stepSeconds(2.0);
   EXPECT_EQ(z->Pets().size(), 5u) << "full: nothing more";
+}
+
+// The shipped pet templates: each builds a pet of its own kind, wired for the wild life, with
+// a model of its own colour and an indicator over it.
+TEST_F(SpawnZoneTest, EveryPetTemplateBuildsAWiredPetOfItsKind) {
+  engine::ui::registerTypes();
+  engine::registerPhysicsTypes();
+  engine::Resources::setRoot(PETSHOP_SOURCE_DIR "/assets");
+  std::set<std::string> bodyColours;
+  for (int k = 0; k < kPetTypeCount; ++k) {
+    const auto kind = PetType(k);
+    const std::string name(PetTypeName(kind));
+    auto tpl = engine::Template::load("templates/pets/" + name);
+    ASSERT_TRUE(tpl) << name;
+    EXPECT_EQ(SpawnZone::TemplateKind(*tpl), kind);
+    engine::SceneObject* o = tpl->instantiate();
+    ASSERT_TRUE(o) << name;
+    Pet* pet = o->getComponent<Pet>();
+    ASSERT_TRUE(pet) << name;
+    EXPECT_EQ(pet->Type(), kind);
+    ASSERT_TRUE(pet->GetMoveAgent() && pet->GetMoveAgent()->Agent()) << name;
+    ASSERT_EQ(pet->startAbilities.size(), 3u) << name;
+    EXPECT_TRUE(std::dynamic_pointer_cast<const AbilityData_PetRunAway>(pet->startAbilities[0])) << name;
+    EXPECT_TRUE(std::dynamic_pointer_cast<const AbilityData_PetWalkZone>(pet->startAbilities[1])) << name;
+    EXPECT_TRUE(std::dynamic_pointer_cast<const AbilityData_Wait>(pet->startAbilities[2])) << name;
+    EXPECT_GT(std::dynamic_pointer_cast<const AbilityData_PetRunAway>(pet->startAbilities[0])->alarmDist, 1)
+        << name;
+    EXPECT_FALSE(pet->waitAbilities.empty() || pet->followAbilities.empty() || pet->aviaryAbilities.empty())
+        << name;
+    ASSERT_TRUE(pet->indicator) << name;
+    EXPECT_TRUE(pet->indicator->valueImg && pet->indicator->lockGO && pet->indicator->levelText) << name;
+    ASSERT_TRUE(pet->mainRenderer) << name << ": the model's body";
+    const engine::Color c = pet->mainRenderer->material()->color;
+    bodyColours.insert(std::to_string(int(c.r * 255)) + "," + std::to_string(int(c.g * 255)) + "," +
+                       std::to_string(int(c.b * 255)));
+  }
+  EXPECT_EQ(bodyColours.size(), size_t(kPetTypeCount)) << "every kind has a body colour of its own";
 }
 
 }  // namespace
