@@ -3,20 +3,14 @@
 #include "game/units/pet.h"
 
 #include "engine/nav/nav_agent.h"
+#include "game/units/buyer.h"
 #include "game/units/helper.h"
 #include "game/units/pet_world.h"
 #include "pet_motion.h"
 
-#if __has_include("game/units/buyer.h")
-#include "game/units/buyer.h"
-#define PETSHOP_HAVE_BUYER 1
-#endif
-
 namespace petshop {
 
 using namespace pet_motion;
-
-#ifdef PETSHOP_HAVE_BUYER
 
 Buyer* Pet::BuyerFollow() const { return buyerFollow_.get(); }
 
@@ -52,17 +46,5 @@ engine::Routine Pet::JumpBuyerCrt(engine::Ref<Buyer> b, std::function<void()> on
   if (onComplete) onComplete();
 }
 
-#else
-
-// Built before buyers exist: no pet is ever handed to one.
-Buyer* Pet::BuyerFollow() const { return nullptr; }
-engine::Vec3 Pet::BuyerFollowPosition() const { return transform().position(); }
-void Pet::ToBuyer(Buyer*, std::function<void()> onComplete) {
-  engine::Log::error("Pet '" + object().name() + "': ToBuyer without buyers in this build");
-  if (onComplete) onComplete();
-}
-engine::Routine Pet::JumpBuyerCrt(engine::Ref<Buyer>, std::function<void()>) { co_return; }
-
-#endif
 
 }  // namespace petshop
