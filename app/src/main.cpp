@@ -19,6 +19,7 @@
 #include "engine/render/window.h"
 #include "engine/ui/ui_types.h"
 #include "game/units/units_types.h"
+#include "game_run.h"
 #include "render_test_scene.h"
 
 namespace {
@@ -53,15 +54,14 @@ int main(int argc, char** argv) {
   engine::registerPhysicsTypes();  // colliders and the character controller
   engine::registerNavTypes();      // navigation agents
   petshop::RegisterUnitsTypes();   // units, abilities, zones, vision cones, pet feedback
+  petshop::registerGameTypes();    // the level, hero, cash desk, coins, save and screens
   if (opt.checkAssets) {
     // The game's component and data types must be registered before this line.
     const std::vector<std::string> problems = engine::checkAssets(engine::Resources::root());
     for (const std::string& line : problems) std::printf("%s\n", line.c_str());
     return problems.empty() ? 0 : 1;
   }
-  for (auto [set, name] : {std::pair{opt.autoplay, "--autoplay"},
-                           std::pair{!opt.scene.empty() && opt.scene != petshop::kRenderTestScene,
-                                     "--scene (other than RenderTest)"}}) {
+  for (auto [set, name] : {std::pair{opt.autoplay, "--autoplay"}}) {
     if (set) {
       std::fprintf(stderr, "petshop: %s is not available in this build yet\n%s", name,
                    petshop::usage());
@@ -111,7 +111,12 @@ int main(int argc, char** argv) {
   // Without a window nothing starts the input frames; this system does, after each frame.
   engine::InputSystem inputFrames(/*autoBeginFrame=*/!window);
   eng.addSystem(&inputFrames);
-  if (opt.scene == petshop::kRenderTestScene) petshop::buildRenderTestScene(eng);
+  if (opt.scene == petshop::kRenderTestScene) {
+    petshop::buildRenderTestScene(eng);
+  } else if (std::string err = petshop::startGame(eng, opt.scene); !err.empty()) {
+    std::fprintf(stderr, "petshop: %s\n", err.c_str());
+    return 1;
+  }
   engine::HeadlessRunner runner(eng, opt.dt);
   runner.recordCosts(!opt.reportFile.empty());
 
@@ -173,6 +178,7 @@ int main(int argc, char** argv) {
     report["wall_seconds"] = fig.wallSeconds;
     report["update_us_p50"] = fig.update.p50;
     report["update_us_p99"] = fig.update.p99;
+    petshop::addGameReport(report);
     if (window) {
       // The whole frame with presenting: what software rendering costs.
       const engine::Percentiles frame = engine::percentiles(frameCosts);

@@ -26,6 +26,7 @@
 #include "game/world/level.h"
 #include "game/world/player_controller.h"
 #include "game/world/settings.h"
+#include "game/world/template_instance.h"
 #include "game/world/tomato.h"
 #include "game/world/tomato_hub.h"
 
@@ -136,6 +137,9 @@ void RegisterWorldTypes() {
         .field("pickupPrepareTime", &Tomato::pickupPrepareTime)
         .field("splashFX", &Tomato::splashFX);
   });
+  engine::registerComponent<TemplateInstance>(
+      "TemplateInstance", [](auto& t) { t.field("source", &TemplateInstance::source); });
+
   engine::registerComponent<Buyer>("Buyer", [](auto& t) { t.field("petHolder", &Buyer::petHolder); });
 
   engine::registerComponent<GUID>("GUID", [](auto& t) { t.field("_guid", &GUID::_guid); });

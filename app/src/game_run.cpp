@@ -1,0 +1,46 @@
+#include "game_run.h"
+
+#include <nlohmann/json.hpp>
+
+#include "engine/core.h"
+#include "engine/data/scene_manager.h"
+#include "game/save/player_data.h"
+#include "game/world/kassa.h"
+#include "game/world/player_controller.h"
+#include "game/world/world_types.h"
+#include "quarn/core/startup.h"
+
+namespace petshop {
+
+void registerGameTypes() { RegisterWorldTypes(); }
+
+std::string startGame(engine::Engine& eng, const std::string& scene) {
+  Quarn::StartupRoutines::Register("PlayerData.Init", Quarn::StartupPhase::BeforeFirstScene,
+                                   [] { PlayerData::Init(); });
+  Quarn::StartupRoutines::Run(Quarn::StartupPhase::BeforeFirstScene);
+
+  engine::SceneManager& scenes = engine::SceneManager::of(eng);
+  const std::string target = scene.empty() ? kLevelScene : scene;
+  if (!scenes.isInBuild(target))
+    return "--scene " + target + ": not in the build list (assets/build.json)";
+  // The framework's scene loader takes over this hand-over once it exists.
+  if (!scenes.loadScene("InitScene")) return "the first scene (InitScene) could not be loaded";
+  if (target != "InitScene" && !scenes.loadScene(target))
+    return "scene " + target + " could not be loaded (see the log above)";
+  return {};
+}
+
+void addGameReport(nlohmann::ordered_json& report) {
+  PlayerController* hero = PlayerController::Instance();
+  Kassa* kassa = Kassa::Instance();
+  report["balance"] = hero ? nlohmann::ordered_json(hero->Balance()) : nlohmann::ordered_json();
+  if (hero) {
+    const engine::Vec3 p = hero->transform().position();
+    report["hero_position"] = {p.x, p.y, p.z};
+  } else {
+    report["hero_position"] = nullptr;
+  }
+  report["coins_on_desk"] = kassa ? nlohmann::ordered_json(kassa->Balance()) : nlohmann::ordered_json();
+}
+
+}  // namespace petshop

@@ -1,0 +1,29 @@
+#pragma once
+// Starting the game in the executable: the save store, the first scene and the level; and
+// the game's figures for the run report.
+
+#include <string>
+
+#include <nlohmann/json_fwd.hpp>
+
+namespace engine {
+class Engine;
+}
+
+namespace petshop {
+
+// The game's component and data types, for scene files and --check-assets.
+void registerGameTypes();
+
+// Runs the start-up routines due before the first scene (the save store is loaded there),
+// loads "InitScene", then `scene` (the level when empty). An error message when a scene
+// cannot be loaded, else "".
+std::string startGame(engine::Engine& eng, const std::string& scene);
+
+// The level the game starts in when no scene is named.
+inline constexpr const char* kLevelScene = "Shop";
+
+// balance, hero_position, coins_on_desk (null where the level has no hero or desk).
+void addGameReport(nlohmann::ordered_json& report);
+
+}  // namespace petshop
