@@ -72,7 +72,9 @@ void Pet::update() {
 
   if (CaprureIndicator* ind = indicator.get()) {
     ind->SetLock(!canTame && inVision);
-    ind->SetValue(IsTamed ? 0.0f : 1 - fireTimer / firePrepareTime);
+    // A preparation time of 0 fires at once: the ring never shows.
+    const float aimed = firePrepareTime > 0 ? 1 - fireTimer / firePrepareTime : 1.0f;
+    ind->SetValue(IsTamed ? 0.0f : aimed);
   }
 }
 
@@ -117,6 +119,7 @@ engine::Routine Pet::JumpAviaryCrt(engine::Vec3 target) {
 
 void Pet::OnVisionEnter(ConeVision& v) {
   v.VisibleCount += 1;
+  seenBy_ = &v;
   inVision = true;
   fireTimer = firePrepareTime;
   PetWorld::Current().FireStart();
@@ -124,6 +127,7 @@ void Pet::OnVisionEnter(ConeVision& v) {
 
 void Pet::OnVisionLeave(ConeVision& v) {
   v.VisibleCount -= 1;
+  seenBy_.reset();
   inVision = false;
   PetWorld::Current().FireStop();
 }
@@ -132,8 +136,17 @@ bool Pet::IsVisible(ConeVision& v) {
   return v.object().name() == "FireCone" && !IsTamed && PetWorld::Current().CanTame();
 }
 
+void Pet::onDestroy() {
+  if (!inVision) return;
+  if (ConeVision* v = seenBy_.get()) v->VisibleCount -= 1;
+  PetWorld::Current().FireStop();
+  inVision = false;
+}
+
 void Pet::remapReferences(const engine::CloneMap& map) {
   Unit::remapReferences(map);
+  inVision = false;  // a copy is seen by nobody yet
+  seenBy_.reset();
   indicator = map.map(indicator);
   mainRenderer = map.map(mainRenderer);
   model = map.map(model);

@@ -203,6 +203,13 @@ TEST_F(PetTest, WithoutAnOpenAviaryTheLockShowsAndNothingIsFired) {
 
   world.canTame = false;  // no tomato, or the line is full: not seen at all
   EXPECT_FALSE(pet->IsVisible(*fireCone));
+
+  // Removed while looked at: the cone and the hero's gun forget it.
+  world.canTame = true;
+  pet->OnVisionEnter(*fireCone);
+  engine().destroyImmediate(&pet->object());
+  EXPECT_EQ(fireCone->VisibleCount, 0);
+  EXPECT_EQ(world.fireCount, 0);
 }
 
 TEST_F(PetTest, TamingMovesThePetOutOfItsZoneAndOutOfSight) {

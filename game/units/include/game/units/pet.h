@@ -70,6 +70,8 @@ class Pet : public Unit, public IVisionCheck {
 
   void start() override;
   void update() override;
+  // A pet removed while the hero looks at it gives back its share of the counts.
+  void onDestroy() override;
   void remapReferences(const engine::CloneMap& map) override;
   const char* typeName() const override { return "Pet"; }
 
@@ -86,6 +88,7 @@ class Pet : public Unit, public IVisionCheck {
 
   engine::Ref<SpawnZone> spawnZone_;
   engine::Ref<Buyer> buyerFollow_;
+  engine::Ref<ConeVision> seenBy_;  // the cone that counts this pet
 };
 
 }  // namespace petshop
