@@ -1,6 +1,12 @@
 #pragma once
 // The level's screens: one canvas whose screens are children of a holder node, kept by name.
+// UIMain shows and hides them (pop-up screens with a scale and fade animation) and converts
+// between world and canvas positions.
+//
+//   UIMain::main()->Item("Ingame")->Show();
+//   UIMain::main()->OnUIChange.add([] { ... });   // after every show and hide
 
+#include <any>
 #include <map>
 #include <string>
 #include <string_view>
@@ -8,26 +14,41 @@
 #include "engine/core.h"
 
 namespace engine::ui {
+class Image;
 class Joystick;
+class RectTransform;
 class Text;
 }  // namespace engine::ui
 
 namespace petshop {
 
+class PlayerController;
 class UIMain;
+class WellDonePanel;
 
-// One screen of the canvas.
+// Show parameters of a screen (the game passes none).
+using UIParams = std::map<std::string, std::any, std::less<>>;
+
+// One screen of the canvas. Every hook does nothing unless a screen overrides it.
 class UIComponent : public engine::Component {
  public:
-  bool IsPopup() const { return isPopup; }
+  virtual void OnShow(const UIParams* /*dic*/) {}
+  virtual void SendData(const UIParams* /*dic*/) {}
+  virtual void OnHide() {}
+  // Once, when UIMain registers the screen.
+  virtual void Prepare() {}
+  // A pop-up screen animates when shown and hidden (scene data, or a screen type's own say).
+  virtual bool IsPopup() const { return isPopup; }
   bool isPopup = false;
-  void Show();
+
+  // Asks UIMain to show this screen, then OnShow(dic).
+  void Show(const UIParams* dic = nullptr);
   void Hide();
   bool IsVisible() const { return object().activeInHierarchy(); }
   const char* typeName() const override { return "UIComponent"; }
 };
 
-// The play screen: the joystick and the balance label.
+// The play screen: the joystick and the balance, capacity and level labels.
 class UI_Ingame : public UIComponent {
  public:
   engine::Ref<engine::ui::Joystick> joystick;
@@ -36,27 +57,71 @@ class UI_Ingame : public UIComponent {
   engine::Ref<engine::ui::Text> capacityText;
 
   engine::ui::Joystick* Joystick() const;
+
+  // "Level " and the number of open aviaries; "3 / 5" followers over capacity.
+  static std::string LevelLabel(int openAviaries);
+  static std::string CapacityLabel(int followers, int capacity);
+
+  void start() override;
+  void update() override;
+  void onDestroy() override;
   void remapReferences(const engine::CloneMap& map) override;
   const char* typeName() const override { return "UI_Ingame"; }
+
+ private:
+  void OnBalanceChanged();
+  engine::Ref<PlayerController> hero_;  // whose balance event this screen follows
 };
 
 class UIMain : public engine::Component {
  public:
+  // ---- authored ----
+  bool animatePopup = true;
+  bool animateScale = true;
+  bool animateAlpha = true;
+  float animateTime = 0.5f;  // seconds
   engine::Ref<engine::SceneObject> uiHolder;  // parent of the screens
+  engine::Ref<UIComponent> startUI;           // shown on the first frame; may be empty
+  engine::Ref<engine::ui::Image> blackImage;  // full-screen cover, blocks input while animating
+  engine::Ref<WellDonePanel> wellDonePanel;
+  engine::Ref<PlayerController> player;  // whose purchases open the panel
+
+  // ---- run time ----
+  std::map<std::string, engine::Ref<UIComponent>, std::less<>> data;  // screens by object name
+  engine::Ref<engine::ui::RectTransform> canvasRT;
+  engine::Event<> OnUIChange;  // after every show and hide
 
   static UIMain* main();
+
   // The screen registered under that object name; null (with an error) when there is none.
   UIComponent* Item(std::string_view name) const;
   void Show(UIComponent& screen);
   void Hide(UIComponent& screen);
+  bool IsPopupAnimated() const { return animatePopup; }
+  // Some active screen under the holder is a pop-up.
+  bool IsAnyPopup() const;
+  // The cover is active exactly when alpha > 0; black with that alpha.
+  void SetBlackImageAlpha(float alpha);
+
+  // A graphic of the live canvas lies under that screen point (pixels from the bottom-left).
+  static bool IsPointerOverUI(engine::Vec2 screenPosition);
+  // The canvas position of a world point seen by the main camera, relative to the canvas
+  // pivot, in canvas units.
+  static engine::Vec2 WorldToCanvasPosition(const engine::Vec3& world);
 
   void onCreate() override;
+  void start() override;
+  void onEnable() override;
+  void onDisable() override;
   void onDestroy() override;
   void remapReferences(const engine::CloneMap& map) override;
   const char* typeName() const override { return "UIMain"; }
 
  private:
-  std::map<std::string, engine::Ref<UIComponent>, std::less<>> screens_;
+  engine::Routine PopupCrt(engine::Ref<engine::SceneObject> screen, float from, float to,
+                           std::function<void()> completion);
+  void Subscribe(bool on);
+  bool subscribed_ = false;
 };
 
 }  // namespace petshop
