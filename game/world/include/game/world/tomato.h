@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "engine/core.h"
+#include "game/world/ivision_check.h"
 
 namespace engine {
 class Template;
@@ -11,7 +12,7 @@ class Template;
 
 namespace petshop {
 
-class Tomato : public engine::Component {
+class Tomato : public engine::Component, public IVisionCheck {
  public:
   enum class Mode : int32_t { grown = 0, readyForPickup = 1, pickup = 2 };
 
@@ -26,6 +27,14 @@ class Tomato : public engine::Component {
   // Leaves the splash effect where the tomato is (it outlives the tomato).
   void FireSplashFX();
 
+  // IVisionCheck: only the hero's pickup cone sees a ripe tomato.
+  void OnVisionEnter(ConeVision& v) override;
+  void OnVisionLeave(ConeVision& v) override;
+  bool IsVisible(ConeVision& v) override;
+
+  void start() override { mode = Mode::grown; }
+  // While seen and ripe: shakes about its spot and counts down to the pickup.
+  void update() override;
   const char* typeName() const override { return "Tomato"; }
 };
 

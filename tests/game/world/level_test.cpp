@@ -1,0 +1,179 @@
+// The level: which pet kinds buyers may want, the spawn timer, and the aviary stage pass.
+
+#include <algorithm>
+#include <map>
+
+#include "engine/nav/nav_system.h"
+#include "game/units/buyer.h"
+#include "game/units/pet.h"
+#include "game/world/level.h"
+#include "world_fixture.h"
+
+namespace petshop {
+namespace {
+
+using testing::WorldTest;
+
+class LevelTest : public WorldTest {
+ protected:
+  void SetUp() override {
+    WorldTest::SetUp();
+    level = create("Level")->addComponent<Level>();
+  }
+  Buyer* addBuyer(PetType t, bool holdsPet) {
+    engine::SceneObject* o = create("Buyer");
+    auto* b = o->addComponent<Buyer>();
+    b->Type = t;
+    if (holdsPet) b->Pet = create("Held")->addComponent<Pet>();
+    level->Buyers.push_back(b);
+    return b;
+  }
+  // `n` stand-in pets inside the aviary.
+  void fill(Aviary* av, int n) {
+    for (int i = 0; i < n; ++i) av->Pets.push_back(create("Pet")->addComponent<Pet>());
+  }
+  std::map<PetType, int> counts() {
+    std::map<PetType, int> out;
+    for (PetType t : level->SpawnCandidates()) ++out[t];
+    return out;
+  }
+  Level* level = nullptr;
+};
+
+TEST_F(LevelTest, CandidatesWeighStockPlusBonusMinusWaitingBuyers) {
+  struct Case {
+    const char* what;
+    std::function<void(LevelTest&)> build;
+    std::map<PetType, int> expected;
+  };
+  const Case cases[] = {
+      {"no open aviary",
+       [](LevelTest& t) {
+         t.level->aviaries.push_back(t.makeAviary("A", PetType::Cat, 10, AviaryStage::Build));
+       },
+       {}},
+      {"one empty open Cat aviary, no buyers: the bonus alone",
+       [](LevelTest& t) {
+         t.level->aviaries.push_back(t.makeAviary("A", PetType::Cat, 10, AviaryStage::Open));
+       },
+       {{PetType::Cat, 2}}},
+      {"two Cat buyers without pets use the bonus up; a buyer holding a pet is not waiting",
+       [](LevelTest& t) {
+         t.level->aviaries.push_back(t.makeAviary("A", PetType::Cat, 10, AviaryStage::Open));
+         t.addBuyer(PetType::Cat, false);
+         t.addBuyer(PetType::Cat, false);
+         t.addBuyer(PetType::Cat, true);
+       },
+       {}},
+      {"two open aviaries of one kind: stock adds up, the bonus counts once",
+       [](LevelTest& t) {
+         Aviary* a = t.makeAviary("A", PetType::dog, 10, AviaryStage::Open);
+         Aviary* b = t.makeAviary("B", PetType::dog, 10, AviaryStage::Open);
+         t.fill(a, 3);
+         t.fill(b, 3);
+         t.level->aviaries = {a, b};
+         t.addBuyer(PetType::dog, false);
+       },
+       {{PetType::dog, 3 + 3 + 2 - 1}}},
+      {"pets in a closed aviary of an open kind count; a kind with no open aviary does not",
+       [](LevelTest& t) {
+         Aviary* open = t.makeAviary("A", PetType::Cat, 10, AviaryStage::Open);
+         Aviary* closed = t.makeAviary("B", PetType::Cat, 10, AviaryStage::Closed);
+         Aviary* other = t.makeAviary("C", PetType::panda, 10, AviaryStage::Build);
+         t.fill(closed, 4);
+         t.fill(other, 5);
+         t.level->aviaries = {open, closed, other};
+       },
+       {{PetType::Cat, 6}}},
+      {"more waiting buyers than stock and bonus: the kind drops out, others stay",
+       [](LevelTest& t) {
+         t.level->aviaries = {t.makeAviary("A", PetType::Cat, 10, AviaryStage::Open),
+                              t.makeAviary("B", PetType::Parrot, 10, AviaryStage::Open)};
+         for (int i = 0; i < 3; ++i) t.addBuyer(PetType::Cat, false);
+       },
+       {{PetType::Parrot, 2}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    level->aviaries.clear();
+    level->Buyers.clear();
+    c.build(*this);
+    EXPECT_EQ(counts(), c.expected);
+  }
+}
+
+TEST_F(LevelTest, CandidatesKeepTheOrderOfFirstOccurrence) {
+  level->aviaries = {makeAviary("A", PetType::Parrot, 10, AviaryStage::Open),
+                     makeAviary("B", PetType::Cat, 10, AviaryStage::Open),
+                     makeAviary("C", PetType::Parrot, 10, AviaryStage::Open)};
+  level->buyerPerAviaryBonus = 1;
+  EXPECT_EQ(level->SpawnCandidates(), (std::vector<PetType>{PetType::Parrot, PetType::Cat}));
+}
+
+TEST_F(LevelTest, SpawnChecksComeAfterOneSecondThenEveryIntervalEvenWithoutCandidates) {
+  level->buyerSpawnTime = 2;
+  stepSeconds(0.95);
+  EXPECT_GT(level->spawnTimer, 0);
+  stepSeconds(0.1);
+  EXPECT_NEAR(level->spawnTimer, 2 - 0.05, 0.03) << "reset to the interval although no buyer came";
+  EXPECT_TRUE(level->Buyers.empty());
+}
+
+TEST_F(LevelTest, StagePassWaitsForEveryAviaryThenFollowsTheChain) {
+  Aviary* a = makeAviary("A", PetType::Cat, 10);
+  Aviary* b = makeAviary("B", PetType::dog, 10);
+  Aviary* c = makeAviary("C", PetType::panda, 10);
+  b->prevAviary = a;
+  c->prevAviary = b;
+  level->aviaries = {a, b, c};
+  a->IsLoaded = b->IsLoaded = true;
+  level->CheckAviaryStages();
+  EXPECT_EQ(a->Stage(), AviaryStage::None) << "C has not restored yet";
+  EXPECT_FALSE(level->navMeshDataInstance.valid()) << "no mesh before the last restore";
+
+  c->IsLoaded = true;
+  level->CheckAviaryStages();
+  EXPECT_EQ(a->Stage(), AviaryStage::Build);
+  EXPECT_EQ(b->Stage(), AviaryStage::Closed);
+  EXPECT_EQ(c->Stage(), AviaryStage::Closed);
+  EXPECT_TRUE(level->navMeshDataInstance.valid());
+  EXPECT_EQ(engine::NavSystem::get().instanceCount(), 1u);
+
+  a->SpendToBuild = 10;
+  level->CheckAviaryStages();
+  EXPECT_EQ(a->Stage(), AviaryStage::Open);
+  EXPECT_EQ(b->Stage(), AviaryStage::Build) << "reads its predecessor's new stage in the same pass";
+  EXPECT_EQ(c->Stage(), AviaryStage::Closed);
+  EXPECT_EQ(engine::NavSystem::get().instanceCount(), 1u) << "the old mesh is replaced";
+
+  c->SpendToBuild = 10;
+  level->CheckAviaryStages();
+  EXPECT_EQ(c->Stage(), AviaryStage::Open) << "a paid aviary opens whatever its predecessor";
+}
+
+TEST_F(LevelTest, AviaryStageShowsItsObjectsAndItsCost) {
+  Aviary* av = makeAviary("A", PetType::Cat, 10);
+  av->model = create("Model");
+  av->buildPlace = create("Plot");
+  av->lockPlace = create("Lock");
+  av->iconPlace = create("Icon");
+  av->SpendToBuild = 3;
+  struct Row {
+    AviaryStage stage;
+    bool model, build, lock, icon;
+  };
+  for (Row r : {Row{AviaryStage::Closed, false, true, true, false},
+                Row{AviaryStage::Build, false, true, false, true},
+                Row{AviaryStage::Open, true, false, false, false}}) {
+    av->SetStage(r.stage);
+    SCOPED_TRACE(std::string(AviaryStageName(r.stage)));
+    EXPECT_EQ(av->model->activeSelf(), r.model);
+    EXPECT_EQ(av->buildPlace->activeSelf(), r.build);
+    EXPECT_EQ(av->lockPlace->activeSelf(), r.lock);
+    EXPECT_EQ(av->iconPlace->activeSelf(), r.icon);
+  }
+  EXPECT_EQ(av->CostText(), "7<sprite index=0>");
+}
+
+}  // namespace
+}  // namespace petshop
