@@ -223,3 +223,27 @@ TEST_F(EngineTest, SimulatedWallClockFollowsSteppedTime) {
 
 }  // namespace
 }  // namespace engine
+
+namespace engine {
+namespace {
+
+// A handle can be read where its target type is only declared (headers that refer to each
+// other need this).
+class LaterDefined;
+struct HoldsForwardRef {
+  Ref<LaterDefined> target;
+  bool alive() const { return target.get() != nullptr; }
+};
+class LaterDefined : public Component {};
+
+TEST_F(EngineTest, HandlesToDeclaredOnlyTypesReadNullAfterDestroy) {
+  HoldsForwardRef holder;
+  auto* c = create("o")->addComponent<LaterDefined>();
+  holder.target = c;
+  EXPECT_TRUE(holder.alive());
+  engine().destroyImmediate(c);
+  EXPECT_FALSE(holder.alive());
+}
+
+}  // namespace
+}  // namespace engine

@@ -45,20 +45,22 @@ class Ref {
   Ref() = default;
   Ref(std::nullptr_t) {}
   Ref(T* object) {  // NOLINT(google-explicit-constructor): a pointer is a natural handle
+    static_assert(std::is_base_of_v<Object, T>, "Ref<T> needs T derived from engine::Object");
     if (object) {
       index_ = object->handleIndex();
       generation_ = object->handleGeneration();
+      ptr_ = object;
     }
   }
   template <class U, class = std::enable_if_t<std::is_base_of_v<T, U>>>
-  Ref(const Ref<U>& other) : index_(other.index_), generation_(other.generation_) {}
+  Ref(const Ref<U>& other)
+      : ptr_(other.ptr_), index_(other.index_), generation_(other.generation_) {}
 
-  // Null when never set or when the target was destroyed.
+  // Null when never set or when the target was destroyed. The typed pointer is kept beside
+  // the slot, so reading works where T is only declared.
   T* get() const {
-    static_assert(std::is_base_of_v<Object, T>, "Ref<T> needs T derived from engine::Object");
     if (generation_ == 0) return nullptr;
-    const auto& slot = detail::handleSlots()[index_];
-    return slot.generation == generation_ ? static_cast<T*>(slot.ptr) : nullptr;
+    return detail::handleSlots()[index_].generation == generation_ ? ptr_ : nullptr;
   }
   T* operator->() const { return get(); }
   T& operator*() const { return *get(); }
@@ -71,7 +73,7 @@ class Ref {
     return Ref<U>(dynamic_cast<U*>(get()));
   }
 
-  void reset() { index_ = 0, generation_ = 0; }
+  void reset() { ptr_ = nullptr, index_ = 0, generation_ = 0; }
   // Same target (or both never set); a destroyed target still compares by identity.
   template <class U>
   bool operator==(const Ref<U>& other) const {
@@ -83,6 +85,7 @@ class Ref {
  private:
   template <class U>
   friend class Ref;
+  T* ptr_ = nullptr;
   uint32_t index_ = 0;
   uint32_t generation_ = 0;  // 0: never set
 };
