@@ -123,7 +123,7 @@ void RegisterUnitsTypes() {
   engine::registerComponent<ConeVision>("ConeVision", [](auto& t) {
     t.field("visionDistance", &ConeVision::visionDistance)
         .field("fieldOfView", &ConeVision::fieldOfView)
-        .field("raycastMask", &ConeVision::raycastMask)
+        .field("raycastMask", &ConeVision::raycastLayerNames)
         .field("meshFilter", &ConeVision::meshFilter)
         .field("meshRenderer", &ConeVision::meshRenderer)
         .field("raycastCount", &ConeVision::raycastCount)

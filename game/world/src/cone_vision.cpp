@@ -34,6 +34,11 @@ engine::Vec3 normalizedOrZero(const engine::Vec3& v) {
 // ---- set-up ------------------------------------------------------------------------------
 
 void ConeVision::onCreate() {
+  if (!raycastLayerNames.empty()) {
+    raycastMask = 0;
+    for (const std::string& name : raycastLayerNames)
+      if (const int layer = engine::Layers::define(name); layer >= 0) raycastMask |= 1u << layer;
+  }
   // A cone authored without a renderer draws itself: a see-through fan in its colour.
   if (!meshFilter) {
     engine::MeshRenderer* r = object().getComponent<engine::MeshRenderer>();

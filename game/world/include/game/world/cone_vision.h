@@ -5,6 +5,7 @@
 // ("PickupCone", "FireCone").
 
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "engine/core.h"
@@ -20,6 +21,9 @@ class ConeVision : public engine::Component {
   float visionDistance = 5;          // world units
   float fieldOfView = 90;            // degrees, full opening angle
   uint32_t raycastMask = 0;          // layer mask the drawing rays stop at
+  // The same mask by layer names, as files give it (layer numbers depend on load order);
+  // turned into raycastMask when the cone is created.
+  std::vector<std::string> raycastLayerNames;
   engine::Ref<engine::MeshRenderer> meshFilter;    // receives the cone mesh
   engine::Ref<engine::MeshRenderer> meshRenderer;  // its first material's colour is faded
   int raycastCount = 10;             // drawing rays, > 0
