@@ -46,7 +46,7 @@ void ConeVision::onCreate() {
     if (r->materials.empty()) {
       auto m = std::make_shared<engine::Material>(coneColor, "VisionCone");
       m->setBlendMode(engine::BlendMode::Fade);
-      r->materials = {m, m};  // fans and walls
+      r->materials = {m};  // drawn for both parts, so one fade covers the whole fan
     }
     meshFilter = r;
   }
