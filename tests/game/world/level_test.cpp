@@ -4,6 +4,7 @@
 #include <map>
 
 #include "engine/nav/nav_system.h"
+#include "engine/physics/collider.h"
 #include "game/units/buyer.h"
 #include "game/units/pet.h"
 #include "game/world/level.h"
@@ -43,53 +44,53 @@ class LevelTest : public WorldTest {
 TEST_F(LevelTest, CandidatesWeighStockPlusBonusMinusWaitingBuyers) {
   struct Case {
     const char* what;
-    std::function<void(LevelTest&)> build;
+    std::function<void()> build;
     std::map<PetType, int> expected;
   };
   const Case cases[] = {
       {"no open aviary",
-       [](LevelTest& t) {
-         t.level->aviaries.push_back(t.makeAviary("A", PetType::Cat, 10, AviaryStage::Build));
+       [this] {
+         level->aviaries.push_back(makeAviary("A", PetType::Cat, 10, AviaryStage::Build));
        },
        {}},
       {"one empty open Cat aviary, no buyers: the bonus alone",
-       [](LevelTest& t) {
-         t.level->aviaries.push_back(t.makeAviary("A", PetType::Cat, 10, AviaryStage::Open));
+       [this] {
+         level->aviaries.push_back(makeAviary("A", PetType::Cat, 10, AviaryStage::Open));
        },
        {{PetType::Cat, 2}}},
       {"two Cat buyers without pets use the bonus up; a buyer holding a pet is not waiting",
-       [](LevelTest& t) {
-         t.level->aviaries.push_back(t.makeAviary("A", PetType::Cat, 10, AviaryStage::Open));
-         t.addBuyer(PetType::Cat, false);
-         t.addBuyer(PetType::Cat, false);
-         t.addBuyer(PetType::Cat, true);
+       [this] {
+         level->aviaries.push_back(makeAviary("A", PetType::Cat, 10, AviaryStage::Open));
+         addBuyer(PetType::Cat, false);
+         addBuyer(PetType::Cat, false);
+         addBuyer(PetType::Cat, true);
        },
        {}},
       {"two open aviaries of one kind: stock adds up, the bonus counts once",
-       [](LevelTest& t) {
-         Aviary* a = t.makeAviary("A", PetType::dog, 10, AviaryStage::Open);
-         Aviary* b = t.makeAviary("B", PetType::dog, 10, AviaryStage::Open);
-         t.fill(a, 3);
-         t.fill(b, 3);
-         t.level->aviaries = {a, b};
-         t.addBuyer(PetType::dog, false);
+       [this] {
+         Aviary* a = makeAviary("A", PetType::dog, 10, AviaryStage::Open);
+         Aviary* b = makeAviary("B", PetType::dog, 10, AviaryStage::Open);
+         fill(a, 3);
+         fill(b, 3);
+         level->aviaries = {a, b};
+         addBuyer(PetType::dog, false);
        },
        {{PetType::dog, 3 + 3 + 2 - 1}}},
       {"pets in a closed aviary of an open kind count; a kind with no open aviary does not",
-       [](LevelTest& t) {
-         Aviary* open = t.makeAviary("A", PetType::Cat, 10, AviaryStage::Open);
-         Aviary* closed = t.makeAviary("B", PetType::Cat, 10, AviaryStage::Closed);
-         Aviary* other = t.makeAviary("C", PetType::panda, 10, AviaryStage::Build);
-         t.fill(closed, 4);
-         t.fill(other, 5);
-         t.level->aviaries = {open, closed, other};
+       [this] {
+         Aviary* open = makeAviary("A", PetType::Cat, 10, AviaryStage::Open);
+         Aviary* closed = makeAviary("B", PetType::Cat, 10, AviaryStage::Closed);
+         Aviary* other = makeAviary("C", PetType::panda, 10, AviaryStage::Build);
+         fill(closed, 4);
+         fill(other, 5);
+         level->aviaries = {open, closed, other};
        },
        {{PetType::Cat, 6}}},
       {"more waiting buyers than stock and bonus: the kind drops out, others stay",
-       [](LevelTest& t) {
-         t.level->aviaries = {t.makeAviary("A", PetType::Cat, 10, AviaryStage::Open),
-                              t.makeAviary("B", PetType::Parrot, 10, AviaryStage::Open)};
-         for (int i = 0; i < 3; ++i) t.addBuyer(PetType::Cat, false);
+       [this] {
+         level->aviaries = {makeAviary("A", PetType::Cat, 10, AviaryStage::Open),
+                              makeAviary("B", PetType::Parrot, 10, AviaryStage::Open)};
+         for (int i = 0; i < 3; ++i) addBuyer(PetType::Cat, false);
        },
        {{PetType::Parrot, 2}}},
   };
@@ -97,7 +98,7 @@ TEST_F(LevelTest, CandidatesWeighStockPlusBonusMinusWaitingBuyers) {
     SCOPED_TRACE(c.what);
     level->aviaries.clear();
     level->Buyers.clear();
-    c.build(*this);
+    c.build();
     EXPECT_EQ(counts(), c.expected);
   }
 }
@@ -120,6 +121,10 @@ TEST_F(LevelTest, SpawnChecksComeAfterOneSecondThenEveryIntervalEvenWithoutCandi
 }
 
 TEST_F(LevelTest, StagePassWaitsForEveryAviaryThenFollowsTheChain) {
+  engine::SceneObject* ground = create("Ground");
+  ground->setLayer(engine::Layers::define("Ground"));
+  ground->addComponent<engine::BoxCollider>()->size = {10, 1, 10};
+  level->navMeshLayers = engine::Layers::mask({"Ground"});
   Aviary* a = makeAviary("A", PetType::Cat, 10);
   Aviary* b = makeAviary("B", PetType::dog, 10);
   Aviary* c = makeAviary("C", PetType::panda, 10);
