@@ -1,7 +1,13 @@
 // The hero: paying into build places, the stack of tomatoes, the balance and its save, and
 // collecting the coins on the cash desk.
 
+#include <unistd.h>
+
 #include <chrono>
+#include <filesystem>
+
+#include "engine/platform/folders.h"
+#include "engine/platform/preferences.h"
 
 #include "game/world/coin.h"
 #include "game/world/coin_pile.h"
@@ -168,6 +174,27 @@ TEST_F(HeroTest, RestoreReadsTheStoredBalanceOrStartMoney) {
     hero->RestoreData();
     EXPECT_EQ(hero->Balance(), c.expected);
   }
+}
+
+TEST_F(HeroTest, StoredTextWithARepeatedBalanceKeyRestoresItsLastValue) {
+  namespace fs = std::filesystem;
+  const fs::path dir = fs::temp_directory_path() / ("petshop_hero_" + std::to_string(::getpid()));
+  fs::remove_all(dir);
+  engine::Folders::setDataDir(dir.string());
+  engine::Preferences::closeShared();
+  engine::Preferences::shared().setString(
+      PlayerData::PlayerDataKey,
+      R"({"Vars":{"_keys":["PlayerController.Balance","x","PlayerController.Balance"],)"
+      R"("_values":["5","1","80"]}})");
+  ASSERT_TRUE(PlayerData::Instance().Load());
+  hero->RestoreData();
+  EXPECT_EQ(hero->Balance(), 80);
+  hero->StoreData();
+  EXPECT_EQ(PlayerData::Instance().ToJson(),
+            R"({"Vars":{"_keys":["PlayerController.Balance","x"],"_values":["80","1"]}})");
+  engine::Preferences::closeShared();
+  engine::Folders::reset();
+  fs::remove_all(dir);
 }
 
 class DeskTest : public HeroTest {
