@@ -18,6 +18,10 @@
 #include "engine/render/renderer.h"
 #include "engine/render/window.h"
 #include "engine/ui/ui_types.h"
+#include "game/autoplay/auto_player.h"
+#include "game/autoplay/play_stats.h"
+#include "game/ui/game_ui_types.h"
+#include "game/ui/screenshots_maker.h"
 #include "game/units/units_types.h"
 #include "game_run.h"
 #include "render_test_scene.h"
@@ -55,20 +59,13 @@ int main(int argc, char** argv) {
   engine::registerNavTypes();      // navigation agents
   petshop::RegisterUnitsTypes();   // units, abilities, zones, vision cones, pet feedback
   petshop::registerGameTypes();    // the level, hero, cash desk, coins, save and screens
+  petshop::RegisterGameUiTypes();  // screens, well-done panel, tutorial (after the world's)
   if (opt.checkAssets) {
     // The game's component and data types must be registered before this line.
     const std::vector<std::string> problems = engine::checkAssets(engine::Resources::root());
     for (const std::string& line : problems) std::printf("%s\n", line.c_str());
     return problems.empty() ? 0 : 1;
   }
-  for (auto [set, name] : {std::pair{opt.autoplay, "--autoplay"}}) {
-    if (set) {
-      std::fprintf(stderr, "petshop: %s is not available in this build yet\n%s", name,
-                   petshop::usage());
-      return 2;
-    }
-  }
-
   if (opt.headless && !opt.screenshotFile.empty()) {
     std::fprintf(stderr, "petshop: --screenshot needs a window: leave out --headless\n%s",
                  petshop::usage());
@@ -116,7 +113,12 @@ int main(int argc, char** argv) {
   } else if (std::string err = petshop::startGame(eng, opt.scene); !err.empty()) {
     std::fprintf(stderr, "petshop: %s\n", err.c_str());
     return 1;
+  } else {
+    petshop::PlayStats::Install();                 // shop figures for --report
+    if (opt.autoplay) petshop::AutoPlayer::Install();  // the built-in player holds the stick
   }
+  petshop::ScreenshotsMaker::SetCapture(
+      [&renderer](const std::string& path) { return renderer->saveScreenshot(path); });
   engine::HeadlessRunner runner(eng, opt.dt);
   runner.recordCosts(!opt.reportFile.empty());
 
@@ -179,6 +181,7 @@ int main(int argc, char** argv) {
     report["update_us_p50"] = fig.update.p50;
     report["update_us_p99"] = fig.update.p99;
     petshop::addGameReport(report);
+    petshop::PlayStats::AddToReport(report);
     if (window) {
       // The whole frame with presenting: what software rendering costs.
       const engine::Percentiles frame = engine::percentiles(frameCosts);

@@ -115,6 +115,7 @@ void UIMain::onCreate() {
 }
 
 void UIMain::start() {
+  Subscribe(true);  // the hero may have come after this canvas was enabled
   if (UIComponent* s = startUI.get()) s->Show(nullptr);
 }
 
@@ -123,16 +124,26 @@ void UIMain::onDestroy() {
 }
 
 void UIMain::Subscribe(bool on) {
-  PlayerController* hero = player.get();
-  WellDonePanel* panel = wellDonePanel.get();
-  if (!hero || !panel) return;
-  const auto show = engine::Action<void()>::bind(panel, &WellDonePanel::Show);
-  if (on && !subscribed_) {
+  if (on == subscribed_) return;
+  if (on) {
+    // A canvas kept in a template of its own cannot point at the level's hero; it takes the
+    // live one.
+    PlayerController* hero = player ? player.get() : PlayerController::Instance();
+    WellDonePanel* panel = wellDonePanel.get();
+    if (!hero || !panel) return;
+    const auto show = engine::Action<void()>::bind(panel, &WellDonePanel::Show);
     hero->OnCompleteBuyAviaryItem.add(show);
     hero->OnCompleteBuyGardenItem.add(show);
-  } else if (!on && subscribed_) {
-    hero->OnCompleteBuyAviaryItem.remove(show);
-    hero->OnCompleteBuyGardenItem.remove(show);
+    subscribedHero_ = hero;
+    subscribedPanel_ = panel;
+  } else {
+    PlayerController* hero = subscribedHero_.get();
+    WellDonePanel* panel = subscribedPanel_.get();
+    if (hero && panel) {
+      const auto show = engine::Action<void()>::bind(panel, &WellDonePanel::Show);
+      hero->OnCompleteBuyAviaryItem.remove(show);
+      hero->OnCompleteBuyGardenItem.remove(show);
+    }
   }
   subscribed_ = on;
 }

@@ -84,7 +84,7 @@ class UIMain : public engine::Component {
   engine::Ref<UIComponent> startUI;           // shown on the first frame; may be empty
   engine::Ref<engine::ui::Image> blackImage;  // full-screen cover, blocks input while animating
   engine::Ref<WellDonePanel> wellDonePanel;
-  engine::Ref<PlayerController> player;  // whose purchases open the panel
+  engine::Ref<PlayerController> player;  // whose purchases open the panel; empty: the live hero
 
   // ---- run time ----
   std::map<std::string, engine::Ref<UIComponent>, std::less<>> data;  // screens by object name
@@ -122,6 +122,8 @@ class UIMain : public engine::Component {
                            std::function<void()> completion);
   void Subscribe(bool on);
   bool subscribed_ = false;
+  engine::Ref<PlayerController> subscribedHero_;
+  engine::Ref<WellDonePanel> subscribedPanel_;
 };
 
 }  // namespace petshop

@@ -1,0 +1,53 @@
+#pragma once
+// The built-in player. It looks at the level the way a person looks at the screen (where the
+// ripe tomatoes, the wild pets, the pens, the price signs and the coins on the desk are, what
+// the labels say) and holds the play screen's joystick toward what to do next: buy what it
+// can afford, collect the desk's coins, gather tomatoes, tame pets and walk them home.
+//
+//   AutoPlayer::Install();           // once the level is loading; lives across scenes
+
+#include <string>
+
+#include "engine/core.h"
+
+namespace petshop {
+
+class AutoPlayer : public engine::Component {
+ public:
+  enum class Goal { Idle, Build, Collect, Deliver, Gather, Tame };
+
+  float thinkInterval = 0.2f;   // seconds between two decisions
+  float tameDistance = 2.2f;    // stands this far from a pet while the gun aims
+  float gatherDistance = 0.9f;  // stands this far from a tomato while it is gathered
+  float stuckTime = 1.0f;       // seconds of little progress before stepping aside
+  int collectAt = 10;           // coins on the desk worth a walk when nothing else calls
+
+  Goal goal() const { return goal_; }
+  static const char* GoalName(Goal g);
+  engine::Vec3 target() const { return target_; }
+
+  // Adds the player on a persistent object of the current engine (once).
+  static AutoPlayer* Install();
+
+  void update() override;
+  void onDisable() override;
+  const char* typeName() const override { return "AutoPlayer"; }
+
+ private:
+  void Think();
+  void Steer(float dt);
+  void Hold(engine::Vec2 stick);
+
+  Goal goal_ = Goal::Idle;
+  engine::Vec3 target_{0, 0, 0};
+  float stopDistance_ = 0.2f;
+  float thinkTimer_ = 0;
+  // Getting unstuck: progress is measured over `stuckTime`; a sidestep lasts a little while.
+  engine::Vec3 lastCheckPos_{0, 0, 0};
+  float lastCheckDist_ = 0;
+  float progressTimer_ = 0;
+  float sidestepTimer_ = 0;
+  float sidestepSign_ = 1;
+};
+
+}  // namespace petshop

@@ -1,0 +1,220 @@
+#include "game/autoplay/auto_player.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+#include "engine/ui/joystick.h"
+#include "game/units/pet.h"
+#include "game/world/aviary.h"
+#include "game/world/facade.h"
+#include "game/world/kassa.h"
+#include "game/world/level.h"
+#include "game/world/player_controller.h"
+#include "game/world/tomato.h"
+#include "game/world/tomato_hub.h"
+
+namespace petshop {
+
+namespace {
+
+engine::Ref<AutoPlayer> g_instance;
+
+float flatDistance(const engine::Vec3& a, const engine::Vec3& b) {
+  return glm::length(engine::Vec2(a.x - b.x, a.z - b.z));
+}
+
+engine::Vec3 placeOf(engine::SceneObject* preferred, const engine::Component& fallback) {
+  return preferred ? preferred->transform().position() : fallback.transform().position();
+}
+
+int liveFollowers(const PlayerController& hero) {
+  return int(std::count_if(hero.FollowPets.begin(), hero.FollowPets.end(),
+                           [](const engine::Ref<Pet>& p) { return p.alive(); }));
+}
+
+}  // namespace
+
+const char* AutoPlayer::GoalName(Goal g) {
+  switch (g) {
+    case Goal::Idle: return "idle";
+    case Goal::Build: return "build";
+    case Goal::Collect: return "collect";
+    case Goal::Deliver: return "deliver";
+    case Goal::Gather: return "gather";
+    case Goal::Tame: return "tame";
+  }
+  return "?";
+}
+
+AutoPlayer* AutoPlayer::Install() {
+  if (AutoPlayer* p = g_instance.get()) return p;
+  engine::Engine& eng = engine::Engine::get();
+  engine::SceneObject* o = eng.createObject("AutoPlayer");
+  eng.markPersistent(*o);
+  AutoPlayer* p = o->addComponent<AutoPlayer>();
+  g_instance = p;
+  return p;
+}
+
+void AutoPlayer::onDisable() { Hold({0, 0}); }
+
+void AutoPlayer::Hold(engine::Vec2 stick) {
+  if (engine::ui::Joystick* j = Facade::GameJoystick()) j->setOverride(stick);
+}
+
+void AutoPlayer::update() {
+  const float dt = engine::gameTime().deltaTime;
+  thinkTimer_ -= dt;
+  if (thinkTimer_ <= 0) {
+    thinkTimer_ = thinkInterval;
+    Think();
+  }
+  Steer(dt);
+}
+
+// ---- deciding ----------------------------------------------------------------------------------
+
+void AutoPlayer::Think() {
+  PlayerController* hero = PlayerController::Instance();
+  Level* level = Level::Instance();
+  if (!hero || !level) {
+    goal_ = Goal::Idle;
+    return;
+  }
+  const engine::Vec3 me = hero->transform().position();
+  const int balance = hero->Balance();
+  const int followers = liveFollowers(*hero);
+  const int tomatoes = hero->Tomatos();
+
+  Goal goal = Goal::Idle;
+  engine::Vec3 target = me;
+  float stop = 0.2f;
+  float best = std::numeric_limits<float>::max();
+  auto consider = [&](Goal g, const engine::Vec3& where, float stopAt, float score) {
+    if (score < best) best = score, goal = g, target = where, stop = stopAt;
+  };
+
+  // 1. A price sign that the balance covers: go and stand on it until it opens. A place
+  //    already being paid for keeps the hero there while coins last.
+  for (const auto& r : level->Aviaries()) {
+    Aviary* a = r.get();
+    if (!a || a->Stage() != AviaryStage::Build) continue;
+    const int owed = a->BuildCost() - a->SpendToBuild;
+    const bool started = a->SpendToBuild > 0;
+    if (owed <= balance || (started && balance > 0))
+      consider(Goal::Build, placeOf(a->buildPlace.get(), *a), 0.15f,
+               flatDistance(me, a->transform().position()));
+  }
+  for (TomatoHub* h : engine::Engine::get().findAll<TomatoHub>()) {
+    if (h->Mode() != TomatoHubMode::Build) continue;
+    const int owed = h->BuildCost() - h->SpendToBuild;
+    if (owed <= balance || (h->SpendToBuild > 0 && balance > 0))
+      consider(Goal::Build, placeOf(h->buildPlace.get(), *h), 0.15f, flatDistance(me, h->transform().position()));
+  }
+
+  // The open pens by kind, for delivering and for telling which wild pets can be tamed.
+  auto penFor = [&](PetType t) -> Aviary* {
+    Aviary* found = nullptr;
+    float d = std::numeric_limits<float>::max();
+    for (const auto& r : level->Aviaries())
+      if (Aviary* a = r.get(); a && a->Stage() == AviaryStage::Open && a->Type() == t)
+        if (float da = flatDistance(me, a->transform().position()); da < d) d = da, found = a;
+    return found;
+  };
+
+  if (goal == Goal::Idle) {
+    Kassa* kassa = Kassa::Instance();
+    const int onDesk = kassa ? kassa->Balance() : 0;
+
+    // Wild pets the gun can tame now, nearest first.
+    Pet* wild = nullptr;
+    float wildDist = std::numeric_limits<float>::max();
+    if (hero->CanTame() || tomatoes > 0)
+      for (Pet* p : engine::Engine::get().findAll<Pet>()) {
+        if (p->IsTamed || !p->CanTame()) continue;
+        if (float d = flatDistance(me, p->transform().position()); d < wildDist) wildDist = d, wild = p;
+      }
+    // Ripe tomatoes, nearest first.
+    Tomato* ripe = nullptr;
+    float ripeDist = std::numeric_limits<float>::max();
+    for (Tomato* t : engine::Engine::get().findAll<Tomato>()) {
+      if (t->mode != Tomato::Mode::readyForPickup) continue;
+      if (float d = flatDistance(me, t->transform().position()); d < ripeDist) ripeDist = d, ripe = t;
+    }
+    Aviary* home = nullptr;
+    for (const auto& f : hero->FollowPets)
+      if (Pet* p = f.get())
+        if ((home = penFor(p->type))) break;
+
+    const bool full = followers >= hero->PetCapacity();
+    if (home && (full || (followers > 0 && (tomatoes == 0 || !wild)))) {
+      consider(Goal::Deliver, home->transform().position(), 0.3f, 0);
+    } else if (kassa && onDesk >= collectAt) {
+      consider(Goal::Collect, kassa->transform().position(), 0.2f, 0);
+    } else if (ripe && (tomatoes == 0 || (!wild && hero->CanPickupTomato()))) {
+      const engine::Vec3 tp = ripe->transform().position();
+      consider(Goal::Gather, tp, gatherDistance, 0);
+    } else if (wild && tomatoes > 0 && !full) {
+      consider(Goal::Tame, wild->transform().position(), tameDistance, 0);
+    } else if (home) {
+      consider(Goal::Deliver, home->transform().position(), 0.3f, 0);
+    } else if (kassa && onDesk > 0) {
+      consider(Goal::Collect, kassa->transform().position(), 0.2f, 0);
+    }
+  }
+
+  if (goal != goal_) progressTimer_ = 0, lastCheckDist_ = flatDistance(me, target);
+  goal_ = goal;
+  target_ = target;
+  stopDistance_ = stop;
+}
+
+// ---- steering ----------------------------------------------------------------------------------
+
+void AutoPlayer::Steer(float dt) {
+  PlayerController* hero = PlayerController::Instance();
+  if (!hero || goal_ == Goal::Idle) {
+    Hold({0, 0});
+    return;
+  }
+  const engine::Vec3 me = hero->transform().position();
+  engine::Vec3 to = target_ - me;
+  to.y = 0;
+  const float dist = glm::length(to);
+  if (dist <= stopDistance_) {
+    // Aiming and gathering need the target ahead: turn toward it with a light touch,
+    // otherwise stand still.
+    const bool aim = goal_ == Goal::Tame || goal_ == Goal::Gather;
+    const engine::Vec3 f = hero->transform().forward();
+    if (aim && dist > 1e-3f && glm::dot(glm::normalize(engine::Vec2(f.x, f.z)), engine::Vec2(to.x, to.z) / dist) < 0.95f)
+      Hold(engine::Vec2(to.x, to.z) / dist * 0.05f);
+    else
+      Hold({0, 0});
+    progressTimer_ = 0;
+    lastCheckDist_ = dist;
+    return;
+  }
+  engine::Vec2 dir(to.x / dist, to.z / dist);
+
+  // Little progress for a while (a wall, a pen, a queue of buyers): step aside for a moment.
+  progressTimer_ += dt;
+  if (progressTimer_ >= stuckTime) {
+    if (lastCheckDist_ - dist < 0.25f && sidestepTimer_ <= 0) {
+      sidestepTimer_ = 0.8f;
+      sidestepSign_ = -sidestepSign_;
+    }
+    progressTimer_ = 0;
+    lastCheckDist_ = dist;
+  }
+  if (sidestepTimer_ > 0) {
+    sidestepTimer_ -= dt;
+    const engine::Vec2 side(-dir.y * sidestepSign_, dir.x * sidestepSign_);
+    dir = glm::normalize(side * 0.9f + dir * 0.3f);
+  }
+  // Slow down near a stopping point so the hero does not overshoot small triggers.
+  const float speed = std::clamp(dist / 0.6f, 0.35f, 1.0f);
+  Hold(dir * speed);
+}
+
+}  // namespace petshop
