@@ -6,13 +6,17 @@
 #include "engine/data/scene_manager.h"
 #include "game/save/player_data.h"
 #include "game/world/kassa.h"
+#include "game/world/loop_types.h"
 #include "game/world/player_controller.h"
 #include "game/world/world_types.h"
 #include "quarn/core/startup.h"
 
 namespace petshop {
 
-void registerGameTypes() { RegisterWorldTypes(); }
+void registerGameTypes() {
+  RegisterWorldTypes();
+  RegisterLoopTypes();  // buyers, displays, tomato spawners (completes the buyer's table)
+}
 
 std::string startGame(engine::Engine& eng, const std::string& scene) {
   Quarn::StartupRoutines::Register("PlayerData.Init", Quarn::StartupPhase::BeforeFirstScene,

@@ -9,6 +9,11 @@
 namespace petshop {
 
 void GunMorpher::start() {
+  // Models built from shapes get their renderers at creation, after a scene's references are
+  // resolved; a gun that names none deforms every mesh below it.
+  if (filters.empty())
+    for (engine::MeshRenderer* r : object().getComponentsInChildren<engine::MeshRenderer>())
+      filters.push_back(r);
   originals.clear();
   for (const auto& f : filters)
     originals.push_back(f && f->mesh ? f->mesh->vertices() : std::vector<engine::Vec3>{});

@@ -17,7 +17,7 @@ class GunMorpher : public engine::Component {
   float size = 0.2f;  // bulge radius, mesh units
   engine::Vec3 from{0, 0.15f, 1};
   engine::Vec3 to{0, 0.15f, 0};
-  std::vector<engine::Ref<engine::MeshRenderer>> filters;  // the meshes to deform
+  std::vector<engine::Ref<engine::MeshRenderer>> filters;  // the meshes to deform; empty: all below
   std::vector<std::vector<engine::Vec3>> originals;        // their vertices on the first frame
 
   // One bulge run while gathering (from -> to) / firing (to -> from); the caller hosts it.
