@@ -1,5 +1,7 @@
 #include "game/ui/custom_game_analytics.h"
 
+#include "quarn/analytics/analytics_manager.h"
+
 namespace petshop {
 
 namespace {
@@ -15,7 +17,7 @@ void CustomGameAnalytics::SetSink(Sink s) { sink() = std::move(s); }
 
 void CustomGameAnalytics::SendAnalytics(const std::string& eventName) {
   if (sink()) sink()(eventName);
-  else engine::Log::info("analytics event: " + eventName);
+  else Quarn::AnalyticsManager::Log(eventName);
 }
 
 void CustomGameAnalytics::CompleteBuyAviaryItem(std::string_view itemName) {
