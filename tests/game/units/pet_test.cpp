@@ -12,6 +12,7 @@
 #include "engine/nav/nav_agent.h"
 #include "engine/nav/nav_types.h"
 #include "engine/physics/physics_types.h"
+#include "engine/render/material.h"
 #include "engine/render/mesh_renderer.h"
 #include "engine/ui/ui_types.h"
 #include "engine_fixture.h"
@@ -24,6 +25,7 @@
 #include "game/units/pet_world.h"
 #include "game/units/spawn_zone.h"
 #include "game/units/units_types.h"
+#include "game/world/aviary.h"
 #include "game/world/cone_vision.h"
 #include "physics_shapes.h"
 
@@ -66,7 +68,8 @@ struct FakeWorld : PetWorld {
     return it == firstAviary.end() ? -1 : it->second;
   }
   bool HasOpenAviary(PetType t) const override { return open.count(t) > 0; }
-  Vec3 AviaryPosition(Aviary&) const override { return Vec3(0); }
+  Vec3 aviaryPos{0, 0, 0};
+  Vec3 AviaryPosition(Aviary&) const override { return aviaryPos; }
   void RemoveFromAviary(Aviary&, Pet&) override {}
   Aviary* BuyerAviary(Buyer&) const override { return nullptr; }
   engine::SceneObject* BuyerPetHolder(Buyer&) const override { return nullptr; }
@@ -252,6 +255,35 @@ TEST_F(PetTest, TrailingStackAimsAtThePredecessorWithPrioritiesInLineOrder) {
   EXPECT_FALSE(a->IsAvail());
   pets[1]->transform().setPosition({3.85f, 0, 0});
   EXPECT_TRUE(a->IsAvail());
+}
+
+TEST_F(PetTest, JumpsIntoTheAviaryOnAnArcThenLivesThere) {
+  Pet* pet = makePet({0, 0, 0});
+  auto sit = std::make_shared<AbilityData_Wait>();
+  sit->animation = "Sit";
+  pet->aviaryAbilities = {sit};
+  auto tint = std::make_shared<engine::Material>();
+  pet->tamedMaterial = tint;
+  auto* body = pet->object().addComponent<engine::MeshRenderer>();
+  body->setMaterial(std::make_shared<engine::Material>());
+  pet->mainRenderer = body;
+  stepSeconds(0.75);
+  pet->TameEnd();
+  EXPECT_EQ(body->materials.size(), 2u) << "the tamed look is added";
+
+  auto* pen = create("Pen");
+  pen->setActive(false);  // only its place matters here
+  Aviary* av = pen->addComponent<Aviary>();
+  world.aviaryPos = {4, 0, 0};
+  pet->ToAviary(av);
+  EXPECT_EQ(body->materials.size(), 1u) << "and taken off again";
+  stepSeconds(0.25);
+  const Vec3 mid = pet->transform().position();
+  EXPECT_NEAR(mid.x, 2, 0.3f);
+  EXPECT_NEAR(mid.y, 1.5f, 0.1f) << "half way along, one unit above the line";
+  stepSeconds(0.375);
+  EXPECT_NEAR(glm::distance(pet->transform().position(), Vec3(4, 1, 0)), 0, 1e-4f);
+  EXPECT_EQ(pet->CurrentAI().CurrentAbility()->dataPtr(), sit) << "the aviary list runs";
 }
 
 TEST(PetRunAwayTest, FleePointLiesMostDirectlyAwayFromTheHero) {
