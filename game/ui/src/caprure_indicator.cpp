@@ -20,7 +20,8 @@ void CaprureIndicator::SetUnlockLevel(int level) {
 }
 
 void Billboard::lateUpdate() {
-  if (engine::Camera* cam = engine::Camera::main()) transform().setRotation(cam->transform().rotation());
+  if (engine::Camera* cam = engine::Camera::main())
+    transform().setRotation(cam->transform().rotation());
 }
 
 }  // namespace petshop

@@ -26,15 +26,20 @@ engine::Vec2 worldToCanvas(const engine::ui::Canvas& canvas, const engine::Vec3&
 
 }  // namespace
 
-UIFlyText* UIFlyText::Instance() { return g_instance; }
+UIFlyText* UIFlyText::Instance() {
+  return g_instance;
+}
 
-void UIFlyText::onCreate() { g_instance = this; }
+void UIFlyText::onCreate() {
+  g_instance = this;
+}
 
 void UIFlyText::onDestroy() {
   if (g_instance == this) g_instance = nullptr;
 }
 
-void UIFlyText::AddText(const engine::Vec3& pos, const std::string& str, const engine::Color& color) {
+void UIFlyText::AddText(const engine::Vec3& pos, const std::string& str,
+                        const engine::Color& color) {
   if (!object().activeInHierarchy()) return;
   engine::SceneObject* tpl = flyTextTemplate.get();
   if (!tpl) {

@@ -5,7 +5,9 @@
 namespace petshop {
 
 namespace {
-Ability::Clock::time_point wallNow() { return engine::Engine::get().clock().now(); }
+Ability::Clock::time_point wallNow() {
+  return engine::Engine::get().clock().now();
+}
 }  // namespace
 
 double Ability::secondsSinceUse() const {
@@ -13,10 +15,16 @@ double Ability::secondsSinceUse() const {
   return std::chrono::duration<double>(wallNow() - lastUseTime).count();
 }
 
-bool Ability::IsPlay() { return secondsSinceUse() < double(data_->animationTime); }
+bool Ability::IsPlay() {
+  return secondsSinceUse() < double(data_->animationTime);
+}
 
-void Ability::Play() { lastUseTime = wallNow(); }
+void Ability::Play() {
+  lastUseTime = wallNow();
+}
 
-bool Ability::IsReadyToUse() const { return secondsSinceUse() > double(data_->cooldownTime); }
+bool Ability::IsReadyToUse() const {
+  return secondsSinceUse() > double(data_->cooldownTime);
+}
 
 }  // namespace petshop

@@ -58,13 +58,16 @@ std::vector<engine::Vec3> AIZone::BorderGrid(const engine::Vec3& c, const engine
   return out;
 }
 
-void AIZone::remapReferences(const engine::CloneMap& map) { bc = map.map(bc); }
+void AIZone::remapReferences(const engine::CloneMap& map) {
+  bc = map.map(bc);
+}
 
 void AIZone::Build() {
   if (!bc) bc = object().getComponent<engine::BoxCollider>();
   engine::BoxCollider* box = bc.get();
   if (!box) {
-    engine::Log::error("AIZone on '" + object().name() + "': no BoxCollider on the object; the zone "
+    engine::Log::error("AIZone on '" + object().name() +
+                       "': no BoxCollider on the object; the zone "
                        "keeps only its centre");
     points_ = {transform().position()};
     return;
@@ -79,7 +82,9 @@ void AIZone::Build() {
 
 void RegisterAIZoneType() {
   engine::registerComponent<AIZone>("AIZone", [](auto& t) {
-    t.field("gridSize", &AIZone::gridSize).field("gridType", &AIZone::gridType).field("bc", &AIZone::bc);
+    t.field("gridSize", &AIZone::gridSize)
+        .field("gridType", &AIZone::gridType)
+        .field("bc", &AIZone::bc);
   });
 }
 

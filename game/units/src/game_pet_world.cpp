@@ -42,7 +42,8 @@ class GamePetWorld final : public PetWorld {
     const PlayerController* pc = PlayerController::Instance();
     if (!pc) return -1;
     const auto& line = pc->FollowPets;
-    auto it = std::find_if(line.begin(), line.end(), [&](const engine::Ref<Pet>& p) { return p.get() == &pet; });
+    auto it = std::find_if(line.begin(), line.end(),
+                           [&](const engine::Ref<Pet>& p) { return p.get() == &pet; });
     return it == line.end() ? -1 : int(it - line.begin());
   }
   Pet* FollowPet(int i) const override {
@@ -89,6 +90,8 @@ PetWorld& PetWorld::Current() {
   return g_installed ? *g_installed : game;
 }
 
-void PetWorld::Install(PetWorld* w) { g_installed = w; }
+void PetWorld::Install(PetWorld* w) {
+  g_installed = w;
+}
 
 }  // namespace petshop

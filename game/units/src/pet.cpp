@@ -10,21 +10,31 @@
 #include "engine/render/mesh_renderer.h"
 #include "game/ui/caprure_indicator.h"
 #include "game/units/helper.h"
+#include "game/units/pet_world.h"
 #include "game/units/spawn_zone.h"
 #include "game/world/cone_vision.h"
-#include "game/units/pet_world.h"
 #include "pet_motion.h"
 
 namespace petshop {
 
 using namespace pet_motion;
 
-SpawnZone* Pet::GetSpawnZone() const { return spawnZone_.get(); }
-void Pet::SetSpawnZone(SpawnZone* z) { spawnZone_ = z; }
-bool Pet::CanTame() const { return PetWorld::Current().HasOpenAviary(type); }
-int Pet::FirstAviaryIndex(PetType t) { return PetWorld::Current().FirstAviaryIndex(t); }
+SpawnZone* Pet::GetSpawnZone() const {
+  return spawnZone_.get();
+}
+void Pet::SetSpawnZone(SpawnZone* z) {
+  spawnZone_ = z;
+}
+bool Pet::CanTame() const {
+  return PetWorld::Current().HasOpenAviary(type);
+}
+int Pet::FirstAviaryIndex(PetType t) {
+  return PetWorld::Current().FirstAviaryIndex(t);
+}
 
-engine::SceneObject& Pet::modelObject() { return model ? *model : object(); }
+engine::SceneObject& Pet::modelObject() {
+  return model ? *model : object();
+}
 
 void Pet::setAgentFollowsObject(bool follows) {
   if (MoveAgent* m = GetMoveAgent())
@@ -33,7 +43,9 @@ void Pet::setAgentFollowsObject(bool follows) {
 
 // ---- appearing -----------------------------------------------------------------------------
 
-void Pet::start() { startRoutine(AppearCrt(), "AppearCrt"); }
+void Pet::start() {
+  startRoutine(AppearCrt(), "AppearCrt");
+}
 
 engine::Routine Pet::AppearCrt() {
   Prepare();

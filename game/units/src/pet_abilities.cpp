@@ -8,9 +8,9 @@
 #include "game/units/ai_zone.h"
 #include "game/units/helper.h"
 #include "game/units/pet.h"
+#include "game/units/pet_world.h"
 #include "game/units/spawn_zone.h"
 #include "game/units/unit.h"
-#include "game/units/pet_world.h"
 
 namespace petshop {
 
@@ -21,7 +21,9 @@ engine::Vec3 normalizedOrZero(const engine::Vec3& v) {
   return l <= 0.00001f ? engine::Vec3(0) : v / l;
 }
 
-engine::Vec3 positionOf(const Unit& u) { return u.transform().position(); }
+engine::Vec3 positionOf(const Unit& u) {
+  return u.transform().position();
+}
 
 const AIZone* spawnZoneOf(const Pet& p) {
   SpawnZone* z = p.GetSpawnZone();
@@ -66,10 +68,10 @@ template class PetWalkAbility<AbilityData_PetWalkZone>;
 
 // ---- factories -----------------------------------------------------------------------------
 
-#define PETSHOP_ABILITY_FACTORY(Name)                                                          \
-  std::unique_ptr<Ability> AbilityData_##Name::CreateImplementation(AbilityDataPtr data,       \
-                                                                    Unit& u) const {           \
-    return std::make_unique<Ability_##Name>(std::move(data), u);                               \
+#define PETSHOP_ABILITY_FACTORY(Name)                                                             \
+  std::unique_ptr<Ability> AbilityData_##Name::CreateImplementation(AbilityDataPtr data, Unit& u) \
+      const {                                                                                     \
+    return std::make_unique<Ability_##Name>(std::move(data), u);                                  \
   }
 PETSHOP_ABILITY_FACTORY(FollowHero)
 PETSHOP_ABILITY_FACTORY(FollowHeroStack)
@@ -90,7 +92,8 @@ bool Ability_FollowHero::IsAvail() {
 void Ability_FollowHero::Play() {
   const engine::Vec3 r = engine::gameRandom().insideUnitSphere();
   const engine::Vec3 h(r.x, 0, r.z);
-  const engine::Vec3 target = PetWorld::Current().HeroPosition() + normalizedOrZero(h) * dataExt->playerDistMin +
+  const engine::Vec3 target = PetWorld::Current().HeroPosition() +
+                              normalizedOrZero(h) * dataExt->playerDistMin +
                               h * (dataExt->playerDistMax - dataExt->playerDistMin);
   walk(target);
   checkTime = dataExt->moveCheckTime;
@@ -120,7 +123,8 @@ void Ability_FollowHeroStack::Play() {
   walk(StackTarget(PredecessorPosition(), positionOf(*unit), dataExt->dist));
   checkTime = dataExt->moveCheckTime;
   // Pets outside the line keep the priority they have.
-  if (const int i = PetWorld::Current().FollowIndex(pet()); i >= 0) unit->GetMoveAgent()->SetPriority(i);
+  if (const int i = PetWorld::Current().FollowIndex(pet()); i >= 0)
+    unit->GetMoveAgent()->SetPriority(i);
 }
 
 // ---- PetFollowBuyer ------------------------------------------------------------------------
@@ -134,12 +138,15 @@ bool Ability_PetFollowBuyer::IsAvail() {
 void Ability_PetFollowBuyer::Play() {
   const engine::Vec3 buyer = pet().BuyerFollowPosition();
   walk(buyer + dataExt->dist * normalizedOrZero(positionOf(*unit) - buyer));
-  if (const int i = PetWorld::Current().FollowIndex(pet()); i >= 0) unit->GetMoveAgent()->SetPriority(i);
+  if (const int i = PetWorld::Current().FollowIndex(pet()); i >= 0)
+    unit->GetMoveAgent()->SetPriority(i);
 }
 
 // ---- PetRunAway ----------------------------------------------------------------------------
 
-void Ability_PetRunAway::Prepare() { zone = spawnZoneOf(pet()); }
+void Ability_PetRunAway::Prepare() {
+  zone = spawnZoneOf(pet());
+}
 
 std::vector<engine::Vec3> Ability_PetRunAway::FreePoints() const {
   std::vector<engine::Vec3> out;
@@ -196,8 +203,9 @@ void Ability_PetWalkZone::Prepare() {
   zone = spawnZoneOf(pet());
   runAway = unit->CurrentAI().Find<Ability_PetRunAway>();
   if (!runAway)
-    engine::Log::warning("Pet '" + unit->object().name() +
-                         "': a PetWalkZone list without a PetRunAway wanders over every zone point");
+    engine::Log::warning(
+        "Pet '" + unit->object().name() +
+        "': a PetWalkZone list without a PetRunAway wanders over every zone point");
 }
 
 bool Ability_PetWalkZone::IsAvail() {
@@ -224,7 +232,9 @@ void Ability_PetWalkZone::Update(float dt) {
 
 // ---- PetWalkAviary -------------------------------------------------------------------------
 
-void Ability_PetWalkAviary::Prepare() { zone = PetWorld::Current().NearAviaryZone(); }
+void Ability_PetWalkAviary::Prepare() {
+  zone = PetWorld::Current().NearAviaryZone();
+}
 
 void Ability_PetWalkAviary::Play() {
   if (!zone) return;

@@ -12,7 +12,9 @@ namespace petshop {
 
 using namespace pet_motion;
 
-Buyer* Pet::BuyerFollow() const { return buyerFollow_.get(); }
+Buyer* Pet::BuyerFollow() const {
+  return buyerFollow_.get();
+}
 
 engine::Vec3 Pet::BuyerFollowPosition() const {
   Buyer* b = BuyerFollow();
@@ -27,7 +29,8 @@ void Pet::ToBuyer(Buyer* b, std::function<void()> onComplete) {
 
 engine::Routine Pet::JumpBuyerCrt(engine::Ref<Buyer> b, std::function<void()> onComplete) {
   if (!b) co_return;
-  if (Aviary* av = PetWorld::Current().BuyerAviary(*b)) PetWorld::Current().RemoveFromAviary(*av, *this);
+  if (Aviary* av = PetWorld::Current().BuyerAviary(*b))
+    PetWorld::Current().RemoveFromAviary(*av, *this);
   const engine::Vec3 from = transform().position();
   setAgentFollowsObject(true);
   engine::Ref<engine::SceneObject> holder = PetWorld::Current().BuyerPetHolder(*b);
@@ -45,6 +48,5 @@ engine::Routine Pet::JumpBuyerCrt(engine::Ref<Buyer> b, std::function<void()> on
     if (engine::NavAgent* a = m->Agent()) a->setEnabled(false);
   if (onComplete) onComplete();
 }
-
 
 }  // namespace petshop

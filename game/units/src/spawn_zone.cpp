@@ -17,7 +17,9 @@ std::vector<Pet*> SpawnZone::Pets() const {
   return out;
 }
 
-AIZone* SpawnZone::GetAIZone() const { return aiZone_.get(); }
+AIZone* SpawnZone::GetAIZone() const {
+  return aiZone_.get();
+}
 
 void SpawnZone::RemovePet(const Pet& pet) {
   std::erase_if(pets_, [&](const engine::Ref<Pet>& p) { return !p || p.get() == &pet; });
@@ -63,8 +65,8 @@ void SpawnZone::Spawn(int count) {
     engine::SceneObject* o = row.petTemplate->instantiate(at, engine::Quat(1, 0, 0, 0), &object());
     Pet* pet = o ? o->getComponent<Pet>() : nullptr;
     if (!pet) {
-      engine::Log::error("SpawnZone '" + object().name() + "': template " + row.petTemplate->path() +
-                         " has no Pet component");
+      engine::Log::error("SpawnZone '" + object().name() + "': template " +
+                         row.petTemplate->path() + " has no Pet component");
       if (o) engine::Engine::get().destroy(o);
       continue;
     }
@@ -73,7 +75,9 @@ void SpawnZone::Spawn(int count) {
   }
 }
 
-void SpawnZone::start() { startRoutine(StartCrt(), "SpawnZoneStartCrt"); }
+void SpawnZone::start() {
+  startRoutine(StartCrt(), "SpawnZoneStartCrt");
+}
 
 engine::Routine SpawnZone::StartCrt() {
   aiZone_ = object().getComponent<AIZone>();

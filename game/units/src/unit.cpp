@@ -16,11 +16,15 @@ void UnitAnimatorHelper::Play(const std::string& s) {
 
 // ---- MoveAgent -----------------------------------------------------------------------------
 
-float MoveAgent::Speed() const { return agent ? agent->speed : 0.0f; }
+float MoveAgent::Speed() const {
+  return agent ? agent->speed : 0.0f;
+}
 void MoveAgent::SetSpeed(float v) {
   if (agent) agent->speed = v;
 }
-int MoveAgent::Priority() const { return agent ? agent->avoidancePriority : 0; }
+int MoveAgent::Priority() const {
+  return agent ? agent->avoidancePriority : 0;
+}
 void MoveAgent::SetPriority(int v) {
   if (agent) agent->avoidancePriority = v;
 }
@@ -55,7 +59,9 @@ void MoveAgent::update() {
   }
 }
 
-void MoveAgent::remapReferences(const engine::CloneMap& map) { agent = map.map(agent); }
+void MoveAgent::remapReferences(const engine::CloneMap& map) {
+  agent = map.map(agent);
+}
 
 // ---- UnitAI --------------------------------------------------------------------------------
 

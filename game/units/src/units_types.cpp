@@ -7,13 +7,13 @@
 #include "game/ui/caprure_indicator.h"
 #include "game/ui/ui_fly_text.h"
 #include "game/units/ai_zone.h"
-#include "units_types_internal.h"
 #include "game/units/generic_abilities.h"
 #include "game/units/pet.h"
 #include "game/units/pet_abilities.h"
 #include "game/units/pet_model.h"
 #include "game/units/spawn_zone.h"
 #include "game/world/cone_vision.h"
+#include "units_types_internal.h"
 
 namespace petshop {
 
@@ -23,7 +23,8 @@ namespace {
 template <class T, class F>
 void registerAbility(const char* name, F&& more) {
   engine::registerDataAsset<T>(name, [&](auto& t) {
-    t.field("cooldownTime", &AbilityData::cooldownTime).field("animationTime", &AbilityData::animationTime);
+    t.field("cooldownTime", &AbilityData::cooldownTime)
+        .field("animationTime", &AbilityData::animationTime);
     more(t);
   });
 }
@@ -42,10 +43,11 @@ void RegisterUnitsTypes() {
   engine::registerEnum<GridType>({{"Hex", GridType::Hex}, {"Border", GridType::Border}});
 
   // ---- abilities ----
-  registerAbility<AbilityData_Wait>("AbilityData_Wait",
-                                    [](auto& t) { t.field("animation", &AbilityData_Wait::animation); });
-  registerAbility<AbilityData_Move>("AbilityData_Move",
-                                    [](auto& t) { t.field("moveCheckTime", &AbilityData_Move::moveCheckTime); });
+  registerAbility<AbilityData_Wait>(
+      "AbilityData_Wait", [](auto& t) { t.field("animation", &AbilityData_Wait::animation); });
+  registerAbility<AbilityData_Move>("AbilityData_Move", [](auto& t) {
+    t.field("moveCheckTime", &AbilityData_Move::moveCheckTime);
+  });
   registerAbility<AbilityData_FollowHero>("AbilityData_FollowHero", [](auto& t) {
     t.field("playerDistMin", &AbilityData_FollowHero::playerDistMin)
         .field("playerDistMax", &AbilityData_FollowHero::playerDistMax)
@@ -106,7 +108,8 @@ void RegisterUnitsTypes() {
         .field("scale", &ModelPart::scale)
         .field("color", &ModelPart::color);
   });
-  engine::registerComponent<PetModel>("PetModel", [](auto& t) { t.field("parts", &PetModel::parts); });
+  engine::registerComponent<PetModel>("PetModel",
+                                      [](auto& t) { t.field("parts", &PetModel::parts); });
 
   // ---- zones ----
   RegisterAIZoneType();  // beside the physics code it needs

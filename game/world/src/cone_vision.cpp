@@ -112,7 +112,8 @@ float ConeVision::RayAngle(int i) const {
 }
 
 engine::Vec3 ConeVision::RayDirectionLocal(int i) const {
-  return normalizedOrZero(glm::angleAxis(glm::radians(RayAngle(i)), engine::kUp) * engine::kForward);
+  return normalizedOrZero(glm::angleAxis(glm::radians(RayAngle(i)), engine::kUp) *
+                          engine::kForward);
 }
 
 void ConeVision::CalculateVision() {
@@ -170,8 +171,8 @@ std::shared_ptr<engine::Mesh> ConeVision::BuildConeMesh(const std::vector<engine
     tri(i + 1, l - 2 - i, i + 2);
     tri(i + 2, l - 2 - i, l - 3 - i);
   }
-  tri(0, l - 2, 1), tri(0, l - 1, l - 2);      // side along the first ray
-  tri(n, n + 1, 0), tri(0, n + 1, l - 1);      // side along the last ray
+  tri(0, l - 2, 1), tri(0, l - 1, l - 2);  // side along the first ray
+  tri(n, n + 1, 0), tri(0, n + 1, l - 1);  // side along the last ray
   mesh->setIndices(std::move(idx));
   const uint32_t fans = n > 0 ? 6 * n - 6 : 0;
   mesh->setSubMeshes({{0, fans}, {fans, 12 * n - fans}});

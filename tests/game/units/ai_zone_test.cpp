@@ -39,12 +39,18 @@ TEST(HexTest, ArithmeticAndPositions) {
 TEST(AIZoneGridTest, HexRingsFillTheBoxInRingOrder) {
   const Vec3 o(3, 0.5f, -2);
   expectPoints(AIZone::HexGrid(o, o, {2, 1, 2}, 1),
-               {{0, 0}, {-1.5f, 0.87f}, {0, 1.73f}, {1.5f, 0.87f}, {1.5f, -0.87f}, {0, -1.73f},
+               {{0, 0},
+                {-1.5f, 0.87f},
+                {0, 1.73f},
+                {1.5f, 0.87f},
+                {1.5f, -0.87f},
+                {0, -1.73f},
                 {-1.5f, -0.87f}},
                o);
   EXPECT_EQ(AIZone::HexGrid(o, o, {5, 1, 5}, 1).size(), 39u);
   // An object outside its own box keeps only its (untested) centre.
-  EXPECT_EQ(AIZone::HexGrid({20, 0, 0}, {0, 0, 0}, {2, 1, 2}, 1), std::vector<Vec3>{Vec3(20, 0, 0)});
+  EXPECT_EQ(AIZone::HexGrid({20, 0, 0}, {0, 0, 0}, {2, 1, 2}, 1),
+            std::vector<Vec3>{Vec3(20, 0, 0)});
 }
 
 TEST(AIZoneGridTest, BorderPointsRunAlongTheWallsWithoutCorners) {
@@ -52,8 +58,22 @@ TEST(AIZoneGridTest, BorderPointsRunAlongTheWallsWithoutCorners) {
   expectPoints(AIZone::BorderGrid(c, {5, 1, 3}, 1),
                {{-4, 0}, {4, 0}, {0, 2}, {0, -2}, {-2, 2}, {2, 2}, {-2, -2}, {2, -2}}, c);
   expectPoints(AIZone::BorderGrid(c, {6, 1, 4}, 1),
-               {{-5, 0}, {5, 0}, {0, 3}, {0, -3}, {-5, 2}, {-5, -2}, {5, 2}, {5, -2}, {-2, 3},
-                {-4, 3}, {2, 3}, {4, 3}, {-2, -3}, {-4, -3}, {2, -3}, {4, -3}},
+               {{-5, 0},
+                {5, 0},
+                {0, 3},
+                {0, -3},
+                {-5, 2},
+                {-5, -2},
+                {5, 2},
+                {5, -2},
+                {-2, 3},
+                {-4, 3},
+                {2, 3},
+                {4, 3},
+                {-2, -3},
+                {-4, -3},
+                {2, -3},
+                {4, -3}},
                c);
 }
 

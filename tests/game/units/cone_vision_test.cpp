@@ -86,7 +86,8 @@ TEST_F(ConeVisionTest, TargetThatStopsAcceptingIsLeftOnTheNextFrame) {
 TEST_F(ConeVisionTest, RaysSpreadEvenlyAcrossTheOpening) {
   std::vector<float> angles;
   for (int i = 0; i < cone->raycastCount; ++i) angles.push_back(cone->RayAngle(i));
-  const std::vector<float> want{-40.5f, -31.5f, -22.5f, -13.5f, -4.5f, 4.5f, 13.5f, 22.5f, 31.5f, 40.5f};
+  const std::vector<float> want{-40.5f, -31.5f, -22.5f, -13.5f, -4.5f,
+                                4.5f,   13.5f,  22.5f,  31.5f,  40.5f};
   ASSERT_EQ(angles.size(), want.size());
   for (size_t i = 0; i < want.size(); ++i) EXPECT_NEAR(angles[i], want[i], 1e-4f);
   const Vec3 first = cone->RayDirectionLocal(0);
@@ -102,8 +103,9 @@ TEST_F(ConeVisionTest, FanMeshLayoutAndItsTwoParts) {
   EXPECT_EQ(mesh->name(), "Vision_10");
   EXPECT_EQ(mesh->vertexCount(), size_t(2 * n + 2));
   EXPECT_EQ(mesh->indexCount(), size_t(12 * n));
-  EXPECT_EQ(mesh->subMeshes(), (std::vector<engine::SubMesh>{{0, uint32_t(6 * n - 6)},
-                                                             {uint32_t(6 * n - 6), uint32_t(6 * n + 6)}}));
+  EXPECT_EQ(mesh->subMeshes(),
+            (std::vector<engine::SubMesh>{{0, uint32_t(6 * n - 6)},
+                                          {uint32_t(6 * n - 6), uint32_t(6 * n + 6)}}));
   const auto& v = mesh->vertices();
   const auto& idx = mesh->indices();
   EXPECT_EQ(v[0], Vec3(0, 0.5f, 0));

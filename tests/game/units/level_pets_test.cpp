@@ -60,7 +60,8 @@ TEST_F(LevelPetsTest, SpawnZonesFillNearTheHeroesStart) {
     for (const SpawnData& row : z->spawnData) wanted += row.count;
     EXPECT_EQ(int(z->Pets().size()), wanted) << z->object().name() << " starts full";
     wild += z->Pets().size();
-    for (Pet* p : z->Pets()) nearest = std::min(nearest, glm::distance(p->transform().position(), heroStart));
+    for (Pet* p : z->Pets())
+      nearest = std::min(nearest, glm::distance(p->transform().position(), heroStart));
   }
   EXPECT_GE(wild, 8u);
   EXPECT_LT(nearest, 8.0f) << "a wild pet within a short walk of the hero's start";

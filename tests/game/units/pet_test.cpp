@@ -243,8 +243,9 @@ TEST_F(PetTest, TrailingStackAimsAtThePredecessorWithPrioritiesInLineOrder) {
   for (Pet* p : pets) p->TameEnd();
   const std::vector<Vec3> want{{0.7f, 0, 0}, {3.7f, 0, 0}, {5.7f, 0, 0}};
   for (int i = 0; i < 3; ++i) {
-    EXPECT_NEAR(glm::distance(pets[size_t(i)]->GetMoveAgent()->Agent()->destination(), want[size_t(i)]), 0,
-                1e-5f)
+    EXPECT_NEAR(
+        glm::distance(pets[size_t(i)]->GetMoveAgent()->Agent()->destination(), want[size_t(i)]), 0,
+        1e-5f)
         << "pet " << i;
     EXPECT_EQ(pets[size_t(i)]->GetMoveAgent()->Priority(), i);
   }
@@ -297,8 +298,7 @@ TEST(PetRunAwayTest, FleePointLiesMostDirectlyAwayFromTheHero) {
       {{{0, 0, 0}, {0, 0, -4}}, {0, 0, 0}},             // a point on the hero counts as 0 degrees
       {{}, {0, 0, 0}},                                  // nowhere to go: the origin
   };
-  for (const Case& c : cases)
-    EXPECT_EQ(Ability_PetRunAway::FleePoint(c.free, pet, hero), c.want);
+  for (const Case& c : cases) EXPECT_EQ(Ability_PetRunAway::FleePoint(c.free, pet, hero), c.want);
 }
 
 class SpawnZoneTest : public PetTest {
@@ -314,7 +314,8 @@ class SpawnZoneTest : public PetTest {
       "components": [
         {"type": "NavAgent", "id": "nav"},
         {"type": "MoveAgent", "id": "move", "fields": {"agent": "#nav"}},
-        {"type": "Pet", "fields": {"type": ")" + std::string(kind) + R"(", "moveAgent": "#move"}}
+        {"type": "Pet", "fields": {"type": ")" + std::string(kind) +
+                                                    R"(", "moveAgent": "#move"}}
       ]})");
     return std::make_shared<engine::Template>(std::string("pets/") + kind, kind, root);
   }
@@ -392,15 +393,21 @@ TEST_F(SpawnZoneTest, EveryPetTemplateBuildsAWiredPetOfItsKind) {
     EXPECT_EQ(pet->Type(), kind);
     ASSERT_TRUE(pet->GetMoveAgent() && pet->GetMoveAgent()->Agent()) << name;
     ASSERT_EQ(pet->startAbilities.size(), 3u) << name;
-    EXPECT_TRUE(std::dynamic_pointer_cast<const AbilityData_PetRunAway>(pet->startAbilities[0])) << name;
-    EXPECT_TRUE(std::dynamic_pointer_cast<const AbilityData_PetWalkZone>(pet->startAbilities[1])) << name;
-    EXPECT_TRUE(std::dynamic_pointer_cast<const AbilityData_Wait>(pet->startAbilities[2])) << name;
-    EXPECT_GT(std::dynamic_pointer_cast<const AbilityData_PetRunAway>(pet->startAbilities[0])->alarmDist, 1)
+    EXPECT_TRUE(std::dynamic_pointer_cast<const AbilityData_PetRunAway>(pet->startAbilities[0]))
         << name;
-    EXPECT_FALSE(pet->waitAbilities.empty() || pet->followAbilities.empty() || pet->aviaryAbilities.empty())
+    EXPECT_TRUE(std::dynamic_pointer_cast<const AbilityData_PetWalkZone>(pet->startAbilities[1]))
+        << name;
+    EXPECT_TRUE(std::dynamic_pointer_cast<const AbilityData_Wait>(pet->startAbilities[2])) << name;
+    EXPECT_GT(
+        std::dynamic_pointer_cast<const AbilityData_PetRunAway>(pet->startAbilities[0])->alarmDist,
+        1)
+        << name;
+    EXPECT_FALSE(pet->waitAbilities.empty() || pet->followAbilities.empty() ||
+                 pet->aviaryAbilities.empty())
         << name;
     ASSERT_TRUE(pet->indicator) << name;
-    EXPECT_TRUE(pet->indicator->valueImg && pet->indicator->lockGO && pet->indicator->levelText) << name;
+    EXPECT_TRUE(pet->indicator->valueImg && pet->indicator->lockGO && pet->indicator->levelText)
+        << name;
     ASSERT_TRUE(pet->mainRenderer) << name << ": the model's body";
     const engine::Color c = pet->mainRenderer->material()->color;
     bodyColours.insert(std::to_string(int(c.r * 255)) + "," + std::to_string(int(c.g * 255)) + "," +

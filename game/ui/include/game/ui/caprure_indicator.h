@@ -11,7 +11,7 @@ namespace petshop {
 class CaprureIndicator : public engine::Component {
  public:
   engine::Ref<engine::SceneObject> captureGO;  // the filling ring
-  engine::Ref<engine::ui::Image> valueImg;         // filled by its fill amount
+  engine::Ref<engine::ui::Image> valueImg;     // filled by its fill amount
   engine::Ref<engine::SceneObject> lockGO;     // the lock sign
   engine::Ref<engine::ui::Text> levelText;
 

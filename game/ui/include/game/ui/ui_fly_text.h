@@ -25,7 +25,7 @@ class FlyText : public engine::Component {
 class UIFlyText : public engine::Component {
  public:
   engine::Ref<engine::SceneObject> flyTextTemplate;  // a rectangle carrying a FlyText
-  engine::Ref<engine::ui::Canvas> canvas;                // maps viewport to canvas positions
+  engine::Ref<engine::ui::Canvas> canvas;            // maps viewport to canvas positions
   engine::AnimationCurve flyTextSize;                // scale over normalised time 0..1
   engine::AnimationCurve flyTextColor;               // alpha over normalised time 0..1
 

@@ -28,7 +28,8 @@ class AIZone : public engine::Component {
   void Build();
 
   // The grids themselves, for a box given by its world centre and half-size.
-  static std::vector<engine::Vec3> HexGrid(const engine::Vec3& origin, const engine::Vec3& boxCenter,
+  static std::vector<engine::Vec3> HexGrid(const engine::Vec3& origin,
+                                           const engine::Vec3& boxCenter,
                                            const engine::Vec3& boxExtents, float gridSize);
   static std::vector<engine::Vec3> BorderGrid(const engine::Vec3& boxCenter,
                                               const engine::Vec3& boxExtents, float gridSize);

@@ -25,7 +25,9 @@ class Hex {
   // true gives flat-topped cells.
   engine::Vec3 Position(float gridSize, bool orient) const {
     constexpr float kSqrt3 = 1.7320508f, kHalfSqrt3 = 0.8660254f;
-    if (orient) return {gridSize * 1.5f * float(q), 0, gridSize * (kHalfSqrt3 * float(q) + kSqrt3 * float(r))};
+    if (orient)
+      return {gridSize * 1.5f * float(q), 0,
+              gridSize * (kHalfSqrt3 * float(q) + kSqrt3 * float(r))};
     return {gridSize * (kSqrt3 * float(q) + kHalfSqrt3 * float(r)), 0, gridSize * 1.5f * float(r)};
   }
 
@@ -38,7 +40,8 @@ class Hex {
 
   // The six directions, in ring-walk order.
   static constexpr std::array<Hex, 6> Neighbors() {
-    return {Hex(1, 0, -1), Hex(1, -1, 0), Hex(0, -1, 1), Hex(-1, 0, 1), Hex(-1, 1, 0), Hex(0, 1, -1)};
+    return {Hex(1, 0, -1), Hex(1, -1, 0), Hex(0, -1, 1),
+            Hex(-1, 0, 1), Hex(-1, 1, 0), Hex(0, 1, -1)};
   }
 };
 

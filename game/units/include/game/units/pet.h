@@ -31,7 +31,7 @@ class Pet : public Unit, public IVisionCheck {
  public:
   // ---- authored ----
   PetType type = PetType::Hamster;
-  int cost = 5;  // coins a buyer pays
+  int cost = 5;                                      // coins a buyer pays
   std::vector<AbilityDataPtr> startAbilities;        // wild, in the spawn zone
   std::vector<AbilityDataPtr> waitAbilities;         // growing in, being tamed, jumping
   std::vector<AbilityDataPtr> followAbilities;       // after taming
@@ -39,10 +39,11 @@ class Pet : public Unit, public IVisionCheck {
   std::vector<AbilityDataPtr> buyerFollowAbilities;  // walking after a buyer
   float firePrepareTime = 1;  // seconds in the fire cone before the hero fires
   engine::Ref<CaprureIndicator> indicator;
-  std::shared_ptr<const engine::Template> tameFX;  // the taming effect; may be empty
+  std::shared_ptr<const engine::Template> tameFX;   // the taming effect; may be empty
   std::shared_ptr<engine::Material> tamedMaterial;  // added while tamed; may be empty
   engine::Ref<engine::MeshRenderer> mainRenderer;
-  engine::Ref<engine::SceneObject> model;  // scaled while growing in (the pet's own object when empty)
+  engine::Ref<engine::SceneObject>
+      model;  // scaled while growing in (the pet's own object when empty)
 
   // ---- run time ----
   bool IsTamed = false;

@@ -97,7 +97,8 @@ class Ability_FollowHeroStack : public PetWalkAbility<AbilityData_FollowHeroStac
   bool IsAvail() override;
   void Play() override;
   // The point `dist` from the predecessor on the line towards the pet.
-  static engine::Vec3 StackTarget(const engine::Vec3& predecessor, const engine::Vec3& pet, float dist);
+  static engine::Vec3 StackTarget(const engine::Vec3& predecessor, const engine::Vec3& pet,
+                                  float dist);
   // Where the predecessor stands: the pet before this one in the hero's line, else the hero.
   engine::Vec3 PredecessorPosition() const;
 };

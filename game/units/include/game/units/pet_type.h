@@ -23,14 +23,22 @@ inline constexpr int kPetTypeCount = 8;
 // The member name as written above ("Hamster", "penguin", ...).
 constexpr std::string_view PetTypeName(PetType t) {
   switch (t) {
-    case PetType::Hamster: return "Hamster";
-    case PetType::Cat: return "Cat";
-    case PetType::penguin: return "penguin";
-    case PetType::dog: return "dog";
-    case PetType::piggy: return "piggy";
-    case PetType::panda: return "panda";
-    case PetType::Parrot: return "Parrot";
-    case PetType::Kangaroo: return "Kangaroo";
+    case PetType::Hamster:
+      return "Hamster";
+    case PetType::Cat:
+      return "Cat";
+    case PetType::penguin:
+      return "penguin";
+    case PetType::dog:
+      return "dog";
+    case PetType::piggy:
+      return "piggy";
+    case PetType::panda:
+      return "panda";
+    case PetType::Parrot:
+      return "Parrot";
+    case PetType::Kangaroo:
+      return "Kangaroo";
   }
   return {};
 }

@@ -18,19 +18,19 @@ namespace petshop {
 
 class ConeVision : public engine::Component {
  public:
-  float visionDistance = 5;          // world units
-  float fieldOfView = 90;            // degrees, full opening angle
-  uint32_t raycastMask = 0;          // layer mask the drawing rays stop at
+  float visionDistance = 5;  // world units
+  float fieldOfView = 90;    // degrees, full opening angle
+  uint32_t raycastMask = 0;  // layer mask the drawing rays stop at
   // The same mask by layer names, as files give it (layer numbers depend on load order);
   // turned into raycastMask when the cone is created.
   std::vector<std::string> raycastLayerNames;
   engine::Ref<engine::MeshRenderer> meshFilter;    // receives the cone mesh
   engine::Ref<engine::MeshRenderer> meshRenderer;  // its first material's colour is faded
-  int raycastCount = 10;             // drawing rays, > 0
-  float meshHeight = 1;              // thickness of the drawn cone
+  int raycastCount = 10;                           // drawing rays, > 0
+  float meshHeight = 1;                            // thickness of the drawn cone
   engine::Color coneColor{1, 1, 1, 1};
-  int VisibleCount = 0;              // seen targets that want the cone shown
-  float visibleAlpha = 0;            // current fade, 0..1
+  int VisibleCount = 0;                   // seen targets that want the cone shown
+  float visibleAlpha = 0;                 // current fade, 0..1
   std::vector<IVisionCheck*> visionList;  // targets seen in the previous frame
 
   // Without an authored renderer the cone adds its own to its object.
