@@ -44,7 +44,8 @@ void addGameReport(nlohmann::ordered_json& report) {
   } else {
     report["hero_position"] = nullptr;
   }
-  report["coins_on_desk"] = kassa ? nlohmann::ordered_json(kassa->Balance()) : nlohmann::ordered_json();
+  report["coins_on_desk"] =
+      kassa ? nlohmann::ordered_json(kassa->Balance()) : nlohmann::ordered_json();
 }
 
 }  // namespace petshop

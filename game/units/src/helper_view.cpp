@@ -17,7 +17,8 @@ bool Helper::IsVisible(const engine::SceneObject& go, const engine::Camera* c) {
   return true;
 }
 
-engine::Vec2 Helper::WorldToCanvas(const engine::ui::Canvas& canvas, const engine::Vec3& worldPosition,
+engine::Vec2 Helper::WorldToCanvas(const engine::ui::Canvas& canvas,
+                                   const engine::Vec3& worldPosition,
                                    const engine::Camera* camera) {
   if (!camera) camera = engine::Camera::main();
   if (!camera) return engine::Vec2(0);

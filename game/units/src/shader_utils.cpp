@@ -21,8 +21,10 @@ void ShaderUtils::ChangeRenderMode(engine::Material& m, BlendMode mode) {
   m.setInt(engine::kDstBlend, r.dst);
   m.setInt(engine::kZWrite, r.zwrite);
   auto keyword = [&m](std::string_view k, bool on) {
-    if (on) m.enableKeyword(k);
-    else m.disableKeyword(k);
+    if (on)
+      m.enableKeyword(k);
+    else
+      m.disableKeyword(k);
   };
   keyword(engine::kAlphaTestOn, r.alphaTest);
   keyword(engine::kAlphaBlendOn, r.alphaBlend);

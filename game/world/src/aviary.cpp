@@ -12,16 +12,24 @@ namespace petshop {
 
 std::string_view AviaryStageName(AviaryStage s) {
   switch (s) {
-    case AviaryStage::None: return "None";
-    case AviaryStage::Open: return "Open";
-    case AviaryStage::Build: return "Build";
-    case AviaryStage::Closed: return "Closed";
+    case AviaryStage::None:
+      return "None";
+    case AviaryStage::Open:
+      return "Open";
+    case AviaryStage::Build:
+      return "Build";
+    case AviaryStage::Closed:
+      return "Closed";
   }
   return "?";
 }
 
-AIZone* Aviary::GetAIZone() const { return aiZone.get(); }
-AIZone* Aviary::AroundZone() const { return aroundZone.get(); }
+AIZone* Aviary::GetAIZone() const {
+  return aiZone.get();
+}
+AIZone* Aviary::AroundZone() const {
+  return aroundZone.get();
+}
 
 int Aviary::PetCount() const {
   int n = 0;
@@ -60,6 +68,9 @@ std::string Aviary::SaveKey() const {
 }
 
 void Aviary::StoreData() {
+  // A save that comes before this aviary's first frame (a focus change during loading) must
+  // not overwrite the payment it has not read yet.
+  if (!IsLoaded) return;
   const std::string key = SaveKey();
   if (key.empty()) return;
   PlayerData::Instance().Vars.Set(key, std::to_string(SpendToBuild));
@@ -74,7 +85,9 @@ void Aviary::RestoreData() {
   if (Level* level = Level::Instance()) level->CheckAviaryStages();
 }
 
-void Aviary::start() { RestoreData(); }
+void Aviary::start() {
+  RestoreData();
+}
 
 void Aviary::remapReferences(const engine::CloneMap& map) {
   prevAviary = map.map(prevAviary);

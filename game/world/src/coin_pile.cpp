@@ -16,7 +16,9 @@ void preorder(engine::SceneObject& o, const std::function<void(engine::SceneObje
 
 }  // namespace
 
-void CoinPile::start() { CollectHolders(); }
+void CoinPile::start() {
+  CollectHolders();
+}
 
 void CoinPile::CollectHolders() {
   std::vector<engine::SceneObject*> nodes;

@@ -8,9 +8,13 @@
 
 namespace petshop {
 
-UIMain* Facade::UI() { return UIMain::main(); }
+UIMain* Facade::UI() {
+  return UIMain::main();
+}
 
-PlayerController* Facade::PlayerMover() { return PlayerController::Instance(); }
+PlayerController* Facade::PlayerMover() {
+  return PlayerController::Instance();
+}
 
 engine::ui::Joystick* Facade::GameJoystick() {
   UIMain* ui = UI();
@@ -19,10 +23,16 @@ engine::ui::Joystick* Facade::GameJoystick() {
   return ingame ? ingame->Joystick() : nullptr;
 }
 
-Level* Facade::CurrentLevel() { return Level::Instance(); }
+Level* Facade::CurrentLevel() {
+  return Level::Instance();
+}
 
-Kassa* Facade::KASSA() { return Kassa::Instance(); }
+Kassa* Facade::KASSA() {
+  return Kassa::Instance();
+}
 
-VarStorage& Facade::VARS() { return PlayerData::Instance().Vars; }
+VarStorage& Facade::VARS() {
+  return PlayerData::Instance().Vars;
+}
 
 }  // namespace petshop

@@ -10,15 +10,21 @@ namespace {
 engine::Ref<Kassa> g_instance;
 }
 
-Kassa* Kassa::Instance() { return g_instance.get(); }
+Kassa* Kassa::Instance() {
+  return g_instance.get();
+}
 
-void Kassa::onCreate() { g_instance = this; }
+void Kassa::onCreate() {
+  g_instance = this;
+}
 
 void Kassa::onDestroy() {
   if (g_instance.get() == this) g_instance = nullptr;
 }
 
-CoinPile* Kassa::GetCoinPile() const { return pile.get(); }
+CoinPile* Kassa::GetCoinPile() const {
+  return pile.get();
+}
 
 int Kassa::Balance() const {
   if (!pile) return 0;

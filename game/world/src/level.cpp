@@ -14,7 +14,9 @@ namespace {
 engine::Ref<Level> g_instance;
 }
 
-Level* Level::Instance() { return g_instance.get(); }
+Level* Level::Instance() {
+  return g_instance.get();
+}
 
 void Level::onCreate() {
   g_instance = this;

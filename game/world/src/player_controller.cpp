@@ -49,11 +49,17 @@ engine::Vec3 rotateTowards(engine::Vec3 from, engine::Vec3 to, float maxRadians)
 
 }  // namespace
 
-PlayerController* PlayerController::Instance() { return g_instance.get(); }
+PlayerController* PlayerController::Instance() {
+  return g_instance.get();
+}
 
-Aviary* PlayerController::NearAviary() const { return nearAviary_.get(); }
+Aviary* PlayerController::NearAviary() const {
+  return nearAviary_.get();
+}
 
-void PlayerController::onCreate() { g_instance = this; }
+void PlayerController::onCreate() {
+  g_instance = this;
+}
 
 void PlayerController::onDestroy() {
   if (g_instance.get() == this) g_instance = nullptr;
@@ -148,8 +154,7 @@ void PlayerController::Move(float dt) {
   const float amount = glm::length(moveDir);
   if (amount > 0) {
     engine::Transform& t = transform();
-    const engine::Vec3 forward =
-        rotateTowards(t.forward(), moveDir, playerRotationSpeed * dt);
+    const engine::Vec3 forward = rotateTowards(t.forward(), moveDir, playerRotationSpeed * dt);
     t.setForward(forward);
     const engine::Vec3 motion =
         (glm::normalize(forward) * playerMoveSpeed * amount - engine::kUp * playerGravity) * dt;
@@ -230,7 +235,8 @@ engine::Routine PlayerController::FireTomatoCrt(engine::Ref<Pet> pet) {
     engine::SceneObject* o = tomato.get();
     if (!o) return;
     const float k = std::clamp(std::min(1.0f, 2 * t), 0.0f, 1.0f);
-    o->transform().setPosition(start + (target - start) * k + engine::kUp * (h * std::sin(kPi * t)));
+    o->transform().setPosition(start + (target - start) * k +
+                               engine::kUp * (h * std::sin(kPi * t)));
   });
 
   if (engine::SceneObject* o = tomato.get()) {
@@ -248,9 +254,15 @@ engine::Routine PlayerController::FireTomatoCrt(engine::Ref<Pet> pet) {
 
 // ---- places ---------------------------------------------------------------------------------
 
-void PlayerController::onTriggerEnter(engine::Collider& other) { OnEnterTrigger(other.object()); }
-void PlayerController::onTriggerStay(engine::Collider& other) { OnStayTrigger(other.object()); }
-void PlayerController::onTriggerExit(engine::Collider&) { OnExitTrigger(); }
+void PlayerController::onTriggerEnter(engine::Collider& other) {
+  OnEnterTrigger(other.object());
+}
+void PlayerController::onTriggerStay(engine::Collider& other) {
+  OnStayTrigger(other.object());
+}
+void PlayerController::onTriggerExit(engine::Collider&) {
+  OnExitTrigger();
+}
 
 void PlayerController::OnEnterTrigger(engine::SceneObject& trigger) {
   if (engine::Layers::name(trigger.layer()) != "Aviary") return;

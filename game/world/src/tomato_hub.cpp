@@ -24,6 +24,7 @@ std::string TomatoHub::SaveKey() const {
 }
 
 void TomatoHub::StoreData() {
+  if (!restored_) return;  // an early save must not overwrite what it has not read yet
   const std::string key = SaveKey();
   if (!key.empty()) PlayerData::Instance().Vars.Set(key, std::to_string(SpendToBuild));
 }
@@ -31,6 +32,7 @@ void TomatoHub::StoreData() {
 void TomatoHub::RestoreData() {
   const std::string key = SaveKey();
   SpendToBuild = key.empty() ? 0 : Helper::ToInt(PlayerData::Instance().Vars[key], 0);
+  restored_ = true;
 }
 
 void TomatoHub::start() {

@@ -2,10 +2,10 @@
 
 #include "world_types_internal.h"
 
+#include "engine/anim/animator.h"
 #include "engine/data/data_asset.h"
 #include "engine/data/registry.h"
 #include "engine/data/template.h"
-#include "engine/anim/animator.h"
 #include "engine/physics/character_controller.h"
 #include "engine/render/particles.h"
 #include "engine/ui/joystick.h"
@@ -39,11 +39,11 @@ void RegisterWorldTypes() {
                                      {"Open", AviaryStage::Open},
                                      {"Build", AviaryStage::Build},
                                      {"Closed", AviaryStage::Closed}});
-  engine::registerEnum<TomatoHubMode>({{"Open", TomatoHubMode::Open}, {"Build", TomatoHubMode::Build}});
+  engine::registerEnum<TomatoHubMode>(
+      {{"Open", TomatoHubMode::Open}, {"Build", TomatoHubMode::Build}});
   engine::registerEnum<Tomato::Mode>({{"grown", Tomato::Mode::grown},
                                       {"readyForPickup", Tomato::Mode::readyForPickup},
                                       {"pickup", Tomato::Mode::pickup}});
-
 
   engine::registerDataAsset<DATA::Settings>("Settings", [](auto& t) {
     using S = DATA::Settings;
@@ -69,8 +69,8 @@ void RegisterWorldTypes() {
         .field("aviaries", &Level::aviaries)
         .field("navMeshLayers", &Level::navMeshLayerNames);
   });
-  engine::registerComponent<GameManager>("GameManager",
-                                         [](auto& t) { t.field("settings", &GameManager::settings); });
+  engine::registerComponent<GameManager>(
+      "GameManager", [](auto& t) { t.field("settings", &GameManager::settings); });
 
   engine::registerComponent<PlayerController>("PlayerController", [](auto& t) {
     using P = PlayerController;
@@ -140,14 +140,16 @@ void RegisterWorldTypes() {
   engine::registerComponent<TemplateInstance>(
       "TemplateInstance", [](auto& t) { t.field("source", &TemplateInstance::source); });
 
-  engine::registerComponent<Buyer>("Buyer", [](auto& t) { t.field("petHolder", &Buyer::petHolder); });
+  engine::registerComponent<Buyer>("Buyer",
+                                   [](auto& t) { t.field("petHolder", &Buyer::petHolder); });
 
   engine::registerComponent<GUID>("GUID", [](auto& t) { t.field("_guid", &GUID::_guid); });
   engine::registerComponent<SaveLoadAgent>("SaveLoadAgent");
 
-  engine::registerComponent<UIMain>("UIMain", [](auto& t) { t.field("uiHolder", &UIMain::uiHolder); });
-  engine::registerComponent<UIComponent>("UIComponent",
-                                         [](auto& t) { t.field("isPopup", &UIComponent::isPopup); });
+  engine::registerComponent<UIMain>("UIMain",
+                                    [](auto& t) { t.field("uiHolder", &UIMain::uiHolder); });
+  engine::registerComponent<UIComponent>(
+      "UIComponent", [](auto& t) { t.field("isPopup", &UIComponent::isPopup); });
   engine::registerComponent<UI_Ingame>("UI_Ingame", [](auto& t) {
     t.field("isPopup", &UIComponent::isPopup)
         .field("joystick", &UI_Ingame::joystick)

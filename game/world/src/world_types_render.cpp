@@ -60,9 +60,10 @@ void RegisterWorldRenderTypes() {
         .field("filters", &GunMorpher::filters);
   });
   engine::registerComponent<ShapeModel>("ShapeModel", [](auto& t) {
-    t.field("shape", &ShapeModel::shape).field("size", &ShapeModel::size).field("color", &ShapeModel::color);
+    t.field("shape", &ShapeModel::shape)
+        .field("size", &ShapeModel::size)
+        .field("color", &ShapeModel::color);
   });
-
 }
 
 }  // namespace petshop

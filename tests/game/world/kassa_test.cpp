@@ -1,8 +1,8 @@
 // The cash desk's pile and the coin flight.
 
+#include "game/world/kassa.h"
 #include "game/world/coin.h"
 #include "game/world/coin_pile.h"
-#include "game/world/kassa.h"
 #include "world_fixture.h"
 
 namespace petshop {

@@ -71,7 +71,8 @@ class LevelSceneTest : public testing::WorldTest {
 
 TEST_F(LevelSceneTest, HeroWalksOnTheGroundAndTheCameraFollows) {
   EXPECT_EQ(hero->Balance(), hero->startMoney);
-  EXPECT_TRUE(Level::Instance()->navMeshDataInstance.valid() || !Level::Instance()->aviaries.empty());
+  EXPECT_TRUE(Level::Instance()->navMeshDataInstance.valid() ||
+              !Level::Instance()->aviaries.empty());
   const engine::Vec3 start = heroAt();
   stick->setOverride(engine::Vec2(0, 1));  // straight ahead (+z)
   stepSeconds(1);

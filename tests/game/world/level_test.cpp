@@ -49,14 +49,10 @@ TEST_F(LevelTest, CandidatesWeighStockPlusBonusMinusWaitingBuyers) {
   };
   const Case cases[] = {
       {"no open aviary",
-       [this] {
-         level->aviaries.push_back(makeAviary("A", PetType::Cat, 10, AviaryStage::Build));
-       },
+       [this] { level->aviaries.push_back(makeAviary("A", PetType::Cat, 10, AviaryStage::Build)); },
        {}},
       {"one empty open Cat aviary, no buyers: the bonus alone",
-       [this] {
-         level->aviaries.push_back(makeAviary("A", PetType::Cat, 10, AviaryStage::Open));
-       },
+       [this] { level->aviaries.push_back(makeAviary("A", PetType::Cat, 10, AviaryStage::Open)); },
        {{PetType::Cat, 2}}},
       {"two Cat buyers without pets use the bonus up; a buyer holding a pet is not waiting",
        [this] {
@@ -89,7 +85,7 @@ TEST_F(LevelTest, CandidatesWeighStockPlusBonusMinusWaitingBuyers) {
       {"more waiting buyers than stock and bonus: the kind drops out, others stay",
        [this] {
          level->aviaries = {makeAviary("A", PetType::Cat, 10, AviaryStage::Open),
-                              makeAviary("B", PetType::Parrot, 10, AviaryStage::Open)};
+                            makeAviary("B", PetType::Parrot, 10, AviaryStage::Open)};
          for (int i = 0; i < 3; ++i) addBuyer(PetType::Cat, false);
        },
        {{PetType::Parrot, 2}}},

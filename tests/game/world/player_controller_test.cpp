@@ -124,8 +124,8 @@ TEST_F(HeroTest, PayingIntoATomatoBed) {
 
 TEST_F(HeroTest, TomatoStackIsTwoColumnsGrowingARowEveryTwo) {
   const engine::Vec3 off{0.2f, 0.5f, 9};
-  const engine::Vec3 expected[] = {{-0.2f, 0, 0}, {0.2f, 0, 0}, {-0.2f, 0.5f, 0},
-                                   {0.2f, 0.5f, 0}, {-0.2f, 1.0f, 0}};
+  const engine::Vec3 expected[] = {
+      {-0.2f, 0, 0}, {0.2f, 0, 0}, {-0.2f, 0.5f, 0}, {0.2f, 0.5f, 0}, {-0.2f, 1.0f, 0}};
   for (int n = 1; n <= 5; ++n) {
     SCOPED_TRACE(n);
     const engine::Vec3 p = PlayerController::TomatoStackPosition(n, off);

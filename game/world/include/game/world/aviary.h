@@ -26,15 +26,15 @@ class Aviary : public engine::Component, public ISaveable {
   // ---- authored ----
   PetType type = PetType::Hamster;
   int capacity = 5;
-  int buildCost = 10;  // coins
-  engine::Ref<Aviary> prevAviary;  // predecessor in the unlock chain; may be empty
-  engine::Ref<AIZone> aiZone;      // points inside the pen
-  engine::Ref<AIZone> aroundZone;  // points around it, where buyers stand
-  engine::Ref<engine::SceneObject> model;       // the built pen
-  engine::Ref<engine::SceneObject> buildPlace;  // the unbuilt plot
-  engine::Ref<engine::SceneObject> lockPlace;   // lock sign of a plot not yet available
-  engine::Ref<engine::SceneObject> iconPlace;   // price sign of a plot that can be paid for
-  engine::Ref<engine::ui::WorldLabel> costText;     // coins still owed
+  int buildCost = 10;                            // coins
+  engine::Ref<Aviary> prevAviary;                // predecessor in the unlock chain; may be empty
+  engine::Ref<AIZone> aiZone;                    // points inside the pen
+  engine::Ref<AIZone> aroundZone;                // points around it, where buyers stand
+  engine::Ref<engine::SceneObject> model;        // the built pen
+  engine::Ref<engine::SceneObject> buildPlace;   // the unbuilt plot
+  engine::Ref<engine::SceneObject> lockPlace;    // lock sign of a plot not yet available
+  engine::Ref<engine::SceneObject> iconPlace;    // price sign of a plot that can be paid for
+  engine::Ref<engine::ui::WorldLabel> costText;  // coins still owed
 
   // ---- run time ----
   std::vector<engine::Ref<Pet>> Pets;  // in order of arrival

@@ -9,7 +9,7 @@ namespace petshop {
 
 class CoinPile : public engine::Component {
  public:
-  float height = 0.1f;  // height of one coin in a stack
+  float height = 0.1f;                                    // height of one coin in a stack
   std::vector<engine::Ref<engine::SceneObject>> holders;  // built on the first frame
 
   // Every node of the pile's subtree except the holders: the coins lying on it.

@@ -23,12 +23,13 @@ class Level : public engine::Component {
  public:
   // ---- authored ----
   engine::Ref<engine::SceneObject> buyerSpawnPoint;  // also where leaving buyers disappear
-  engine::Ref<engine::SceneObject> kassaMovePoint;   // where a buyer pays; its rotation is the facing
+  engine::Ref<engine::SceneObject>
+      kassaMovePoint;  // where a buyer pays; its rotation is the facing
   std::shared_ptr<const engine::Template> buyerTemplate;  // root carries a Buyer
-  float buyerSpawnTime = 2;    // seconds between spawn checks
-  int buyerPerAviaryBonus = 2;  // buyers allowed per pet type over the pets in stock
-  std::vector<engine::Ref<Aviary>> aviaries;  // in unlock order
-  uint32_t navMeshLayers = 0;                 // layers whose colliders are walkable
+  float buyerSpawnTime = 2;                               // seconds between spawn checks
+  int buyerPerAviaryBonus = 2;                 // buyers allowed per pet type over the pets in stock
+  std::vector<engine::Ref<Aviary>> aviaries;   // in unlock order
+  uint32_t navMeshLayers = 0;                  // layers whose colliders are walkable
   std::vector<std::string> navMeshLayerNames;  // added to the mask on creation (scene files)
 
   // ---- run time ----

@@ -34,10 +34,10 @@ class PlayerController : public engine::Component, public ISaveable {
   using WallTime = std::chrono::system_clock::time_point;
 
   // ---- authored ----
-  int startMoney = 150;        // balance when nothing is saved
-  int moneyTransferSpeed = 1;  // growth of the payment step per payment
-  float playerMoveSpeed = 1;   // units per second at full deflection
-  float playerGravity = 1;     // downward units per second while walking
+  int startMoney = 150;            // balance when nothing is saved
+  int moneyTransferSpeed = 1;      // growth of the payment step per payment
+  float playerMoveSpeed = 1;       // units per second at full deflection
+  float playerGravity = 1;         // downward units per second while walking
   float playerRotationSpeed = 10;  // radians per second
   int petCapacity = 5;
   engine::Ref<engine::CharacterController> charController;
@@ -46,16 +46,16 @@ class PlayerController : public engine::Component, public ISaveable {
   engine::Ref<engine::ParticleBurst> pickupMoneyFX;
   engine::Ref<engine::SceneObject> tutorArrow;
   engine::Ref<engine::ui::Joystick> floatingJoystick;  // found on the first frame
-  float pickupFlyTime = 0.25f;  // seconds
+  float pickupFlyTime = 0.25f;                         // seconds
   float pickupFlyH = 0.1f;
   int maxTomatos = 6;
-  engine::Ref<engine::SceneObject> tomatoHolder;  // its children are the carried tomatoes
+  engine::Ref<engine::SceneObject> tomatoHolder;    // its children are the carried tomatoes
   engine::Vec3 tomatoHolderOffset{0.15f, 0.2f, 0};  // x: column offset, y: row height
   engine::Vec3 tomatoHolderScale{1, 1, 1};
   float tomatoFireH = 0.5f;
   engine::Ref<engine::SceneObject> gunGO;  // carries a GunMorpher
   engine::Ref<engine::SceneObject> gunFXgather;
-  engine::Ref<engine::SceneObject> gunFXfireHolder;  // muzzle point
+  engine::Ref<engine::SceneObject> gunFXfireHolder;   // muzzle point
   std::shared_ptr<const engine::Template> gunFXfire;  // muzzle flash; may be empty
 
   // ---- events ----

@@ -11,7 +11,8 @@ class ShapeModel : public engine::Component {
   enum class Shape : int32_t { Box, Sphere, Cylinder, Capsule, Plane };
 
   Shape shape = Shape::Box;
-  engine::Vec3 size{1, 1, 1};  // box: edges; sphere: x = diameter; cylinder/capsule: x = diameter, y = height; plane: x, z
+  engine::Vec3 size{1, 1, 1};  // box: edges; sphere: x = diameter; cylinder/capsule: x = diameter,
+                               // y = height; plane: x, z
   engine::Color color = engine::Color::white();
 
   // Adds the renderer (once) with a fresh mesh and material.

@@ -20,7 +20,7 @@ class TomatoHub : public engine::Component, public ISaveable {
   int buildCost = 10;                             // coins
   engine::Ref<engine::SceneObject> model;         // the built bed with its spawners
   engine::Ref<engine::SceneObject> buildPlace;    // the plot with its cost label
-  engine::Ref<engine::ui::WorldLabel> costText;       // coins still owed
+  engine::Ref<engine::ui::WorldLabel> costText;   // coins still owed
   int SpendToBuild = 0;
 
   int BuildCost() const { return buildCost; }
@@ -40,6 +40,7 @@ class TomatoHub : public engine::Component, public ISaveable {
 
  private:
   TomatoHubMode mode_ = TomatoHubMode::Open;
+  bool restored_ = false;
 };
 
 }  // namespace petshop
