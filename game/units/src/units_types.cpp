@@ -11,6 +11,7 @@
 #include "game/units/pet.h"
 #include "game/units/pet_abilities.h"
 #include "game/units/pet_model.h"
+#include "game/units/polygon3d.h"
 #include "game/units/spawn_zone.h"
 #include "game/world/cone_vision.h"
 #include "units_types_internal.h"
@@ -120,6 +121,15 @@ void RegisterUnitsTypes() {
     t.field("checkTime", &SpawnZone::checkTime)
         .field("spawnCount", &SpawnZone::spawnCount)
         .field("SpawnData", &SpawnZone::spawnData);
+  });
+
+  engine::registerComponent<Polygon3D>("Polygon3D", [](auto& t) {
+    t.field("points", &Polygon3D::points).field("IsLoop", &Polygon3D::IsLoop);
+  });
+  // Materials have no file form yet: the line material is set in code.
+  engine::registerComponent<Polygon3DHelper>("Polygon3DHelper", [](auto& t) {
+    t.field("boxHeight", &Polygon3DHelper::boxHeight)
+        .field("lineWidth", &Polygon3DHelper::lineWidth);
   });
 
   // ---- the hero's cones ----
