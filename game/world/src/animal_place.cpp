@@ -33,6 +33,7 @@ std::string AnimalPlace::SaveKey() const {
 }
 
 void AnimalPlace::StoreData() {
+  if (!restored_) return;  // an early save must not overwrite what it has not read yet
   const std::string key = SaveKey();
   if (!key.empty()) PlayerData::Instance().Vars.Set(key, std::to_string(counter));
 }
@@ -44,6 +45,7 @@ void AnimalPlace::RestoreData() {
   loadMode = true;
   SetCount(key.empty() ? 0 : Helper::ToInt(PlayerData::Instance().Vars[key], 0));
   loadMode = false;
+  restored_ = true;
 }
 
 void AnimalPlace::start() { RestoreData(); }

@@ -53,6 +53,7 @@ TEST_F(AnimalPlaceTest, DisplayTakesItsMaterialOffUntilTheFirstPet) {
   PlayerData::Instance().Vars.Set("restored", "3");
   auto [fresh, freshR] = makeDisplay("fresh");
   auto [restored, restoredR] = makeDisplay("restored");
+  restored->StoreData();  // a save before its first frame keeps the stored count
   step();
   EXPECT_EQ(freshR->materials, (std::vector{base})) << "shown without its first material";
   EXPECT_EQ(fresh->counterText->text, "0");

@@ -119,6 +119,25 @@ TEST_F(LoopWorldTest, PaidOffBeforeARestartOpensWhateverItsPredecessor) {
   EXPECT_EQ(PlayerData::Instance().Vars["b"], "7");
 }
 
+TEST_F(LoopWorldTest, SaveBeforeTheFirstFrameKeepsWhatIsStored) {
+  PlayerData::Instance().Vars.Set("a", "10");
+  PlayerData::Instance().Vars.Set("bed", "7");
+  auto* level = create("Level")->addComponent<Level>();
+  level->spawnTimer = 1e9f;
+  Aviary* a = makeAviary("a", nullptr);
+  level->aviaries = {a};
+  auto* bedObj = create("Bed");
+  bedObj->addComponent<GUID>()->_guid = "bed";
+  auto* bed = bedObj->addComponent<TomatoHub>();
+  bed->startMode = TomatoHubMode::Build;
+  a->StoreData();  // the application loses focus while the level is still loading
+  bed->StoreData();
+  step();
+  EXPECT_EQ(a->SpendToBuild, 10);
+  EXPECT_EQ(a->Stage(), S::Open);
+  EXPECT_EQ(bed->SpendToBuild, 7);
+}
+
 TEST_F(LoopWorldTest, StagesWaitForEveryAviaryToLoad) {
   auto* level = create("Level")->addComponent<Level>();
   Aviary* a = makeAviary("a", nullptr);

@@ -51,6 +51,7 @@ class AnimalPlace : public engine::Component, public ISaveable {
 
  private:
   void OnPetGain(const PetGainData& data);
+  bool restored_ = false;
   Messenger::Callback<PetGainData> handler() { return Messenger::Callback<PetGainData>::bind(this, &AnimalPlace::OnPetGain); }
 };
 
