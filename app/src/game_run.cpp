@@ -18,7 +18,7 @@ void registerGameTypes() {
   RegisterLoopTypes();  // buyers, displays, tomato spawners (completes the buyer's table)
 }
 
-std::string startGame(engine::Engine& eng, const std::string& scene) {
+GameStart startGame(engine::Engine& eng, const std::string& scene) {
   Quarn::StartupRoutines::Register("PlayerData.Init", Quarn::StartupPhase::BeforeFirstScene,
                                    [] { PlayerData::Init(); });
   Quarn::StartupRoutines::Run(Quarn::StartupPhase::BeforeFirstScene);
@@ -26,11 +26,11 @@ std::string startGame(engine::Engine& eng, const std::string& scene) {
   engine::SceneManager& scenes = engine::SceneManager::of(eng);
   const std::string target = scene.empty() ? kLevelScene : scene;
   if (!scenes.isInBuild(target))
-    return "--scene " + target + ": not in the build list (assets/build.json)";
+    return {"--scene " + target + ": not in the build list (assets/build.json)", true};
   // The framework's scene loader takes over this hand-over once it exists.
-  if (!scenes.loadScene("InitScene")) return "the first scene (InitScene) could not be loaded";
+  if (!scenes.loadScene("InitScene")) return {"the first scene (InitScene) could not be loaded"};
   if (target != "InitScene" && !scenes.loadScene(target))
-    return "scene " + target + " could not be loaded (see the log above)";
+    return {"scene " + target + " could not be loaded (see the log above)"};
   return {};
 }
 

@@ -15,10 +15,16 @@ namespace petshop {
 // The game's component and data types, for scene files and --check-assets.
 void registerGameTypes();
 
+// What went wrong when starting: `badArgument` when the named scene is not in the build
+// (a command-line error), otherwise a scene that could not be loaded.
+struct GameStart {
+  std::string error;  // "" when the game started
+  bool badArgument = false;
+};
+
 // Runs the start-up routines due before the first scene (the save store is loaded there),
-// loads "InitScene", then `scene` (the level when empty). An error message when a scene
-// cannot be loaded, else "".
-std::string startGame(engine::Engine& eng, const std::string& scene);
+// loads "InitScene", then `scene` (the level when empty).
+GameStart startGame(engine::Engine& eng, const std::string& scene);
 
 // The level the game starts in when no scene is named.
 inline constexpr const char* kLevelScene = "Shop";

@@ -110,9 +110,11 @@ int main(int argc, char** argv) {
   eng.addSystem(&inputFrames);
   if (opt.scene == petshop::kRenderTestScene) {
     petshop::buildRenderTestScene(eng);
-  } else if (std::string err = petshop::startGame(eng, opt.scene); !err.empty()) {
-    std::fprintf(stderr, "petshop: %s\n", err.c_str());
-    return 1;
+  } else if (petshop::GameStart start = petshop::startGame(eng, opt.scene);
+             !start.error.empty()) {
+    std::fprintf(stderr, "petshop: %s\n%s", start.error.c_str(),
+                 start.badArgument ? petshop::usage() : "");
+    return start.badArgument ? 2 : 1;
   } else {
     petshop::PlayStats::Install();                 // shop figures for --report
     if (opt.autoplay) petshop::AutoPlayer::Install();  // the built-in player holds the stick
