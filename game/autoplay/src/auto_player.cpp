@@ -24,9 +24,24 @@ float flatDistance(const engine::Vec3& a, const engine::Vec3& b) {
   return glm::length(engine::Vec2(a.x - b.x, a.z - b.z));
 }
 
-engine::Vec3 placeOf(engine::SceneObject* preferred, const engine::Component& fallback) {
-  return preferred ? preferred->transform().position() : fallback.transform().position();
+// Where to stand to be inside a pen's trigger without walking into the pen: just in front of
+// its open side (the pen's local +z), where buyers and the hero come in.
+// The trigger reaches 2 units out and the fence stands at 1.5; the hero's capsule (radius 0.3)
+// still touches the trigger from 2.05 without touching the fence.
+engine::Vec3 penFront(const Aviary& a) { return a.transform().transformPoint({0, 0, 2.05f}); }
+
+// An open pen the hero stands in (he can only leave through its open side).
+const Aviary* penAround(const Level& level, const engine::Vec3& p) {
+  for (const auto& r : level.Aviaries())
+    if (const Aviary* a = r.get(); a && a->Stage() == AviaryStage::Open) {
+      const engine::Vec3 local = a->transform().inverseTransformPoint(p);
+      if (std::abs(local.x) < 1.5f && std::abs(local.z) < 1.5f) return a;
+    }
+  return nullptr;
 }
+
+// The cash desk's trigger lies on the desk's customer-free side (its local -z).
+engine::Vec3 deskSpot(const Kassa& k) { return k.transform().transformPoint({0, 0, -1.6f}); }
 
 int liveFollowers(const PlayerController& hero) {
   return int(std::count_if(hero.FollowPets.begin(), hero.FollowPets.end(),
@@ -103,14 +118,13 @@ void AutoPlayer::Think() {
     const int owed = a->BuildCost() - a->SpendToBuild;
     const bool started = a->SpendToBuild > 0;
     if (owed <= balance || (started && balance > 0))
-      consider(Goal::Build, placeOf(a->buildPlace.get(), *a), 0.15f,
-               flatDistance(me, a->transform().position()));
+      consider(Goal::Build, penFront(*a), 0.15f, flatDistance(me, a->transform().position()));
   }
   for (TomatoHub* h : engine::Engine::get().findAll<TomatoHub>()) {
     if (h->Mode() != TomatoHubMode::Build) continue;
     const int owed = h->BuildCost() - h->SpendToBuild;
     if (owed <= balance || (h->SpendToBuild > 0 && balance > 0))
-      consider(Goal::Build, placeOf(h->buildPlace.get(), *h), 0.15f, flatDistance(me, h->transform().position()));
+      consider(Goal::Build, h->transform().position(), 0.15f, flatDistance(me, h->transform().position()));
   }
 
   // The open pens by kind, for delivering and for telling which wild pets can be tamed.
@@ -149,22 +163,29 @@ void AutoPlayer::Think() {
 
     const bool full = followers >= hero->PetCapacity();
     if (home && (full || (followers > 0 && (tomatoes == 0 || !wild)))) {
-      consider(Goal::Deliver, home->transform().position(), 0.3f, 0);
+      consider(Goal::Deliver, penFront(*home), 0.2f, 0);
     } else if (kassa && onDesk >= collectAt) {
-      consider(Goal::Collect, kassa->transform().position(), 0.2f, 0);
+      consider(Goal::Collect, deskSpot(*kassa), 0.2f, 0);
     } else if (ripe && (tomatoes == 0 || (!wild && hero->CanPickupTomato()))) {
       const engine::Vec3 tp = ripe->transform().position();
       consider(Goal::Gather, tp, gatherDistance, 0);
     } else if (wild && tomatoes > 0 && !full) {
       consider(Goal::Tame, wild->transform().position(), tameDistance, 0);
     } else if (home) {
-      consider(Goal::Deliver, home->transform().position(), 0.3f, 0);
+      consider(Goal::Deliver, penFront(*home), 0.2f, 0);
     } else if (kassa && onDesk > 0) {
-      consider(Goal::Collect, kassa->transform().position(), 0.2f, 0);
+      consider(Goal::Collect, deskSpot(*kassa), 0.2f, 0);
     }
   }
 
-  if (goal != goal_) progressTimer_ = 0, lastCheckDist_ = flatDistance(me, target);
+  // Inside a pen the way to anywhere else starts at its open side.
+  if (goal != Goal::Idle && goal != Goal::Deliver)
+    if (const Aviary* pen = penAround(*level, me)) {
+      const engine::Vec3 local = pen->transform().inverseTransformPoint(target);
+      if (std::abs(local.x) > 1.5f || std::abs(local.z) > 1.5f) target = penFront(*pen), stop = 0.3f;
+    }
+
+  if (goal != goal_) progressTimer_ = 0, lastCheckDist_ = flatDistance(me, target), stuckCount_ = 0;
   goal_ = goal;
   target_ = target;
   stopDistance_ = stop;
@@ -201,8 +222,12 @@ void AutoPlayer::Steer(float dt) {
   progressTimer_ += dt;
   if (progressTimer_ >= stuckTime) {
     if (lastCheckDist_ - dist < 0.25f && sidestepTimer_ <= 0) {
-      sidestepTimer_ = 0.8f;
+      // Longer detours each time, alternating sides, so a long fence is walked around.
+      ++stuckCount_;
+      sidestepTimer_ = 0.6f * float(std::min(stuckCount_, 6));
       sidestepSign_ = -sidestepSign_;
+    } else if (lastCheckDist_ - dist >= 0.25f) {
+      stuckCount_ = 0;
     }
     progressTimer_ = 0;
     lastCheckDist_ = dist;
@@ -212,8 +237,10 @@ void AutoPlayer::Steer(float dt) {
     const engine::Vec2 side(-dir.y * sidestepSign_, dir.x * sidestepSign_);
     dir = glm::normalize(side * 0.9f + dir * 0.3f);
   }
-  // Slow down near a stopping point so the hero does not overshoot small triggers.
-  const float speed = std::clamp(dist / 0.6f, 0.35f, 1.0f);
+  // Slow down near a stopping point so the hero does not overshoot small triggers, and near
+  // what the cones must keep in sight.
+  const float slowWithin = (goal_ == Goal::Tame || goal_ == Goal::Gather) ? 2.5f : 0.8f;
+  const float speed = std::clamp((dist - stopDistance_) / slowWithin + 0.15f, 0.15f, 1.0f);
   Hold(dir * speed);
 }
 

@@ -17,8 +17,8 @@ class AutoPlayer : public engine::Component {
   enum class Goal { Idle, Build, Collect, Deliver, Gather, Tame };
 
   float thinkInterval = 0.2f;   // seconds between two decisions
-  float tameDistance = 2.2f;    // stands this far from a pet while the gun aims
-  float gatherDistance = 0.9f;  // stands this far from a tomato while it is gathered
+  float tameDistance = 1.4f;    // stands this far from a pet while the gun aims
+  float gatherDistance = 0.3f;  // walks this close to a tomato while it is gathered
   float stuckTime = 1.0f;       // seconds of little progress before stepping aside
   int collectAt = 10;           // coins on the desk worth a walk when nothing else calls
 
@@ -48,6 +48,7 @@ class AutoPlayer : public engine::Component {
   float progressTimer_ = 0;
   float sidestepTimer_ = 0;
   float sidestepSign_ = 1;
+  int stuckCount_ = 0;
 };
 
 }  // namespace petshop

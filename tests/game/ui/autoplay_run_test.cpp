@@ -1,0 +1,108 @@
+// The shipped level played by the built-in player for a few simulated minutes: the shop loop
+// closes (pets sold, coins collected, a place bought), and a restart from the saved store
+// brings back the balance, the payments, the displays and the tutorial's progress.
+
+#include <map>
+#include <string>
+
+#include "engine/data/resources.h"
+#include "engine/data/scene_manager.h"
+#include "engine/nav/nav_types.h"
+#include "engine/physics/physics_types.h"
+#include "engine/platform/preferences.h"
+#include "engine/ui/ui_types.h"
+#include "engine_fixture.h"
+#include "game/autoplay/auto_player.h"
+#include "game/autoplay/play_stats.h"
+#include "game/save/player_data.h"
+#include "game/save/save_load_agent.h"
+#include "game/ui/game_ui_types.h"
+#include "game/ui/tutorial.h"
+#include "game/ui/ui_main.h"
+#include "game/units/units_types.h"
+#include "game/world/aviary.h"
+#include "game/world/kassa.h"
+#include "game/world/level.h"
+#include "game/world/loop_types.h"
+#include "game/world/player_controller.h"
+#include "game/world/tomato_hub.h"
+#include "game/world/world_types.h"
+
+namespace petshop {
+namespace {
+
+class AutoplayRunTest : public engine::testing::EngineTest {
+ protected:
+  void SetUp() override {
+    EngineTest::SetUp();
+    engine::ui::registerTypes();
+    engine::registerPhysicsTypes();
+    engine::registerNavTypes();
+    RegisterUnitsTypes();
+    RegisterWorldTypes();
+    RegisterLoopTypes();
+    RegisterGameUiTypes();
+    engine::Resources::setRoot(PETSHOP_SOURCE_DIR "/assets");
+    PlayerData::Reset();
+  }
+  void TearDown() override {
+    PlayerData::Reset();
+    EngineTest::TearDown();
+  }
+
+  // What a restart must bring back, read off the running level.
+  struct Snapshot {
+    int balance = 0;
+    std::map<std::string, int> payments;  // build place path -> coins paid in
+    std::map<std::string, AviaryStage> stages;
+    std::string tutorial;
+  };
+  Snapshot snapshot() {
+    Snapshot s;
+    // Coins still lying on the desk are part of what the save keeps.
+    s.balance = PlayerController::Instance()->Balance() + (Kassa::Instance() ? Kassa::Instance()->Balance() : 0);
+    for (Aviary* a : engine().findAll<Aviary>(true)) {
+      s.payments[a->object().path()] = a->SpendToBuild;
+      s.stages[a->object().path()] = a->Stage();
+    }
+    for (TomatoHub* h : engine().findAll<TomatoHub>(true)) s.payments[h->object().path()] = h->SpendToBuild;
+    s.tutorial = PlayStats::TutorialState();
+    return s;
+  }
+};
+
+TEST_F(AutoplayRunTest, LoopClosesAndARestartRestoresProgress) {
+  ASSERT_TRUE(engine::SceneManager::of(engine()).loadScene("Shop"));
+  PlayStats* stats = PlayStats::Install();
+  AutoPlayer::Install();
+  stepSeconds(1);
+  ASSERT_TRUE(PlayerController::Instance());
+  ASSERT_TRUE(Level::Instance());
+  if (Level::Instance()->Aviaries().empty()) GTEST_SKIP() << "the level has no aviaries yet";
+
+  const int openAtStart = PlayStats::OpenAviaries();
+  stepSeconds(360);
+  EXPECT_GT(stats->petsTamed, 0);
+  EXPECT_GT(stats->petsSold, 0);
+  EXPECT_GT(stats->buyersServed, 0);
+  EXPECT_GT(stats->coinsEarned, 0);
+  EXPECT_GT(PlayStats::OpenAviaries(), openAtStart) << "an aviary was bought";
+
+  // Save as the application does when it loses focus, then start over from the stored text.
+  SaveLoadAgent::SaveData();
+  const Snapshot before = snapshot();
+  const std::string stored = engine::Preferences::shared().getString(PlayerData::PlayerDataKey);
+  ASSERT_FALSE(stored.empty());
+  PlayerData::Reset();
+  PlayerData::Init();
+  ASSERT_TRUE(engine::SceneManager::of(engine()).loadScene("Shop"));
+  stepSeconds(1);
+  const Snapshot after = snapshot();
+  EXPECT_EQ(after.balance, before.balance);
+  EXPECT_EQ(after.payments, before.payments);
+  EXPECT_EQ(after.stages, before.stages);
+  EXPECT_EQ(after.tutorial, before.tutorial);
+}
+
+}  // namespace
+}  // namespace petshop
