@@ -76,7 +76,9 @@ void Buyer::update() {
     g->alpha = std::clamp(g->alpha + dt * (ShowEmoji() ? 1.0f : -1.0f), 0.0f, 1.0f);
 }
 
-bool Buyer::HasPet() const { return Pet.get() != nullptr; }
+bool Buyer::HasPet() const {
+  return Pet.get() != nullptr;
+}
 
 void Buyer::remapReferences(const engine::CloneMap& map) {
   Unit::remapReferences(map);

@@ -35,11 +35,11 @@ void BuyerAbility<D>::stopAgent() {
   if (MoveAgent* m = this->unit->GetMoveAgent()) m->Stop();
 }
 
-#define PETSHOP_BUYER_FACTORY(Name)                                                            \
-  template class BuyerAbility<AbilityData_##Name>;                                             \
-  std::unique_ptr<Ability> AbilityData_##Name::CreateImplementation(AbilityDataPtr data,       \
-                                                                    Unit& u) const {           \
-    return std::make_unique<Ability_##Name>(std::move(data), u);                               \
+#define PETSHOP_BUYER_FACTORY(Name)                                                               \
+  template class BuyerAbility<AbilityData_##Name>;                                                \
+  std::unique_ptr<Ability> AbilityData_##Name::CreateImplementation(AbilityDataPtr data, Unit& u) \
+      const {                                                                                     \
+    return std::make_unique<Ability_##Name>(std::move(data), u);                                  \
   }
 PETSHOP_BUYER_FACTORY(BuyerMoveAviary)
 PETSHOP_BUYER_FACTORY(BuyerTakePet)
@@ -74,7 +74,8 @@ void Ability_BuyerMoveAviary::Play() {
   std::vector<Aviary*> open;
   if (const Level* level = Level::Instance())
     for (const auto& av : level->Aviaries())
-      if (av && av->Stage() == AviaryStage::Open && av->Type() == buyer().Type) open.push_back(av.get());
+      if (av && av->Stage() == AviaryStage::Open && av->Type() == buyer().Type)
+        open.push_back(av.get());
   const auto chosen = Helper::Random(open);
   if (!chosen) return;  // nothing to walk to: the choice repeats next frame
   aviary = *chosen;
@@ -133,14 +134,17 @@ void Ability_BuyerTakePet::Play() {
 
 // ---- to the cash desk ----------------------------------------------------------------------
 
-bool Ability_BuyerMoveKassa::IsAvail() { return buyer().HasPet() && !buyer().IsNearKassa; }
+bool Ability_BuyerMoveKassa::IsAvail() {
+  return buyer().HasPet() && !buyer().IsNearKassa;
+}
 
 void Ability_BuyerMoveKassa::Play() {
   Ability::Play();
   const Level* level = Level::Instance();
   engine::SceneObject* point = level ? level->KassaMovePoint() : nullptr;
   if (!point) {
-    engine::Log::warning("Buyer '" + buyer().object().name() + "': the level has no kassaMovePoint");
+    engine::Log::warning("Buyer '" + buyer().object().name() +
+                         "': the level has no kassaMovePoint");
     return;
   }
   walk(point->transform().position(), dataExt->speed, [this] {
@@ -148,14 +152,17 @@ void Ability_BuyerMoveKassa::Play() {
     Buyer& b = buyer();
     b.IsNearKassa = true;
     if (const Level* l = Level::Instance())
-      if (engine::SceneObject* p = l->KassaMovePoint()) b.transform().setRotation(p->transform().rotation());
+      if (engine::SceneObject* p = l->KassaMovePoint())
+        b.transform().setRotation(p->transform().rotation());
   });
   isMoving = true;
 }
 
 // ---- paying --------------------------------------------------------------------------------
 
-bool Ability_BuyerGiveMoney::IsAvail() { return buyer().IsNearKassa && !buyer().IsGiveMoney; }
+bool Ability_BuyerGiveMoney::IsAvail() {
+  return buyer().IsNearKassa && !buyer().IsGiveMoney;
+}
 
 void Ability_BuyerGiveMoney::Play() {
   Ability::Play();
@@ -170,14 +177,17 @@ void Ability_BuyerGiveMoney::Play() {
 
 // ---- leaving -------------------------------------------------------------------------------
 
-bool Ability_BuyerMoveAway::IsAvail() { return buyer().IsGiveMoney; }
+bool Ability_BuyerMoveAway::IsAvail() {
+  return buyer().IsGiveMoney;
+}
 
 void Ability_BuyerMoveAway::Play() {
   Ability::Play();
   const Level* level = Level::Instance();
   engine::SceneObject* exit = level ? level->BuyerExitPoint() : nullptr;
   if (!exit) {
-    engine::Log::warning("Buyer '" + buyer().object().name() + "': the level has no buyerSpawnPoint");
+    engine::Log::warning("Buyer '" + buyer().object().name() +
+                         "': the level has no buyerSpawnPoint");
     return;
   }
   walk(exit->transform().position(), dataExt->speed, [this] {

@@ -12,7 +12,8 @@ namespace petshop {
 void AnimalPlace::SetCount(int v) {
   counter = v;
   if (counterText) counterText->text = std::to_string(v);
-  engine::MeshRenderer* r = model ? model->getComponentInChildren<engine::MeshRenderer>(true) : nullptr;
+  engine::MeshRenderer* r =
+      model ? model->getComponentInChildren<engine::MeshRenderer>(true) : nullptr;
   if (!removeMat) {
     removeMat = true;
     if (r && !r->materials.empty()) {
@@ -48,10 +49,16 @@ void AnimalPlace::RestoreData() {
   restored_ = true;
 }
 
-void AnimalPlace::start() { RestoreData(); }
+void AnimalPlace::start() {
+  RestoreData();
+}
 
-void AnimalPlace::onEnable() { Messenger::AddListener<PetGainData>(handler()); }
-void AnimalPlace::onDisable() { Messenger::RemoveListener<PetGainData>(handler()); }
+void AnimalPlace::onEnable() {
+  Messenger::AddListener<PetGainData>(handler());
+}
+void AnimalPlace::onDisable() {
+  Messenger::RemoveListener<PetGainData>(handler());
+}
 
 void AnimalPlace::OnPetGain(const PetGainData& data) {
   if (data.type == type) SetCount(counter + 1);

@@ -19,8 +19,12 @@ void GunMorpher::start() {
     originals.push_back(f && f->mesh ? f->mesh->vertices() : std::vector<engine::Vec3>{});
 }
 
-engine::Routine GunMorpher::MorphGather() { return MorphCrt(from, to); }
-engine::Routine GunMorpher::MorphFire() { return MorphCrt(to, from); }
+engine::Routine GunMorpher::MorphGather() {
+  return MorphCrt(from, to);
+}
+engine::Routine GunMorpher::MorphFire() {
+  return MorphCrt(to, from);
+}
 
 engine::Routine GunMorpher::MorphCrt(engine::Vec3 a, engine::Vec3 b) {
   const float r = size;
@@ -45,7 +49,8 @@ engine::Routine GunMorpher::MorphCrt(engine::Vec3 a, engine::Vec3 b) {
 
 void GunMorpher::Reset() {
   for (size_t i = 0; i < originals.size() && i < filters.size(); ++i)
-    if (engine::MeshRenderer* f = filters[i].get(); f && f->mesh) f->mesh->setVertices(originals[i]);
+    if (engine::MeshRenderer* f = filters[i].get(); f && f->mesh)
+      f->mesh->setVertices(originals[i]);
 }
 
 void GunMorpher::remapReferences(const engine::CloneMap& map) {

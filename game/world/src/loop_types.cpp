@@ -18,7 +18,8 @@ namespace {
 template <class T, class F>
 void registerAbility(const char* name, F&& more) {
   engine::registerDataAsset<T>(name, [&](auto& t) {
-    t.field("cooldownTime", &AbilityData::cooldownTime).field("animationTime", &AbilityData::animationTime);
+    t.field("cooldownTime", &AbilityData::cooldownTime)
+        .field("animationTime", &AbilityData::animationTime);
     more(t);
   });
 }
@@ -32,13 +33,15 @@ void RegisterLoopTypes() {
         .field("waitTimeMax", &AbilityData_BuyerMoveAviary::waitTimeMax);
   });
   registerAbility<AbilityData_BuyerTakePet>("AbilityData_BuyerTakePet", [](auto&) {});
-  registerAbility<AbilityData_BuyerMoveKassa>("AbilityData_BuyerMoveKassa",
-                                              [](auto& t) { t.field("speed", &AbilityData_BuyerMoveKassa::speed); });
+  registerAbility<AbilityData_BuyerMoveKassa>("AbilityData_BuyerMoveKassa", [](auto& t) {
+    t.field("speed", &AbilityData_BuyerMoveKassa::speed);
+  });
   registerAbility<AbilityData_BuyerGiveMoney>("AbilityData_BuyerGiveMoney", [](auto& t) {
     t.field("waitTime", &AbilityData_BuyerGiveMoney::waitTime);
   });
-  registerAbility<AbilityData_BuyerMoveAway>("AbilityData_BuyerMoveAway",
-                                             [](auto& t) { t.field("speed", &AbilityData_BuyerMoveAway::speed); });
+  registerAbility<AbilityData_BuyerMoveAway>("AbilityData_BuyerMoveAway", [](auto& t) {
+    t.field("speed", &AbilityData_BuyerMoveAway::speed);
+  });
 
   engine::registerComponent<Buyer>("Buyer", [](auto& t) {
     t.field("animator", &Unit::animator)
@@ -48,7 +51,9 @@ void RegisterLoopTypes() {
         .field("emojiGroup", &Buyer::emojiGroup);
   });
   engine::registerComponent<AnimalPlace>("AnimalPlace", [](auto& t) {
-    t.field("type", &AnimalPlace::type).field("model", &AnimalPlace::model).field("counterText", &AnimalPlace::counterText);
+    t.field("type", &AnimalPlace::type)
+        .field("model", &AnimalPlace::model)
+        .field("counterText", &AnimalPlace::counterText);
   });
   engine::registerComponent<TomatoSpawner>("TomatoSpawner", [](auto& t) {
     t.field("grownDelayMin", &TomatoSpawner::grownDelayMin)

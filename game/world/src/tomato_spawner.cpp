@@ -6,7 +6,9 @@
 
 namespace petshop {
 
-void TomatoSpawner::start() { Helper::Clear(transform()); }
+void TomatoSpawner::start() {
+  Helper::Clear(transform());
+}
 
 void TomatoSpawner::update() {
   // Children cleared on the first frame are only gone at the end of it.
@@ -15,7 +17,8 @@ void TomatoSpawner::update() {
     if (!c->destroying()) empty = false;
   if (!empty || grownCrt.running()) return;
   if (!tomatoTemplate) {
-    if (!warned_) engine::Log::warning("TomatoSpawner '" + object().path() + "': no tomatoTemplate");
+    if (!warned_)
+      engine::Log::warning("TomatoSpawner '" + object().path() + "': no tomatoTemplate");
     warned_ = true;
     return;
   }
@@ -29,9 +32,11 @@ engine::Routine TomatoSpawner::GrownCrt() {
   const engine::Vec3 target = o->transform().localScale();
   o->transform().setLocalScale(engine::Vec3(0));
   co_await engine::seconds(engine::gameRandom().range(grownDelayMin, grownDelayMax));
-  co_await Helper::Crt(engine::gameRandom().range(grownTimeMin, grownTimeMax), [tomato, target](float t) {
-    if (engine::SceneObject* g = tomato.get()) g->transform().setLocalScale(target * t);
-  });
+  co_await Helper::Crt(engine::gameRandom().range(grownTimeMin, grownTimeMax),
+                       [tomato, target](float t) {
+                         if (engine::SceneObject* g = tomato.get())
+                           g->transform().setLocalScale(target * t);
+                       });
   if (engine::SceneObject* g = tomato.get())
     if (Tomato* tm = g->getComponent<Tomato>()) tm->OnGrownComplete();
   grownCrt = {};

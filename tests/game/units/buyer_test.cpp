@@ -56,12 +56,8 @@ TEST(BuyerPayment, CoinsGrowByOneAndTheLastIsCut) {
     int cost;
     std::vector<int> coins;
   };
-  for (const Case& c : std::vector<Case>{{5, {1, 2, 2}},
-                                         {10, {1, 2, 3, 4}},
-                                         {12, {1, 2, 3, 4, 2}},
-                                         {1, {1}},
-                                         {0, {}},
-                                         {-3, {}}})
+  for (const Case& c : std::vector<Case>{
+           {5, {1, 2, 2}}, {10, {1, 2, 3, 4}}, {12, {1, 2, 3, 4, 2}}, {1, {1}}, {0, {}}, {-3, {}}})
     EXPECT_EQ(Buyer::PaymentSplit(c.cost), c.coins) << "cost " << c.cost;
 }
 
@@ -78,7 +74,8 @@ class BuyerTest : public engine::testing::EngineTest {
     moveAviary = std::make_shared<AbilityData_BuyerMoveAviary>();
     moveAviary->waitTimeMin = moveAviary->waitTimeMax = 1;
     life = {std::make_shared<AbilityData_BuyerTakePet>(), moveAviary,
-            std::make_shared<AbilityData_BuyerMoveKassa>(), std::make_shared<AbilityData_BuyerGiveMoney>(),
+            std::make_shared<AbilityData_BuyerMoveKassa>(),
+            std::make_shared<AbilityData_BuyerGiveMoney>(),
             std::make_shared<AbilityData_BuyerMoveAway>()};
     wait = std::make_shared<AbilityData_Wait>();
     wait->animation = "Idle";
@@ -192,7 +189,8 @@ TEST_F(BuyerTest, LivesThroughTheFiveAbilitiesInOrder) {
   EXPECT_EQ(kassa->pile->AllItems().size(), 0u) << "one second's wait before the first coin";
   stepSeconds(1.5);
   std::vector<int> values;
-  for (engine::SceneObject* c : kassa->pile->AllItems()) values.push_back(c->getComponent<Coin>()->Value);
+  for (engine::SceneObject* c : kassa->pile->AllItems())
+    values.push_back(c->getComponent<Coin>()->Value);
   std::sort(values.begin(), values.end());
   EXPECT_EQ(values, (std::vector<int>{1, 2, 2, 3, 4}));
   EXPECT_EQ(kassa->Balance(), 12);
@@ -270,7 +268,7 @@ TEST_F(BuyerTest, EmojiFadesInAtAnEmptyAviaryAndOutWithAPet) {
   EXPECT_FLOAT_EQ(b->emojiGroup->alpha, 1);
 
   penPet();
-  arrive(b);  // the next standing place
+  arrive(b);          // the next standing place
   stepSeconds(1.05);  // it takes the pet as soon as its wait is over
   ASSERT_TRUE(b->HasPet());
   EXPECT_FALSE(b->ShowEmoji());

@@ -45,7 +45,9 @@ class LoopWorldTest : public engine::testing::EngineTest {
     Messenger::Handlers().clear();
     EngineTest::TearDown();
   }
-  engine::SceneObject* shown(engine::SceneObject* parent, const char* name) { return create(name, parent); }
+  engine::SceneObject* shown(engine::SceneObject* parent, const char* name) {
+    return create(name, parent);
+  }
 
   Aviary* makeAviary(const std::string& guid, Aviary* prev, PetType type = PetType::Cat) {
     auto* o = create("Aviary " + guid);
@@ -62,8 +64,10 @@ class LoopWorldTest : public engine::testing::EngineTest {
   }
   static std::string shownParts(const Aviary* av) {
     std::string s;
-    for (auto [obj, c] : {std::pair{av->model.get(), 'M'}, {av->buildPlace.get(), 'B'},
-                          {av->lockPlace.get(), 'L'}, {av->iconPlace.get(), 'I'}})
+    for (auto [obj, c] : {std::pair{av->model.get(), 'M'},
+                          {av->buildPlace.get(), 'B'},
+                          {av->lockPlace.get(), 'L'},
+                          {av->iconPlace.get(), 'I'}})
       if (obj->activeSelf()) s += c;
     return s;
   }
@@ -88,7 +92,8 @@ TEST_F(LoopWorldTest, ChainOpensOneAviaryAfterAnother) {
   level->aviaries = {a, b, c};
   EXPECT_EQ(a->Stage(), S::None);
   step();
-  EXPECT_EQ((std::vector{a->Stage(), b->Stage(), c->Stage()}), (std::vector{S::Build, S::Closed, S::Closed}));
+  EXPECT_EQ((std::vector{a->Stage(), b->Stage(), c->Stage()}),
+            (std::vector{S::Build, S::Closed, S::Closed}));
   EXPECT_EQ(shownParts(a), "BI") << "a plot with its price sign";
   EXPECT_EQ(shownParts(b), "BL") << "a plot with the lock";
   EXPECT_EQ(a->costText->text, "10<sprite index=0>");
@@ -96,7 +101,8 @@ TEST_F(LoopWorldTest, ChainOpensOneAviaryAfterAnother) {
   a->SpendToBuild = 10;
   a->SetStage(S::Open);
   level->CheckAviaryStages();
-  EXPECT_EQ((std::vector{a->Stage(), b->Stage(), c->Stage()}), (std::vector{S::Open, S::Build, S::Closed}));
+  EXPECT_EQ((std::vector{a->Stage(), b->Stage(), c->Stage()}),
+            (std::vector{S::Open, S::Build, S::Closed}));
   EXPECT_EQ(shownParts(a), "M");
   EXPECT_EQ(shownParts(b), "BI");
   EXPECT_EQ(a->costText->text, "0<sprite index=0>");
@@ -112,7 +118,8 @@ TEST_F(LoopWorldTest, PaidOffBeforeARestartOpensWhateverItsPredecessor) {
   Aviary* c = makeAviary("c", b);
   level->aviaries = {a, b, c};
   step();
-  EXPECT_EQ((std::vector{a->Stage(), b->Stage(), c->Stage()}), (std::vector{S::Build, S::Closed, S::Open}));
+  EXPECT_EQ((std::vector{a->Stage(), b->Stage(), c->Stage()}),
+            (std::vector{S::Build, S::Closed, S::Open}));
   EXPECT_EQ(b->costText->text, "6<sprite index=0>");
   b->SpendToBuild = 7;
   b->StoreData();
@@ -192,7 +199,8 @@ TEST_F(LoopWorldTest, FullAviaryLeavesFollowingPetsWithTheHeroAndDisplaysCount) 
   EXPECT_EQ(hero->NearAviary(), av);
   EXPECT_EQ(catDisplay->Count(), 2);
   EXPECT_EQ(dogDisplay->Count(), 0);
-  EXPECT_EQ(events, std::vector<std::string>{"Collection Zone_Cat"}) << "once, at the first delivery";
+  EXPECT_EQ(events, std::vector<std::string>{"Collection Zone_Cat"})
+      << "once, at the first delivery";
 }
 
 // ---- the message bus ----------------------------------------------------------------------

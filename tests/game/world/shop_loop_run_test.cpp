@@ -111,7 +111,8 @@ TEST_F(ShopLoopRunTest, TameDeliverSellAndCollect) {
         best = t;
     return best;
   };
-  ASSERT_TRUE(waitFor([&] { return nearestRipe() != nullptr; }, 10)) << "tomatoes ripen in the open bed";
+  ASSERT_TRUE(waitFor([&] { return nearestRipe() != nullptr; }, 10))
+      << "tomatoes ripen in the open bed";
   ASSERT_TRUE(steer(
       [&] {
         Tomato* t = nearestRipe();
@@ -143,7 +144,8 @@ TEST_F(ShopLoopRunTest, TameDeliverSellAndCollect) {
   engine::Ref<Pet> tamedRef = tamed;
 
   // Deliver: walk into the pen.
-  ASSERT_TRUE(steer([&] { return pen->transform().position(); }, [&] { return hero->FollowPets.empty(); }, 40));
+  ASSERT_TRUE(steer([&] { return pen->transform().position(); },
+                    [&] { return hero->FollowPets.empty(); }, 40));
   ASSERT_EQ(pen->PetCount(), 1);
 
   // A buyer comes for it and pays at the desk; the hero waits beside the pen.
@@ -161,7 +163,8 @@ TEST_F(ShopLoopRunTest, TameDeliverSellAndCollect) {
   for (engine::SceneObject* c : kassa->object().children())
     if (c->name() == "Trigger") mat = c;
   ASSERT_TRUE(mat);
-  ASSERT_TRUE(steer([&] { return mat->transform().position(); }, [&] { return hero->Balance() > before; }, 40));
+  ASSERT_TRUE(steer([&] { return mat->transform().position(); },
+                    [&] { return hero->Balance() > before; }, 40));
   EXPECT_EQ(hero->Balance(), before + cost) << "the balance rises by the pet's cost";
 
   // The buyer leaves with the pet.

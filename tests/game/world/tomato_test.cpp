@@ -51,7 +51,8 @@ TEST_F(TomatoTest, PickupTimerRestartsOnReentryAndWaitsForRoom) {
   EXPECT_EQ(hero->GatherCount(), 1);
   stepSeconds(0.6);
   EXPECT_NEAR(tomato->pickupTimer, 0.4f, 0.051f);
-  EXPECT_LE(glm::length(tomato->transform().localPosition()), tomato->pickupDisplaceMod + 1e-6f) << "shakes";
+  EXPECT_LE(glm::length(tomato->transform().localPosition()), tomato->pickupDisplaceMod + 1e-6f)
+      << "shakes";
   tomato->OnVisionLeave(*cone);
   stepSeconds(0.3);
   EXPECT_NEAR(tomato->pickupTimer, 0.4f, 0.051f) << "no countdown out of the cone";
@@ -76,7 +77,8 @@ TEST_F(TomatoTest, SpawnerGrowsOneTomatoAtATime) {
   auto* spawner = o->addComponent<TomatoSpawner>();
   spawner->tomatoTemplate = std::make_shared<engine::Template>(
       "test/Tomato", "test/Tomato.json",
-      engine::DataJson::parse(R"({"name":"Tomato","scale":[2,2,2],"components":[{"type":"Tomato"}]})"));
+      engine::DataJson::parse(
+          R"({"name":"Tomato","scale":[2,2,2],"components":[{"type":"Tomato"}]})"));
   step(2);
   ASSERT_EQ(o->childCount(), 1u) << "the leftover is gone, one tomato grows";
   Tomato* t = o->child(0)->getComponent<Tomato>();

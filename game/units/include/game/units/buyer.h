@@ -28,7 +28,7 @@ class Buyer : public Unit {
   engine::Ref<engine::ui::CanvasGroup> emojiGroup;  // the bubble over its head; may be empty
 
   // ---- run time ----
-  PetType Type = PetType::Hamster;  // the wanted kind; set by the level before the buyer starts
+  PetType Type = PetType::Hamster;      // the wanted kind; set by the level before the buyer starts
   engine::Ref<petshop::Aviary> Aviary;  // the aviary it last arrived at
   engine::Ref<petshop::Pet> Pet;        // the pet it took
   bool IsNearKassa = false;             // arrived at the cash desk

@@ -17,8 +17,8 @@ class Buyer;
 
 class AbilityData_BuyerMoveAviary : public AbilityData {
  public:
-  float speed = 2;                           // units per second
-  float waitTimeMin = 2, waitTimeMax = 2;    // seconds spent looking at the aviary
+  float speed = 2;                         // units per second
+  float waitTimeMin = 2, waitTimeMax = 2;  // seconds spent looking at the aviary
   std::unique_ptr<Ability> CreateImplementation(AbilityDataPtr data, Unit& u) const override;
 };
 

@@ -23,16 +23,16 @@ namespace petshop {
 class AnimalPlace : public engine::Component, public ISaveable {
  public:
   // ---- authored ----
-  PetType type = PetType::Hamster;             // the kind it counts
-  engine::Ref<engine::SceneObject> model;      // its first renderer below is the one changed
+  PetType type = PetType::Hamster;         // the kind it counts
+  engine::Ref<engine::SceneObject> model;  // its first renderer below is the one changed
   engine::Ref<engine::ui::WorldLabel> counterText;
 
   // ---- run time ----
   int counter = 0;
-  bool removeMat = false;  // the renderer's first material has been taken off
-  bool addMat = false;     // ... and put back
+  bool removeMat = false;                 // the renderer's first material has been taken off
+  bool addMat = false;                    // ... and put back
   std::shared_ptr<engine::Material> mat;  // the taken material
-  bool loadMode = false;   // restoring: no analytics
+  bool loadMode = false;                  // restoring: no analytics
 
   int Count() const { return counter; }
   // Shows v; the first call takes the model's first material off, the first positive count
@@ -52,7 +52,9 @@ class AnimalPlace : public engine::Component, public ISaveable {
  private:
   void OnPetGain(const PetGainData& data);
   bool restored_ = false;
-  Messenger::Callback<PetGainData> handler() { return Messenger::Callback<PetGainData>::bind(this, &AnimalPlace::OnPetGain); }
+  Messenger::Callback<PetGainData> handler() {
+    return Messenger::Callback<PetGainData>::bind(this, &AnimalPlace::OnPetGain);
+  }
 };
 
 }  // namespace petshop
