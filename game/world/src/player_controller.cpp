@@ -68,6 +68,7 @@ void PlayerController::onDestroy() {
 // ---- balance and counters --------------------------------------------------------------------
 
 void PlayerController::SetBalance(int v) {
+  balanceSet_ = true;
   if (v == balance_) return;
   balance_ = v;
   OnBalanceChange();
@@ -380,6 +381,9 @@ void PlayerController::CollectCoins() {
 // ---- saving ---------------------------------------------------------------------------------
 
 void PlayerController::StoreData() {
+  // A save before the first frame (a focus change while the level loads) must not overwrite
+  // the balance that has not been read yet.
+  if (!balanceSet_) return;
   // Coins lying on the desk belong to the hero once the game is closed: the stored balance
   // counts them. Coins already flying to him were credited when they took off.
   int onDesk = 0;

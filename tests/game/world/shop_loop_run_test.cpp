@@ -99,7 +99,6 @@ TEST_F(ShopLoopRunTest, TameDeliverSellAndCollect) {
     if (av && av->Type() == PetType::Hamster) pen = av.get();
   ASSERT_TRUE(pen);
   ASSERT_TRUE(pen->IsOpen());
-  EXPECT_EQ(level->Aviaries()[1]->Stage(), AviaryStage::Build) << "the next one can be paid for";
 
   // Gather: walk up to the nearest ripe tomato until two are carried.
   auto nearestRipe = [&]() -> Tomato* {

@@ -139,6 +139,7 @@ class PlayerController : public engine::Component, public ISaveable {
   void ShowGun(bool on);
 
   int balance_ = 0;
+  bool balanceSet_ = false;  // restored or set: from then on it may be stored
   int gatherCount_ = 0;
   int fireCount_ = 0;
   engine::Ref<Aviary> nearAviary_;
