@@ -287,6 +287,44 @@ TEST_F(PetTest, JumpsIntoTheAviaryOnAnArcThenLivesThere) {
   EXPECT_EQ(pet->CurrentAI().CurrentAbility()->dataPtr(), sit) << "the aviary list runs";
 }
 
+TEST_F(PetTest, WildPetFleesWhileTheHeroIsCloseThenWandersAgain) {
+  auto* zoneObj = create("Zone");
+  testing::addBoxCollider(*zoneObj, {10, 1, 10});
+  auto* aiZone = zoneObj->addComponent<AIZone>();
+  auto* zone = zoneObj->addComponent<SpawnZone>();
+  world.heroPos = {20, 0, 0};
+  auto run = std::make_shared<AbilityData_PetRunAway>();
+  run->alarmDist = 3;
+  run->speed = 4;
+  auto walk = std::make_shared<AbilityData_PetWalkZone>();
+  walk->speed = 1;
+  Pet* pet = makePet({0, 0, 0});
+  pet->startAbilities = {run, walk, wait};
+  pet->SetSpawnZone(zone);
+  step();
+  stepSeconds(0.75);
+  auto current = [&] { return pet->CurrentAI().CurrentAbility()->dataPtr(); };
+  const auto& points = aiZone->Points();
+  auto isZonePoint = [&](Vec3 p) {
+    return std::find(points.begin(), points.end(), p) != points.end();
+  };
+  ASSERT_EQ(current(), walk) << "hero far away: calm wandering";
+  EXPECT_TRUE(isZonePoint(pet->GetMoveAgent()->Agent()->destination()));
+
+  world.heroPos = {-2, 0, 0};  // the hero runs up from the west
+  stepSeconds(0.25);
+  ASSERT_EQ(current(), run) << "the wander ends at its next check";
+  EXPECT_EQ(pet->GetMoveAgent()->Agent()->destination(),
+            Ability_PetRunAway::FleePoint(
+                static_cast<Ability_PetRunAway*>(pet->CurrentAI().CurrentAbility())->FreePoints(),
+                pet->transform().position(), world.heroPos));
+  EXPECT_GT(pet->GetMoveAgent()->Agent()->destination().x, 0) << "away from the hero";
+
+  world.heroPos = {20, 0, 0};
+  stepSeconds(0.25);
+  EXPECT_EQ(current(), walk) << "out of range: back to wandering";
+}
+
 TEST(PetRunAwayTest, FleePointLiesMostDirectlyAwayFromTheHero) {
   const Vec3 hero(0, 0, 0), pet(1, 0, 0);
   struct Case {
