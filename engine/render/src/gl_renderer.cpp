@@ -432,7 +432,7 @@ class GlRenderer final : public Renderer {
       const SceneObject& o = mr->object();
       if (!(cam.cullingMask & (1u << uint32_t(o.layer())))) continue;
       const Mat4& model = o.transform().localToWorld();
-      const Bounds b = mr->mesh->bounds();
+      const MeshBounds b = mr->mesh->bounds();
       const Vec3 centre = Vec3(model * Vec4(b.center(), 1));
       const float scale = std::max(
           {glm::length(Vec3(model[0])), glm::length(Vec3(model[1])), glm::length(Vec3(model[2]))});

@@ -22,7 +22,8 @@ struct SubMesh {
   friend bool operator==(const SubMesh&, const SubMesh&) = default;
 };
 
-struct Bounds {
+// Axis-aligned box of a mesh's vertices, in the mesh's own space.
+struct MeshBounds {
   Vec3 min{0, 0, 0};
   Vec3 max{0, 0, 0};
   Vec3 center() const { return (min + max) * 0.5f; }
@@ -67,7 +68,7 @@ class Mesh {
   // Area-weighted vertex normals from the triangles of every sub-mesh. A vertex that no
   // triangle uses keeps its normal, or gets (0, 1, 0) when it has none.
   void recalculateNormals();
-  Bounds bounds() const { return bounds_; }
+  MeshBounds bounds() const { return bounds_; }
   // Everything gone: no vertices, no triangles, no sub-meshes.
   void clear();
 
@@ -96,7 +97,7 @@ class Mesh {
   std::vector<Vec2> uvs_;
   std::vector<uint32_t> indices_;
   std::vector<SubMesh> subMeshes_;
-  Bounds bounds_;
+  MeshBounds bounds_;
   uint32_t maxIndex_ = 0;
   uint64_t version_ = 1;
 };
