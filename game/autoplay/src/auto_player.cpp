@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <limits>
 
 #include "engine/ui/joystick.h"
@@ -68,6 +69,9 @@ AutoPlayer* AutoPlayer::Install() {
   engine::SceneObject* o = eng.createObject("AutoPlayer");
   eng.markPersistent(*o);
   AutoPlayer* p = o->addComponent<AutoPlayer>();
+  // PETSHOP_AUTOPLAY_TRACE=1 logs every change of plan, to see where a run loses time.
+  const char* trace = std::getenv("PETSHOP_AUTOPLAY_TRACE");
+  p->trace_ = trace && *trace && *trace != '0';
   g_instance = p;
   return p;
 }
@@ -110,29 +114,29 @@ void AutoPlayer::Think() {
     if (score < best) best = score, goal = g, target = where, stop = stopAt;
   };
 
-  // 1. A price sign that the balance covers: go and stand on it until it opens. A place
-  //    already being paid for keeps the hero there while coins last.
+  // 1. A price sign that the balance covers: go and stand on it until it opens. Only whole
+  //    prices: the payment steps grow, and a balance smaller than the step pays nothing.
   for (const auto& r : level->Aviaries()) {
     Aviary* a = r.get();
     if (!a || a->Stage() != AviaryStage::Build) continue;
     const int owed = a->BuildCost() - a->SpendToBuild;
-    const bool started = a->SpendToBuild > 0;
-    if (owed <= balance || (started && balance > 0))
+    if (owed <= balance)
       consider(Goal::Build, penFront(*a), 0.15f, flatDistance(me, a->transform().position()));
   }
   for (TomatoHub* h : engine::Engine::get().findAll<TomatoHub>()) {
     if (h->Mode() != TomatoHubMode::Build) continue;
     const int owed = h->BuildCost() - h->SpendToBuild;
-    if (owed <= balance || (h->SpendToBuild > 0 && balance > 0))
+    if (owed <= balance)
       consider(Goal::Build, h->transform().position(), 0.15f, flatDistance(me, h->transform().position()));
   }
 
-  // The open pens by kind, for delivering and for telling which wild pets can be tamed.
+  // The nearest open pen of a kind with room left (a full pen takes no pet; its buyers make
+  // room again).
   auto penFor = [&](PetType t) -> Aviary* {
     Aviary* found = nullptr;
     float d = std::numeric_limits<float>::max();
     for (const auto& r : level->Aviaries())
-      if (Aviary* a = r.get(); a && a->Stage() == AviaryStage::Open && a->Type() == t)
+      if (Aviary* a = r.get(); a && a->Stage() == AviaryStage::Open && a->Type() == t && a->PetCount() < a->capacity)
         if (float da = flatDistance(me, a->transform().position()); da < d) d = da, found = a;
     return found;
   };
@@ -147,8 +151,11 @@ void AutoPlayer::Think() {
     if (hero->CanTame() || tomatoes > 0)
       for (Pet* p : engine::Engine::get().findAll<Pet>()) {
         if (p->IsTamed || !p->CanTame()) continue;
-        if (float d = flatDistance(me, p->transform().position()); d < wildDist) wildDist = d, wild = p;
+        float d = flatDistance(me, p->transform().position());
+        if (p == chase_.get()) d -= 1.5f;  // keep after the pet already chased unless one is much nearer
+        if (d < wildDist) wildDist = d, wild = p;
       }
+    chase_ = wild;
     // Ripe tomatoes, nearest first.
     Tomato* ripe = nullptr;
     float ripeDist = std::numeric_limits<float>::max();
@@ -161,16 +168,23 @@ void AutoPlayer::Think() {
       if (Pet* p = f.get())
         if ((home = penFor(p->type))) break;
 
+    // A round: stock up on tomatoes, tame as many pets as there are tomatoes and room, lead
+    // them home, collect the desk on the way when it is worth it.
     const bool full = followers >= hero->PetCapacity();
-    if (home && (full || (followers > 0 && (tomatoes == 0 || !wild)))) {
+    const int room = hero->PetCapacity() - followers;
+    const int wanted = std::min(hero->maxTomatos, std::max(room, 1));
+    const bool stockingUp = ripe && hero->CanPickupTomato() && tomatoes < wanted &&
+                            (goal_ == Goal::Gather || tomatoes == 0);
+    if (home && (full || (followers > 0 && ((tomatoes == 0 && !ripe) || !wild)))) {
       consider(Goal::Deliver, penFront(*home), 0.2f, 0);
-    } else if (kassa && onDesk >= collectAt) {
+    } else if (kassa && onDesk >= collectAt && followers == 0 && tomatoes == 0) {
       consider(Goal::Collect, deskSpot(*kassa), 0.2f, 0);
-    } else if (ripe && (tomatoes == 0 || (!wild && hero->CanPickupTomato()))) {
-      const engine::Vec3 tp = ripe->transform().position();
-      consider(Goal::Gather, tp, gatherDistance, 0);
+    } else if (stockingUp) {
+      consider(Goal::Gather, ripe->transform().position(), gatherDistance, 0);
     } else if (wild && tomatoes > 0 && !full) {
       consider(Goal::Tame, wild->transform().position(), tameDistance, 0);
+    } else if (ripe && hero->CanPickupTomato() && !full) {
+      consider(Goal::Gather, ripe->transform().position(), gatherDistance, 0);
     } else if (home) {
       consider(Goal::Deliver, penFront(*home), 0.2f, 0);
     } else if (kassa && onDesk > 0) {
@@ -179,12 +193,17 @@ void AutoPlayer::Think() {
   }
 
   // Inside a pen the way to anywhere else starts at its open side.
-  if (goal != Goal::Idle && goal != Goal::Deliver)
+  if (goal != Goal::Idle)
     if (const Aviary* pen = penAround(*level, me)) {
       const engine::Vec3 local = pen->transform().inverseTransformPoint(target);
       if (std::abs(local.x) > 1.5f || std::abs(local.z) > 1.5f) target = penFront(*pen), stop = 0.3f;
     }
 
+  if ((goal != goal_ || flatDistance(target, target_) > 1.0f) && trace_)
+    engine::Log::info("autoplay " + std::to_string(int(engine::gameTime().time)) + "s: " + GoalName(goal) + " at (" +
+                      std::to_string(target.x) + ", " + std::to_string(target.z) + ") from (" + std::to_string(me.x) +
+                      ", " + std::to_string(me.z) + "), balance " + std::to_string(balance) + ", tomatoes " +
+                      std::to_string(tomatoes) + ", followers " + std::to_string(followers));
   if (goal != goal_) progressTimer_ = 0, lastCheckDist_ = flatDistance(me, target), stuckCount_ = 0;
   goal_ = goal;
   target_ = target;

@@ -12,13 +12,15 @@
 
 namespace petshop {
 
+class Pet;
+
 class AutoPlayer : public engine::Component {
  public:
   enum class Goal { Idle, Build, Collect, Deliver, Gather, Tame };
 
   float thinkInterval = 0.2f;   // seconds between two decisions
   float tameDistance = 1.4f;    // stands this far from a pet while the gun aims
-  float gatherDistance = 0.3f;  // walks this close to a tomato while it is gathered
+  float gatherDistance = 0.8f;  // stands this far from a tomato while it is gathered
   float stuckTime = 1.0f;       // seconds of little progress before stepping aside
   int collectAt = 10;           // coins on the desk worth a walk when nothing else calls
 
@@ -49,6 +51,8 @@ class AutoPlayer : public engine::Component {
   float sidestepTimer_ = 0;
   float sidestepSign_ = 1;
   int stuckCount_ = 0;
+  bool trace_ = false;
+  engine::Ref<Pet> chase_;  // the wild pet being approached
 };
 
 }  // namespace petshop
