@@ -111,6 +111,7 @@ void Engine::step(float unscaledDelta) {
   t.time += t.deltaTime;
   clock_->advance(unscaledDelta);
   routines_.setClock(t.time, t.unscaledTime);
+  routines_.setFrame(t.frameCount);
 
   // 1. platform events
   for (size_t i = 0; i < systems_.size(); ++i) systems_[i]->pollEvents();

@@ -101,7 +101,7 @@ void RoutineScheduler::enqueue(RoutineState& s) {
   ++s.waitToken;
   std::shared_ptr<RoutineState> owner = s.self.lock();
   if (!owner) return;
-  Entry e{std::move(owner), s.waitToken};
+  Entry e{std::move(owner), s.waitToken, frame_};
   switch (s.wait) {
     case WaitKind::FixedStep: fixedQueue_.push_back(std::move(e)); break;
     case WaitKind::EndOfFrame: endQueue_.push_back(std::move(e)); break;
@@ -178,6 +178,10 @@ void RoutineScheduler::runFramePass(double scaledTime, double unscaledTime) {
   for (auto& e : queue) {
     RoutineState& s = *e.state;
     if (s.finished || e.token != s.waitToken) continue;
+    if (e.frame >= frame_) {  // started waiting during this frame
+      waiting.push_back(std::move(e));
+      continue;
+    }
     bool ready = false;
     try {
       switch (s.wait) {

@@ -266,3 +266,34 @@ TEST_F(RoutineTest, RoutinesStartedDuringThePassWaitForTheNextFrame) {
 
 }  // namespace
 }  // namespace engine
+
+namespace engine {
+namespace {
+
+class StartsInUpdate : public Component {
+ public:
+  std::vector<uint64_t> frames;
+  bool started = false;
+  void update() override {
+    if (started) return;
+    started = true;
+    startRoutine(Body(this));
+  }
+  static Routine Body(StartsInUpdate* self) {
+    auto& t = Engine::get().time();
+    self->frames.push_back(t.frameCount);
+    co_await nextFrame();
+    self->frames.push_back(t.frameCount);
+    co_await seconds(0);
+    self->frames.push_back(t.frameCount);
+  }
+};
+
+TEST_F(RoutineTest, ARoutineStartedInUpdateWaitsForTheNextFrame) {
+  auto* c = create("o")->addComponent<StartsInUpdate>();
+  step(4);
+  EXPECT_EQ(c->frames, (std::vector<uint64_t>{1, 2, 3}));
+}
+
+}  // namespace
+}  // namespace engine

@@ -379,7 +379,7 @@ TEST_F(SpawnZoneTest, StartsFullOnZonePointsEvenWhenAddedBeforeItsZone) {
   auto* z = o->addComponent<SpawnZone>();  // starts before the zone builds its points
   z->spawnData = {{cat, 3}, {dog, 2}, {dog, 0}};
   o->addComponent<AIZone>();
-  step();
+  step(2);  // the zone's start routine waits one frame for the points
   EXPECT_EQ(count(*z, PetType::Cat), 3);
   EXPECT_EQ(count(*z, PetType::dog), 2);
   const auto& points = z->GetAIZone()->Points();

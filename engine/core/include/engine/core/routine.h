@@ -199,6 +199,9 @@ class RoutineScheduler {
   void resume(const std::shared_ptr<detail::RoutineState>& s);
   std::shared_ptr<detail::RoutineState> startChild(detail::RoutineState& parent, Routine::Handle h);
   void setClock(double scaledTime, double unscaledTime) { now_ = scaledTime, realNow_ = unscaledTime; }
+  // The frame being run; a routine that waits for a frame, a time or a condition is looked at
+  // again only in a later frame than the one it started waiting in.
+  void setFrame(uint64_t frame) { frame_ = frame; }
   double now() const { return now_; }
   double realNow() const { return realNow_; }
 
@@ -206,6 +209,7 @@ class RoutineScheduler {
   struct Entry {
     std::shared_ptr<detail::RoutineState> state;
     uint32_t token;
+    uint64_t frame;  // the frame it was queued in: frame waits look at it from the next one on
   };
   void finish(const std::shared_ptr<detail::RoutineState>& s);
   static void destroyFrame(detail::RoutineState& s);
@@ -213,6 +217,7 @@ class RoutineScheduler {
   std::vector<Entry> frameQueue_, fixedQueue_, endQueue_;
   std::vector<std::shared_ptr<detail::RoutineState>> hostless_;
   double now_ = 0, realNow_ = 0;
+  uint64_t frame_ = 0;
 };
 
 }  // namespace engine
