@@ -6,6 +6,9 @@
 #include <limits>
 
 #include "engine/ui/joystick.h"
+#include "engine/ui/selectable.h"
+#include "game/ui/ui_main.h"
+#include "game/ui/well_done_panel.h"
 #include "game/units/pet.h"
 #include "game/world/aviary.h"
 #include "game/world/facade.h"
@@ -84,6 +87,18 @@ void AutoPlayer::Hold(engine::Vec2 stick) {
 
 void AutoPlayer::update() {
   const float dt = engine::gameTime().deltaTime;
+  // A pop-up panel waits for its button: read it for a moment, then press it.
+  if (UIMain* ui = UIMain::main()) {
+    WellDonePanel* panel = ui->wellDonePanel.get();
+    if (panel && panel->object().activeInHierarchy()) {
+      Hold({0, 0});
+      panelTimer_ += dt;
+      if (panelTimer_ >= panelReadTime)
+        if (engine::ui::Button* b = panel->confirmButton.get()) b->click();
+      return;
+    }
+  }
+  panelTimer_ = 0;
   thinkTimer_ -= dt;
   if (thinkTimer_ <= 0) {
     thinkTimer_ = thinkInterval;

@@ -23,6 +23,7 @@ class AutoPlayer : public engine::Component {
   float gatherDistance = 0.8f;  // stands this far from a tomato while it is gathered
   float stuckTime = 1.0f;       // seconds of little progress before stepping aside
   int collectAt = 10;           // coins on the desk worth a walk when nothing else calls
+  float panelReadTime = 1.5f;   // seconds a pop-up panel is looked at before its button is pressed
 
   Goal goal() const { return goal_; }
   static const char* GoalName(Goal g);
@@ -44,6 +45,7 @@ class AutoPlayer : public engine::Component {
   engine::Vec3 target_{0, 0, 0};
   float stopDistance_ = 0.2f;
   float thinkTimer_ = 0;
+  float panelTimer_ = 0;
   // Getting unstuck: progress is measured over `stuckTime`; a sidestep lasts a little while.
   engine::Vec3 lastCheckPos_{0, 0, 0};
   float lastCheckDist_ = 0;
