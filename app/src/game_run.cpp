@@ -9,6 +9,8 @@
 #include "game/world/loop_types.h"
 #include "game/world/player_controller.h"
 #include "game/world/world_types.h"
+#include "quarn/analytics/analytics_firebase.h"
+#include "quarn/analytics/analytics_manager.h"
 #include "quarn/core/startup.h"
 
 namespace petshop {
@@ -19,6 +21,9 @@ void registerGameTypes() {
 }
 
 GameStart startGame(engine::Engine& eng, const std::string& scene) {
+  Quarn::RegisterCoreStartupRoutines();
+  Quarn::RegisterAnalyticsStartupRoutines();
+  Quarn::AnalyticsManager::EnsureAttached();  // screen views from the first scene change on
   Quarn::StartupRoutines::Register("PlayerData.Init", Quarn::StartupPhase::BeforeFirstScene,
                                    [] { PlayerData::Init(); });
   Quarn::StartupRoutines::Run(Quarn::StartupPhase::BeforeFirstScene);
@@ -29,6 +34,7 @@ GameStart startGame(engine::Engine& eng, const std::string& scene) {
     return {"--scene " + target + ": not in the build list (assets/build.json)", true};
   // The framework's scene loader takes over this hand-over once it exists.
   if (!scenes.loadScene("InitScene")) return {"the first scene (InitScene) could not be loaded"};
+  Quarn::StartupRoutines::Run(Quarn::StartupPhase::AfterFirstScene);
   if (target != "InitScene" && !scenes.loadScene(target))
     return {"scene " + target + " could not be loaded (see the log above)"};
   return {};
