@@ -32,7 +32,9 @@ float flatDistance(const engine::Vec3& a, const engine::Vec3& b) {
 // its open side (the pen's local +z), where buyers and the hero come in.
 // The trigger reaches 2 units out and the fence stands at 1.5; the hero's capsule (radius 0.3)
 // still touches the trigger from 2.05 without touching the fence.
-engine::Vec3 penFront(const Aviary& a) { return a.transform().transformPoint({0, 0, 2.05f}); }
+engine::Vec3 penFront(const Aviary& a) {
+  return a.transform().transformPoint({0, 0, 2.05f});
+}
 
 // An open pen the hero stands in (he can only leave through its open side).
 const Aviary* penAround(const Level& level, const engine::Vec3& p) {
@@ -45,7 +47,9 @@ const Aviary* penAround(const Level& level, const engine::Vec3& p) {
 }
 
 // The cash desk's trigger lies on the desk's customer-free side (its local -z).
-engine::Vec3 deskSpot(const Kassa& k) { return k.transform().transformPoint({0, 0, -1.6f}); }
+engine::Vec3 deskSpot(const Kassa& k) {
+  return k.transform().transformPoint({0, 0, -1.6f});
+}
 
 int liveFollowers(const PlayerController& hero) {
   return int(std::count_if(hero.FollowPets.begin(), hero.FollowPets.end(),
@@ -56,12 +60,18 @@ int liveFollowers(const PlayerController& hero) {
 
 const char* AutoPlayer::GoalName(Goal g) {
   switch (g) {
-    case Goal::Idle: return "idle";
-    case Goal::Build: return "build";
-    case Goal::Collect: return "collect";
-    case Goal::Deliver: return "deliver";
-    case Goal::Gather: return "gather";
-    case Goal::Tame: return "tame";
+    case Goal::Idle:
+      return "idle";
+    case Goal::Build:
+      return "build";
+    case Goal::Collect:
+      return "collect";
+    case Goal::Deliver:
+      return "deliver";
+    case Goal::Gather:
+      return "gather";
+    case Goal::Tame:
+      return "tame";
   }
   return "?";
 }
@@ -79,7 +89,9 @@ AutoPlayer* AutoPlayer::Install() {
   return p;
 }
 
-void AutoPlayer::onDisable() { Hold({0, 0}); }
+void AutoPlayer::onDisable() {
+  Hold({0, 0});
+}
 
 void AutoPlayer::Hold(engine::Vec2 stick) {
   if (engine::ui::Joystick* j = Facade::GameJoystick()) j->setOverride(stick);
@@ -142,7 +154,8 @@ void AutoPlayer::Think() {
     if (h->Mode() != TomatoHubMode::Build) continue;
     const int owed = h->BuildCost() - h->SpendToBuild;
     if (owed <= balance)
-      consider(Goal::Build, h->transform().position(), 0.15f, flatDistance(me, h->transform().position()));
+      consider(Goal::Build, h->transform().position(), 0.15f,
+               flatDistance(me, h->transform().position()));
   }
 
   // The nearest open pen of a kind with room left (a full pen takes no pet; its buyers make
@@ -151,7 +164,8 @@ void AutoPlayer::Think() {
     Aviary* found = nullptr;
     float d = std::numeric_limits<float>::max();
     for (const auto& r : level->Aviaries())
-      if (Aviary* a = r.get(); a && a->Stage() == AviaryStage::Open && a->Type() == t && a->PetCount() < a->capacity)
+      if (Aviary* a = r.get();
+          a && a->Stage() == AviaryStage::Open && a->Type() == t && a->PetCount() < a->capacity)
         if (float da = flatDistance(me, a->transform().position()); da < d) d = da, found = a;
     return found;
   };
@@ -167,7 +181,8 @@ void AutoPlayer::Think() {
       for (Pet* p : engine::Engine::get().findAll<Pet>()) {
         if (p->IsTamed || !p->CanTame()) continue;
         float d = flatDistance(me, p->transform().position());
-        if (p == chase_.get()) d -= 1.5f;  // keep after the pet already chased unless one is much nearer
+        if (p == chase_.get())
+          d -= 1.5f;  // keep after the pet already chased unless one is much nearer
         if (d < wildDist) wildDist = d, wild = p;
       }
     chase_ = wild;
@@ -176,7 +191,8 @@ void AutoPlayer::Think() {
     float ripeDist = std::numeric_limits<float>::max();
     for (Tomato* t : engine::Engine::get().findAll<Tomato>()) {
       if (t->mode != Tomato::Mode::readyForPickup) continue;
-      if (float d = flatDistance(me, t->transform().position()); d < ripeDist) ripeDist = d, ripe = t;
+      if (float d = flatDistance(me, t->transform().position()); d < ripeDist)
+        ripeDist = d, ripe = t;
     }
     Aviary* home = nullptr;
     for (const auto& f : hero->FollowPets)
@@ -211,14 +227,17 @@ void AutoPlayer::Think() {
   if (goal != Goal::Idle)
     if (const Aviary* pen = penAround(*level, me)) {
       const engine::Vec3 local = pen->transform().inverseTransformPoint(target);
-      if (std::abs(local.x) > 1.5f || std::abs(local.z) > 1.5f) target = penFront(*pen), stop = 0.3f;
+      if (std::abs(local.x) > 1.5f || std::abs(local.z) > 1.5f)
+        target = penFront(*pen), stop = 0.3f;
     }
 
   if ((goal != goal_ || flatDistance(target, target_) > 1.0f) && trace_)
-    engine::Log::info("autoplay " + std::to_string(int(engine::gameTime().time)) + "s: " + GoalName(goal) + " at (" +
-                      std::to_string(target.x) + ", " + std::to_string(target.z) + ") from (" + std::to_string(me.x) +
-                      ", " + std::to_string(me.z) + "), balance " + std::to_string(balance) + ", tomatoes " +
-                      std::to_string(tomatoes) + ", followers " + std::to_string(followers));
+    engine::Log::info("autoplay " + std::to_string(int(engine::gameTime().time)) +
+                      "s: " + GoalName(goal) + " at (" + std::to_string(target.x) + ", " +
+                      std::to_string(target.z) + ") from (" + std::to_string(me.x) + ", " +
+                      std::to_string(me.z) + "), balance " + std::to_string(balance) +
+                      ", tomatoes " + std::to_string(tomatoes) + ", followers " +
+                      std::to_string(followers));
   if (goal != goal_) progressTimer_ = 0, lastCheckDist_ = flatDistance(me, target), stuckCount_ = 0;
   goal_ = goal;
   target_ = target;
@@ -242,7 +261,8 @@ void AutoPlayer::Steer(float dt) {
     // otherwise stand still.
     const bool aim = goal_ == Goal::Tame || goal_ == Goal::Gather;
     const engine::Vec3 f = hero->transform().forward();
-    if (aim && dist > 1e-3f && glm::dot(glm::normalize(engine::Vec2(f.x, f.z)), engine::Vec2(to.x, to.z) / dist) < 0.95f)
+    if (aim && dist > 1e-3f &&
+        glm::dot(glm::normalize(engine::Vec2(f.x, f.z)), engine::Vec2(to.x, to.z) / dist) < 0.95f)
       Hold(engine::Vec2(to.x, to.z) / dist * 0.05f);
     else
       Hold({0, 0});

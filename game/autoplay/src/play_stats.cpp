@@ -15,7 +15,9 @@ namespace {
 engine::Ref<PlayStats> g_instance;
 }
 
-PlayStats* PlayStats::Instance() { return g_instance.get(); }
+PlayStats* PlayStats::Instance() {
+  return g_instance.get();
+}
 
 PlayStats* PlayStats::Install() {
   if (PlayStats* s = Instance()) return s;
@@ -25,7 +27,9 @@ PlayStats* PlayStats::Install() {
   return o->addComponent<PlayStats>();
 }
 
-void PlayStats::onCreate() { g_instance = this; }
+void PlayStats::onCreate() {
+  g_instance = this;
+}
 
 void PlayStats::onDestroy() {
   if (g_instance.get() == this) g_instance = nullptr;

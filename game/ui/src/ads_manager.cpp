@@ -11,7 +11,9 @@ AdsManager::Handler& handler() {
 }
 }  // namespace
 
-void AdsManager::SetInterstitialHandler(Handler h) { handler() = std::move(h); }
+void AdsManager::SetInterstitialHandler(Handler h) {
+  handler() = std::move(h);
+}
 
 void AdsManager::ShowInterstitial() {
   if (handler()) {

@@ -1,7 +1,7 @@
 #include "game/ui/game_ui_types.h"
 
-#include "engine/data/registry.h"
 #include "engine/data/field_kinds.h"
+#include "engine/data/registry.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/image.h"
 #include "engine/ui/joystick.h"
@@ -25,7 +25,9 @@ namespace {
 template <class T, class F>
 void registerStep(const char* name, F&& more) {
   engine::registerComponent<T>(name, [&](auto& t) {
-    t.field("arrow", &TutorStep::arrow).field("OnSetup", &TutorStep::OnSetup).field("OnComplete", &TutorStep::OnComplete);
+    t.field("arrow", &TutorStep::arrow)
+        .field("OnSetup", &TutorStep::OnSetup)
+        .field("OnComplete", &TutorStep::OnComplete);
     more(t);
   });
 }
@@ -34,7 +36,8 @@ void registerStep(const char* name, F&& more) {
 
 void RegisterGameUiTypes() {
   // ---- screens ----
-  engine::registerComponent<UIComponent>("UIComponent", [](auto& t) { t.field("isPopup", &UIComponent::isPopup); });
+  engine::registerComponent<UIComponent>(
+      "UIComponent", [](auto& t) { t.field("isPopup", &UIComponent::isPopup); });
   engine::registerComponent<UI_Ingame>("UI_Ingame", [](auto& t) {
     t.field("isPopup", &UIComponent::isPopup)
         .field("joystick", &UI_Ingame::joystick)
@@ -60,24 +63,27 @@ void RegisterGameUiTypes() {
         .field("player", &UIMain::player);
   });
   engine::registerComponent<WellDonePanel>("WellDonePanel", [](auto& t) {
-    t.field("panelObject", &WellDonePanel::panelObject).field("confirmButton", &WellDonePanel::confirmButton);
+    t.field("panelObject", &WellDonePanel::panelObject)
+        .field("confirmButton", &WellDonePanel::confirmButton);
   });
 
   // ---- tutorial ----
   engine::registerRecord<SceneCall>("SceneCall", [](auto& t) {
     t.field("target", &SceneCall::target).field("active", &SceneCall::active);
   });
-  engine::registerRecord<SceneEventList>("SceneEventList", [](auto& t) { t.field("calls", &SceneEventList::calls); });
+  engine::registerRecord<SceneEventList>("SceneEventList",
+                                         [](auto& t) { t.field("calls", &SceneEventList::calls); });
   registerStep<TutorStep1>("TutorStep1", [](auto& t) { t.field("aviary", &TutorStep1::aviary); });
   registerStep<TutorStep2>("TutorStep2", [](auto& t) {
     t.field("hub", &TutorStep2::hub).field("second", &TutorStep2::second);
   });
   registerStep<TutorStep3>("TutorStep3", [](auto&) {});
-  registerStep<TutorStep4>("TutorStep4", [](auto& t) { t.field("arrowTemplate", &TutorStep4::arrowTemplate); });
+  registerStep<TutorStep4>("TutorStep4",
+                           [](auto& t) { t.field("arrowTemplate", &TutorStep4::arrowTemplate); });
   registerStep<TutorStep5>("TutorStep5", [](auto&) {});
   registerStep<TutorStep6>("TutorStep6", [](auto&) {});
-  engine::registerComponent<TutorialController>("TutorialController",
-                                                [](auto& t) { t.field("steps", &TutorialController::steps); });
+  engine::registerComponent<TutorialController>(
+      "TutorialController", [](auto& t) { t.field("steps", &TutorialController::steps); });
 
   // ---- developer aids ----
   engine::registerComponent<Logger>("Logger", [](auto& t) { t.field("text", &Logger::text); });

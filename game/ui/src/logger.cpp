@@ -8,9 +8,13 @@ namespace {
 Logger* g_instance = nullptr;
 }
 
-Logger* Logger::Instance() { return g_instance; }
+Logger* Logger::Instance() {
+  return g_instance;
+}
 
-void Logger::onCreate() { g_instance = this; }
+void Logger::onCreate() {
+  g_instance = this;
+}
 
 void Logger::onDestroy() {
   if (g_instance == this) g_instance = nullptr;

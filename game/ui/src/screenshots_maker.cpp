@@ -15,7 +15,9 @@ ScreenshotsMaker::Capture& capture() {
 }
 }  // namespace
 
-void ScreenshotsMaker::SetCapture(Capture c) { capture() = std::move(c); }
+void ScreenshotsMaker::SetCapture(Capture c) {
+  capture() = std::move(c);
+}
 
 int64_t ScreenshotsMaker::Timestamp() {
   using namespace std::chrono;
@@ -27,7 +29,8 @@ std::string ScreenshotsMaker::NextPath() {
                              std::to_string(engine::Screen::height()) + "/";
   std::error_code ec;
   std::filesystem::create_directories(folder, ec);
-  if (ec) engine::Log::error("ScreenshotsMaker: cannot create folder '" + folder + "': " + ec.message());
+  if (ec)
+    engine::Log::error("ScreenshotsMaker: cannot create folder '" + folder + "': " + ec.message());
   return folder + "Screenshot " + std::to_string(Timestamp()) + ".png";
 }
 

@@ -15,7 +15,9 @@ namespace petshop {
 
 namespace {
 
-PlayerController* hero() { return PlayerController::Instance(); }
+PlayerController* hero() {
+  return PlayerController::Instance();
+}
 
 int liveFollowers(const PlayerController& p) {
   return int(std::count_if(p.FollowPets.begin(), p.FollowPets.end(),
@@ -73,14 +75,18 @@ void TutorStep::remapReferences(const engine::CloneMap& map) {
 
 // ---- the six kinds ----------------------------------------------------------------------
 
-bool TutorStep1::IsComplete() { return aviary && aviary->Stage() == AviaryStage::Open; }
+bool TutorStep1::IsComplete() {
+  return aviary && aviary->Stage() == AviaryStage::Open;
+}
 
 void TutorStep1::remapReferences(const engine::CloneMap& map) {
   TutorStep::remapReferences(map);
   aviary = map.map(aviary);
 }
 
-bool TutorStep2::IsComplete() { return hub && hub->Mode() == TomatoHubMode::Open; }
+bool TutorStep2::IsComplete() {
+  return hub && hub->Mode() == TomatoHubMode::Open;
+}
 
 void TutorStep2::Setup() {
   TutorStep::Setup();
@@ -109,9 +115,10 @@ bool TutorStep4::IsComplete() {
 }
 
 bool TutorStep4::IsArrowVisible() {
-  return std::none_of(arrowList.begin(), arrowList.end(), [](const engine::Ref<engine::SceneObject>& r) {
-    return r && !OffScreen(r->transform().position());
-  });
+  return std::none_of(arrowList.begin(), arrowList.end(),
+                      [](const engine::Ref<engine::SceneObject>& r) {
+                        return r && !OffScreen(r->transform().position());
+                      });
 }
 
 engine::Vec3 TutorStep4::GetArrowPos() {
@@ -188,8 +195,10 @@ void TutorialController::SetStep(const std::string& name) {
         currentStep = s;
         break;
       }
-  if (TutorStep* s = currentStep.get()) s->Setup();
-  else engine::Log::error("TutorialController '" + object().name() + "': the steps list is empty");
+  if (TutorStep* s = currentStep.get())
+    s->Setup();
+  else
+    engine::Log::error("TutorialController '" + object().name() + "': the steps list is empty");
 }
 
 void TutorialController::RestoreData() {

@@ -22,6 +22,8 @@ engine::Routine UI_Loading::ShowCrt() {
     if (UIComponent* ingame = m->Item("Ingame")) ingame->Show(nullptr);
 }
 
-void UI_Loading::remapReferences(const engine::CloneMap& map) { canvasGroup = map.map(canvasGroup); }
+void UI_Loading::remapReferences(const engine::CloneMap& map) {
+  canvasGroup = map.map(canvasGroup);
+}
 
 }  // namespace petshop

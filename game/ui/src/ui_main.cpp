@@ -24,8 +24,10 @@ engine::Ref<UIMain> g_main;
 // ---- screens ------------------------------------------------------------------------------
 
 void UIComponent::Show(const UIParams* dic) {
-  if (UIMain* m = UIMain::main()) m->Show(*this);
-  else object().setActive(true);
+  if (UIMain* m = UIMain::main())
+    m->Show(*this);
+  else
+    object().setActive(true);
   OnShow(dic);
 }
 
@@ -40,9 +42,13 @@ void UIComponent::Hide() {
 
 // ---- the play screen ----------------------------------------------------------------------
 
-engine::ui::Joystick* UI_Ingame::Joystick() const { return joystick.get(); }
+engine::ui::Joystick* UI_Ingame::Joystick() const {
+  return joystick.get();
+}
 
-std::string UI_Ingame::LevelLabel(int openAviaries) { return "Level " + std::to_string(openAviaries); }
+std::string UI_Ingame::LevelLabel(int openAviaries) {
+  return "Level " + std::to_string(openAviaries);
+}
 
 std::string UI_Ingame::CapacityLabel(int followers, int capacity) {
   return std::to_string(followers) + " / " + std::to_string(capacity);
@@ -54,7 +60,8 @@ void UI_Ingame::start() {
     h->OnBalanceChange.add(engine::Action<void()>::bind(this, &UI_Ingame::OnBalanceChanged));
     OnBalanceChanged();
   } else {
-    engine::Log::warning("UI_Ingame '" + object().name() + "': no hero; the balance label stays as authored");
+    engine::Log::warning("UI_Ingame '" + object().name() +
+                         "': no hero; the balance label stays as authored");
   }
 }
 
@@ -90,20 +97,23 @@ void UI_Ingame::remapReferences(const engine::CloneMap& map) {
 
 // ---- UIMain -------------------------------------------------------------------------------
 
-UIMain* UIMain::main() { return g_main.get(); }
+UIMain* UIMain::main() {
+  return g_main.get();
+}
 
 void UIMain::onCreate() {
   canvasRT = engine::ui::rectOf(object());
   engine::SceneObject* holder = uiHolder.get();
   if (!holder) {
-    engine::Log::error("UIMain '" + object().path() + "': uiHolder is not set; no screens registered");
+    engine::Log::error("UIMain '" + object().path() +
+                       "': uiHolder is not set; no screens registered");
   } else {
     for (engine::SceneObject* child : holder->children()) {
       UIComponent* screen = child->getComponent<UIComponent>();
       if (!screen) continue;
       if (data.count(child->name())) {
-        engine::Log::error("UIMain '" + object().path() + "': two screens named \"" + child->name() +
-                           "\"; the second one is ignored");
+        engine::Log::error("UIMain '" + object().path() + "': two screens named \"" +
+                           child->name() + "\"; the second one is ignored");
         continue;
       }
       data[child->name()] = screen;
@@ -148,8 +158,12 @@ void UIMain::Subscribe(bool on) {
   subscribed_ = on;
 }
 
-void UIMain::onEnable() { Subscribe(true); }
-void UIMain::onDisable() { Subscribe(false); }
+void UIMain::onEnable() {
+  Subscribe(true);
+}
+void UIMain::onDisable() {
+  Subscribe(false);
+}
 
 UIComponent* UIMain::Item(std::string_view name) const {
   auto it = data.find(name);
@@ -212,7 +226,8 @@ engine::Routine UIMain::PopupCrt(engine::Ref<engine::SceneObject> screen, float 
   }
   co_await Helper::Crt(animateTime, [this, screen, group, from, to](float t) {
     const float v = from + (to - from) * std::clamp(t, 0.0f, 1.0f);
-    if (engine::SceneObject* o = screen.get(); o && animateScale) o->transform().setLocalScale(engine::Vec3(v));
+    if (engine::SceneObject* o = screen.get(); o && animateScale)
+      o->transform().setLocalScale(engine::Vec3(v));
     if (engine::ui::CanvasGroup* g = group.get(); g && animateAlpha) g->alpha = v;
   });
   SetBlackImageAlpha(0);

@@ -60,12 +60,14 @@ class AutoplayRunTest : public engine::testing::EngineTest {
   Snapshot snapshot() {
     Snapshot s;
     // Coins still lying on the desk are part of what the save keeps.
-    s.balance = PlayerController::Instance()->Balance() + (Kassa::Instance() ? Kassa::Instance()->Balance() : 0);
+    s.balance = PlayerController::Instance()->Balance() +
+                (Kassa::Instance() ? Kassa::Instance()->Balance() : 0);
     for (Aviary* a : engine().findAll<Aviary>(true)) {
       s.payments[a->object().path()] = a->SpendToBuild;
       s.stages[a->object().path()] = a->Stage();
     }
-    for (TomatoHub* h : engine().findAll<TomatoHub>(true)) s.payments[h->object().path()] = h->SpendToBuild;
+    for (TomatoHub* h : engine().findAll<TomatoHub>(true))
+      s.payments[h->object().path()] = h->SpendToBuild;
     s.tutorial = PlayStats::TutorialState();
     return s;
   }

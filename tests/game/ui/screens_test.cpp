@@ -1,9 +1,13 @@
 // The screens: registration, showing and hiding, the play screen's labels, the loading cover,
 // the well-done panel and the game's analytics event names.
 
+#include <cmath>
+#include <filesystem>
 #include <string>
 #include <vector>
 
+#include "engine/platform/screen.h"
+#include "engine/render/camera.h"
 #include "engine/tween/tween.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/image.h"
@@ -14,6 +18,7 @@
 #include "game/save/player_data.h"
 #include "game/ui/ads_manager.h"
 #include "game/ui/custom_game_analytics.h"
+#include "game/ui/screenshots_maker.h"
 #include "game/ui/ui_loading.h"
 #include "game/ui/ui_main.h"
 #include "game/ui/well_done_panel.h"
@@ -157,7 +162,8 @@ TEST_F(ScreensTest, PlayScreenLabels) {
   auto* ingame = screen<UI_Ingame>("Ingame");
   ingame->levelText = create("LevelText", &ingame->object())->addComponent<engine::ui::Text>();
   ingame->balanceText = create("BalanceText", &ingame->object())->addComponent<engine::ui::Text>();
-  ingame->capacityText = create("CapacityText", &ingame->object())->addComponent<engine::ui::Text>();
+  ingame->capacityText =
+      create("CapacityText", &ingame->object())->addComponent<engine::ui::Text>();
   open();
   ingame->Show();
   step();
@@ -208,7 +214,8 @@ TEST_F(ScreensTest, WellDonePanelPopsUpOnPurchaseAndClosesBeforeTheAdvert) {
   auto* panelObj = create("WellDone", canvas);
   auto* panel = panelObj->addComponent<WellDonePanel>();
   panel->panelObject = create("Panel", panelObj);
-  panel->confirmButton = create("Confirm", panel->panelObject.get())->addComponent<engine::ui::Button>();
+  panel->confirmButton =
+      create("Confirm", panel->panelObject.get())->addComponent<engine::ui::Button>();
   panelObj->setActive(false);
   ui->wellDonePanel = panel;
   ui->player = hero;
@@ -244,6 +251,53 @@ TEST_F(ScreensTest, WellDonePanelPopsUpOnPurchaseAndClosesBeforeTheAdvert) {
   ui->setEnabled(false);
   hero->OnCompleteBuyAviaryItem.invoke();
   EXPECT_FALSE(panelObj->activeSelf());
+}
+
+TEST_F(ScreensTest, WorldToCanvasPositionIsMeasuredFromTheCanvasPivot) {
+  auto* cam = create("Camera");
+  cam->addComponent<engine::Camera>();  // at the origin, looking along +z
+  open();
+  auto* c = canvas->getComponent<engine::ui::Canvas>();
+  c->updateLayout();
+  const engine::Vec2 size = ui->canvasRT->rect().size();
+  ASSERT_GT(size.x, 0);
+  struct Case {
+    engine::Vec2 pivot;
+    engine::Vec2 expected;  // for the point straight ahead
+  } cases[] = {{{0.5f, 0.5f}, {0, 0}}, {{0, 0}, size * 0.5f}, {{1, 1}, -size * 0.5f}};
+  for (const Case& k : cases) {
+    ui->canvasRT->pivot = k.pivot;
+    const engine::Vec2 p = UIMain::WorldToCanvasPosition({0, 0, 10});
+    EXPECT_NEAR(p.x, k.expected.x, 1e-3f);
+    EXPECT_NEAR(p.y, k.expected.y, 1e-3f);
+  }
+  // The right edge of the view lands half a canvas right of the centre.
+  ui->canvasRT->pivot = {0.5f, 0.5f};
+  const float halfWidth =
+      10 * std::tan(glm::radians(30.0f)) * cam->getComponent<engine::Camera>()->aspect();
+  EXPECT_NEAR(UIMain::WorldToCanvasPosition({halfWidth, 0, 10}).x, size.x * 0.5f, 1e-2f);
+}
+
+TEST(ScreenshotsMakerTest, FileNameCarriesScreenSizeAndMilliseconds) {
+  // The folder is relative to the working directory: work in a scratch one.
+  const std::filesystem::path home = std::filesystem::current_path();
+  const std::filesystem::path scratch =
+      std::filesystem::temp_directory_path() / "petshop-screenshots-test";
+  std::filesystem::create_directories(scratch);
+  std::filesystem::current_path(scratch);
+  const int64_t before = ScreenshotsMaker::Timestamp();
+  const std::string path = ScreenshotsMaker::NextPath();
+  const int64_t after = ScreenshotsMaker::Timestamp();
+  const std::string folder = "Screenshots/" + std::to_string(engine::Screen::width()) + "x" +
+                             std::to_string(engine::Screen::height()) + "/";
+  ASSERT_EQ(path.rfind(folder + "Screenshot ", 0), 0u) << path;
+  ASSERT_EQ(path.substr(path.size() - 4), ".png");
+  const int64_t ms = std::stoll(path.substr(folder.size() + 11, path.size() - folder.size() - 15));
+  EXPECT_GE(ms, before);
+  EXPECT_LE(ms, after);
+  EXPECT_TRUE(std::filesystem::is_directory(folder));
+  std::filesystem::current_path(home);
+  std::filesystem::remove_all(scratch);
 }
 
 TEST(GameAnalyticsTest, EventNames) {

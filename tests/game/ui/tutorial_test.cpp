@@ -50,7 +50,9 @@ class TutorialTest : public engine::testing::EngineTest {
     auto* s = o->addComponent<S>();
     s->arrow = create(name + "Marker");
     s->arrow->setActive(false);
-    s->OnComplete.runtime.add([this, name] { completed.push_back({name, engine().time().frameCount}); });
+    s->OnComplete.runtime.add([this, name] {
+      completed.push_back({name, engine().time().frameCount});
+    });
     tc.steps.push_back(s);
     return s;
   }
@@ -74,7 +76,8 @@ TEST_F(TutorialTest, ResumesAtTheSavedStepOrRestartsAtTheFirst) {
   struct Case {
     const char* saved;  // nullptr: nothing saved
     const char* expected;
-  } cases[] = {{nullptr, "Step1"}, {"Step2", "Step2"}, {"Step3", "Step3"}, {"Gone", "Step1"}, {"", "Step1"}};
+  } cases[] = {
+      {nullptr, "Step1"}, {"Step2", "Step2"}, {"Step3", "Step3"}, {"Gone", "Step1"}, {"", "Step1"}};
   for (const Case& c : cases) {
     PlayerData::Reset();
     if (c.saved) PlayerData::Instance().Vars.Set("Tutor.step", c.saved);
@@ -102,7 +105,8 @@ TEST_F(TutorialTest, AtMostOneStepCompletesPerFrame) {
   EXPECT_EQ(completed[2].frame, completed[1].frame + 1);
   EXPECT_TRUE(tc->isDone);
   EXPECT_FALSE(hero->TutorArrow()->activeSelf());
-  EXPECT_EQ(events, (std::vector<std::string>{"Complete Tutorial Step_Step1", "Complete Tutorial Step_Step2",
+  EXPECT_EQ(events, (std::vector<std::string>{"Complete Tutorial Step_Step1",
+                                              "Complete Tutorial Step_Step2",
                                               "Complete Tutorial Step_Step3"}));
 }
 

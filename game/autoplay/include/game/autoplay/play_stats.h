@@ -17,8 +17,8 @@ class PlayStats : public engine::Component {
  public:
   int64_t coinsEarned = 0;  // coins the hero has collected from the desk
   int petsTamed = 0;
-  int petsSold = 0;         // pets taken by a buyer
-  int buyersServed = 0;     // buyers that finished paying
+  int petsSold = 0;      // pets taken by a buyer
+  int buyersServed = 0;  // buyers that finished paying
 
   static PlayStats* Instance();
   // Adds the tracker on a persistent object of the current engine (once).

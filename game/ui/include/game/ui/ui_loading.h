@@ -13,8 +13,8 @@ namespace petshop {
 
 class UI_Loading : public UIComponent {
  public:
-  float showTime = 1;  // seconds of game time before the fade
-  float fadeTime = 0.5f;  // seconds
+  float showTime = 1;                                // seconds of game time before the fade
+  float fadeTime = 0.5f;                             // seconds
   engine::Ref<engine::ui::CanvasGroup> canvasGroup;  // fades the whole screen
 
   void OnShow(const UIParams* dic) override;

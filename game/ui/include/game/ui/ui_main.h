@@ -79,7 +79,7 @@ class UIMain : public engine::Component {
   bool animatePopup = true;
   bool animateScale = true;
   bool animateAlpha = true;
-  float animateTime = 0.5f;  // seconds
+  float animateTime = 0.5f;                   // seconds
   engine::Ref<engine::SceneObject> uiHolder;  // parent of the screens
   engine::Ref<UIComponent> startUI;           // shown on the first frame; may be empty
   engine::Ref<engine::ui::Image> blackImage;  // full-screen cover, blocks input while animating

@@ -17,8 +17,8 @@ class WellDonePanel : public engine::Component {
   engine::Ref<engine::ui::Button> confirmButton;
   engine::Tween _showTweenAnim;  // the running scale animation, if any
 
-  static constexpr float kPopTime = 0.4f;    // seconds
-  static constexpr float kPopScale = 0.1f;   // start scale
+  static constexpr float kPopTime = 0.4f;   // seconds
+  static constexpr float kPopScale = 0.1f;  // start scale
 
   void Show();
   // The confirm handler: closes the panel, then requests the advert.
