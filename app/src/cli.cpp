@@ -43,20 +43,27 @@ ParseResult parseCommandLine(const std::vector<std::string>& args) {
       return true;
     };
     std::string v;
-    if (a == "--headless") o.headless = true;
-    else if (a == "--offline") o.offline = true;
-    else if (a == "--autoplay") o.autoplay = true;
-    else if (a == "--check-assets") o.checkAssets = true;
-    else if (a == "--help" || a == "-h") o.help = true;
+    if (a == "--headless")
+      o.headless = true;
+    else if (a == "--offline")
+      o.offline = true;
+    else if (a == "--autoplay")
+      o.autoplay = true;
+    else if (a == "--check-assets")
+      o.checkAssets = true;
+    else if (a == "--help" || a == "-h")
+      o.help = true;
     else if (a == "--frames") {
       if (!value(v)) return r;
       uint64_t n;
-      if (!parseUnsigned(v, n)) return r.error = "--frames needs a whole number, got '" + v + "'", r;
+      if (!parseUnsigned(v, n))
+        return r.error = "--frames needs a whole number, got '" + v + "'", r;
       o.frames = n;
     } else if (a == "--seconds") {
       if (!value(v)) return r;
       double s;
-      if (!parsePositive(v, s)) return r.error = "--seconds needs a positive number, got '" + v + "'", r;
+      if (!parsePositive(v, s))
+        return r.error = "--seconds needs a positive number, got '" + v + "'", r;
       o.seconds = s;
     } else if (a == "--dt") {
       if (!value(v)) return r;
@@ -66,7 +73,8 @@ ParseResult parseCommandLine(const std::vector<std::string>& args) {
       o.dt = float(s);
     } else if (a == "--seed") {
       if (!value(v)) return r;
-      if (!parseUnsigned(v, o.seed)) return r.error = "--seed needs a whole number, got '" + v + "'", r;
+      if (!parseUnsigned(v, o.seed))
+        return r.error = "--seed needs a whole number, got '" + v + "'", r;
     } else if (a == "--data-dir") {
       if (!value(o.dataDir)) return r;
     } else if (a == "--assets") {

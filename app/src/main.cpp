@@ -29,7 +29,9 @@
 namespace {
 
 volatile std::sig_atomic_t g_interrupted = 0;
-void onSignal(int) { g_interrupted = 1; }
+void onSignal(int) {
+  g_interrupted = 1;
+}
 
 struct RunFigures {
   uint64_t frames = 0;
@@ -54,7 +56,7 @@ int main(int argc, char** argv) {
   }
   // Scenes, templates, data assets and the resource folder come from here.
   if (!opt.assetsDir.empty()) engine::Resources::setRoot(opt.assetsDir);
-  engine::ui::registerTypes();  // canvas components in scene files
+  engine::ui::registerTypes();     // canvas components in scene files
   engine::registerPhysicsTypes();  // colliders and the character controller
   engine::registerNavTypes();      // navigation agents
   petshop::RegisterUnitsTypes();   // units, abilities, zones, vision cones, pet feedback
@@ -110,13 +112,12 @@ int main(int argc, char** argv) {
   eng.addSystem(&inputFrames);
   if (opt.scene == petshop::kRenderTestScene) {
     petshop::buildRenderTestScene(eng);
-  } else if (petshop::GameStart start = petshop::startGame(eng, opt.scene);
-             !start.error.empty()) {
+  } else if (petshop::GameStart start = petshop::startGame(eng, opt.scene); !start.error.empty()) {
     std::fprintf(stderr, "petshop: %s\n%s", start.error.c_str(),
                  start.badArgument ? petshop::usage() : "");
     return start.badArgument ? 2 : 1;
   } else {
-    petshop::PlayStats::Install();                 // shop figures for --report
+    petshop::PlayStats::Install();                     // shop figures for --report
     if (opt.autoplay) petshop::AutoPlayer::Install();  // the built-in player holds the stick
   }
   petshop::ScreenshotsMaker::SetCapture(

@@ -14,11 +14,11 @@ struct Options {
   std::optional<double> seconds;   // or after this much simulated time
   float dt = 1.0f / 60.0f;         // headless fixed frame length, seconds, > 0
   uint64_t seed = 1;
-  std::string dataDir;     // empty: the XDG data folder
-  std::string assetsDir;   // empty: the built-in assets folder
+  std::string dataDir;             // empty: the XDG data folder
+  std::string assetsDir;           // empty: the built-in assets folder
   std::string device = "desktop";  // desktop | android | ios
   bool offline = false;
-  std::string scene;       // start in this scene instead of the first one
+  std::string scene;  // start in this scene instead of the first one
   bool autoplay = false;
   std::string reportFile;
   std::string screenshotFile;

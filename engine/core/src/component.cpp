@@ -13,8 +13,12 @@ Component::~Component() {
     if (Engine* e = Engine::current()) e->unregisterComponent(this);
 }
 
-Transform& Component::transform() const { return object_->transform(); }
-const std::string& Component::name() const { return object_->name(); }
+Transform& Component::transform() const {
+  return object_->transform();
+}
+const std::string& Component::name() const {
+  return object_->name();
+}
 
 void Component::setEnabled(bool enabled) {
   if (enabled_ == enabled) return;
@@ -43,6 +47,8 @@ RoutineHandle Component::startRoutine(Routine routine, const char* name) {
   return Engine::get().routines().start(this, std::move(routine), name);
 }
 
-void Component::stopAllRoutines() { RoutineScheduler::stopAllStates(routines_); }
+void Component::stopAllRoutines() {
+  RoutineScheduler::stopAllStates(routines_);
+}
 
 }  // namespace engine

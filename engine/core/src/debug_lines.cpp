@@ -12,9 +12,17 @@ bool g_enabled = false;
 void DebugLines::add(const Vec3& from, const Vec3& to, Color color) {
   if (g_enabled) store().push_back({from, to, color});
 }
-const std::vector<DebugLine>& DebugLines::lines() { return store(); }
-void DebugLines::clear() { store().clear(); }
-bool DebugLines::enabled() { return g_enabled; }
-void DebugLines::setEnabled(bool on) { g_enabled = on; }
+const std::vector<DebugLine>& DebugLines::lines() {
+  return store();
+}
+void DebugLines::clear() {
+  store().clear();
+}
+bool DebugLines::enabled() {
+  return g_enabled;
+}
+void DebugLines::setEnabled(bool on) {
+  g_enabled = on;
+}
 
 }  // namespace engine

@@ -46,12 +46,12 @@ inline void walkList(const std::vector<Component*>& list, const char* what, F&& 
         }
       }
     } catch (const std::exception& e) {
-      Log::exception(std::string(what) + " of " + current->typeName() + " on '" +
-                     current->name() + "' threw: " + e.what());
+      Log::exception(std::string(what) + " of " + current->typeName() + " on '" + current->name() +
+                     "' threw: " + e.what());
       ++i;
     } catch (...) {
-      Log::exception(std::string(what) + " of " + current->typeName() + " on '" +
-                     current->name() + "' threw an unknown exception");
+      Log::exception(std::string(what) + " of " + current->typeName() + " on '" + current->name() +
+                     "' threw an unknown exception");
       ++i;
     }
   }
@@ -96,7 +96,9 @@ Engine& Engine::get() {
   assert(g_current && "no engine exists");
   return *g_current;
 }
-Engine* Engine::current() { return g_current; }
+Engine* Engine::current() {
+  return g_current;
+}
 
 // ---- frame ------------------------------------------------------------------------------
 
@@ -318,8 +320,7 @@ void Engine::destroyComponentNow(Component* c) {
 
 // ---- instantiate --------------------------------------------------------------------------
 
-SceneObject* Engine::instantiate(const SceneObject& original, SceneObject* parent,
-                                 bool keepWorld) {
+SceneObject* Engine::instantiate(const SceneObject& original, SceneObject* parent, bool keepWorld) {
   CloneMap map;
   std::vector<Component*> cloned;
   // Build the copy detached and inactive, so nothing runs before references are remapped.
@@ -337,8 +338,8 @@ SceneObject* Engine::instantiate(const SceneObject& original, SceneObject* paren
       for (auto& c : src.components_) {
         if (c->destroyed_) continue;
         if (!c->cloner_) {
-          Log::error(std::string("instantiate: component ") + c->typeName() + " on '" +
-                     src.path() + "' cannot be copied; it is left out");
+          Log::error(std::string("instantiate: component ") + c->typeName() + " on '" + src.path() +
+                     "' cannot be copied; it is left out");
           continue;
         }
         std::unique_ptr<Component> copy = c->cloner_(*c);
@@ -413,7 +414,8 @@ void Engine::unloadScene(Scene& scene) {
     active_ = next;
     onActiveSceneChanged.invoke(old, next);
   }
-  auto it = std::find_if(scenes_.begin(), scenes_.end(), [&](auto& p) { return p.get() == &scene; });
+  auto it =
+      std::find_if(scenes_.begin(), scenes_.end(), [&](auto& p) { return p.get() == &scene; });
   if (it != scenes_.end()) scenes_.erase(it);
 }
 
@@ -509,6 +511,8 @@ void Engine::addSystem(System* system) {
                    [](System* a, System* b) { return a->order() < b->order(); });
 }
 
-void Engine::removeSystem(System* system) { std::erase(systems_, system); }
+void Engine::removeSystem(System* system) {
+  std::erase(systems_, system);
+}
 
 }  // namespace engine

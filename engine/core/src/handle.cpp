@@ -48,7 +48,11 @@ uint64_t nextActionId() {
 
 Object::Object() : slot_(detail::acquireSlot(this)) {}
 Object::Object(const Object&) : slot_(detail::acquireSlot(this)) {}
-Object& Object::operator=(const Object&) { return *this; }
-Object::~Object() { detail::releaseSlot(slot_); }
+Object& Object::operator=(const Object&) {
+  return *this;
+}
+Object::~Object() {
+  detail::releaseSlot(slot_);
+}
 
 }  // namespace engine

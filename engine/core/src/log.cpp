@@ -26,10 +26,14 @@ LogSink& sink() {
 
 const char* toString(LogLevel level) {
   switch (level) {
-    case LogLevel::Info: return "info";
-    case LogLevel::Warning: return "warning";
-    case LogLevel::Error: return "error";
-    case LogLevel::Exception: return "exception";
+    case LogLevel::Info:
+      return "info";
+    case LogLevel::Warning:
+      return "warning";
+    case LogLevel::Error:
+      return "error";
+    case LogLevel::Exception:
+      return "exception";
   }
   return "?";
 }
@@ -50,7 +54,9 @@ LogSink Log::setSink(LogSink s) {
   return previous;
 }
 
-void Log::setMinimumLevel(LogLevel level) { minimumLevel() = level; }
+void Log::setMinimumLevel(LogLevel level) {
+  minimumLevel() = level;
+}
 
 LogCapture::LogCapture(bool forward) : forward_(forward) {
   previous_ = Log::setSink([this](LogLevel level, std::string_view message) {
@@ -62,7 +68,9 @@ LogCapture::LogCapture(bool forward) : forward_(forward) {
   });
 }
 
-LogCapture::~LogCapture() { Log::setSink(std::move(previous_)); }
+LogCapture::~LogCapture() {
+  Log::setSink(std::move(previous_));
+}
 
 std::vector<LogEntry> LogCapture::entries() const {
   std::lock_guard lock(mutex_);

@@ -103,9 +103,15 @@ void RoutineScheduler::enqueue(RoutineState& s) {
   if (!owner) return;
   Entry e{std::move(owner), s.waitToken, frame_};
   switch (s.wait) {
-    case WaitKind::FixedStep: fixedQueue_.push_back(std::move(e)); break;
-    case WaitKind::EndOfFrame: endQueue_.push_back(std::move(e)); break;
-    default: frameQueue_.push_back(std::move(e)); break;
+    case WaitKind::FixedStep:
+      fixedQueue_.push_back(std::move(e));
+      break;
+    case WaitKind::EndOfFrame:
+      endQueue_.push_back(std::move(e));
+      break;
+    default:
+      frameQueue_.push_back(std::move(e));
+      break;
   }
 }
 
@@ -138,8 +144,8 @@ void RoutineScheduler::finish(const std::shared_ptr<RoutineState>& s) {
       Log::exception(std::string("routine '") + s->name + "' ended by an unknown exception");
     }
   }
-  if (auto p = s->parentWeak.lock(); p && !p->finished && p->wait == WaitKind::Child &&
-                                     p->child == s && !p->executing)
+  if (auto p = s->parentWeak.lock();
+      p && !p->finished && p->wait == WaitKind::Child && p->child == s && !p->executing)
     resume(p);
 }
 
@@ -149,8 +155,8 @@ void RoutineScheduler::stop(RoutineState& s) {
   if (s.child) stop(*s.child);
   if (!s.executing) destroyFrame(s);
   // A nested routine stopped on its own: its parent goes on next frame.
-  if (auto p = s.parentWeak.lock(); p && !p->finished && p->wait == WaitKind::Child &&
-                                     p->child.get() == &s) {
+  if (auto p = s.parentWeak.lock();
+      p && !p->finished && p->wait == WaitKind::Child && p->child.get() == &s) {
     p->wait = WaitKind::NextFrame;
     p->scheduler->enqueue(*p);
   }
@@ -185,12 +191,23 @@ void RoutineScheduler::runFramePass(double scaledTime, double unscaledTime) {
     bool ready = false;
     try {
       switch (s.wait) {
-        case WaitKind::NextFrame: ready = true; break;
-        case WaitKind::Seconds: ready = now_ >= s.wakeAt; break;
-        case WaitKind::RealSeconds: ready = realNow_ >= s.wakeAt; break;
-        case WaitKind::Until: ready = s.predicate(); break;
-        case WaitKind::While: ready = !s.predicate(); break;
-        default: continue;  // waiting on something else now
+        case WaitKind::NextFrame:
+          ready = true;
+          break;
+        case WaitKind::Seconds:
+          ready = now_ >= s.wakeAt;
+          break;
+        case WaitKind::RealSeconds:
+          ready = realNow_ >= s.wakeAt;
+          break;
+        case WaitKind::Until:
+          ready = s.predicate();
+          break;
+        case WaitKind::While:
+          ready = !s.predicate();
+          break;
+        default:
+          continue;  // waiting on something else now
       }
     } catch (const std::exception& ex) {
       Log::exception(std::string("routine '") + s.name + "' wait condition threw: " + ex.what());

@@ -39,7 +39,8 @@ Percentiles percentiles(std::vector<float> values) {
   if (values.empty()) return {};
   std::sort(values.begin(), values.end());
   auto at = [&](double q) {
-    const size_t i = std::min(values.size() - 1, size_t(std::floor(q * double(values.size() - 1) + 0.5)));
+    const size_t i =
+        std::min(values.size() - 1, size_t(std::floor(q * double(values.size() - 1) + 0.5)));
     return double(values[i]);
   };
   return {at(0.5), at(0.99)};

@@ -47,9 +47,13 @@ const Mat4& Transform::localToWorld() const {
   return world_;
 }
 
-Mat4 Transform::worldToLocal() const { return glm::inverse(localToWorld()); }
+Mat4 Transform::worldToLocal() const {
+  return glm::inverse(localToWorld());
+}
 
-Vec3 Transform::position() const { return Vec3(localToWorld()[3]); }
+Vec3 Transform::position() const {
+  return Vec3(localToWorld()[3]);
+}
 
 Quat Transform::rotation() const {
   localToWorld();
@@ -85,15 +89,21 @@ void Transform::setForward(const Vec3& dir) {
   lookAt(position() + dir);
 }
 
-Vec3 Transform::transformPoint(const Vec3& p) const { return Vec3(localToWorld() * Vec4(p, 1)); }
+Vec3 Transform::transformPoint(const Vec3& p) const {
+  return Vec3(localToWorld() * Vec4(p, 1));
+}
 Vec3 Transform::inverseTransformPoint(const Vec3& p) const {
   return Vec3(worldToLocal() * Vec4(p, 1));
 }
-Vec3 Transform::transformDirection(const Vec3& d) const { return rotation() * d; }
+Vec3 Transform::transformDirection(const Vec3& d) const {
+  return rotation() * d;
+}
 Vec3 Transform::inverseTransformDirection(const Vec3& d) const {
   return glm::inverse(rotation()) * d;
 }
-Vec3 Transform::transformVector(const Vec3& v) const { return Vec3(localToWorld() * Vec4(v, 0)); }
+Vec3 Transform::transformVector(const Vec3& v) const {
+  return Vec3(localToWorld() * Vec4(v, 0));
+}
 
 void Transform::translate(const Vec3& delta, bool worldSpace) {
   setPosition(position() + (worldSpace ? delta : rotation() * delta));
@@ -126,7 +136,9 @@ void Transform::lookAt(const Vec3& target, const Vec3& worldUp) {
   setRotation(glm::quat_cast(glm::mat3(x, y, z)));
 }
 
-uint64_t Transform::version() const { return version_; }
+uint64_t Transform::version() const {
+  return version_;
+}
 
 void Transform::copyLocal(const Transform& other) {
   localPosition_ = other.localPosition_;

@@ -19,20 +19,30 @@ State& state() {
   return s;
 }
 
-size_t index(Key k) { return std::min(size_t(k), size_t(Key::Count) - 1); }
+size_t index(Key k) {
+  return std::min(size_t(k), size_t(Key::Count) - 1);
+}
 
 }  // namespace
 
-bool Input::held(Key k) { return state().keys[index(k)] & 1; }
-bool Input::pressed(Key k) { return state().keys[index(k)] & 2; }
-bool Input::released(Key k) { return state().keys[index(k)] & 4; }
+bool Input::held(Key k) {
+  return state().keys[index(k)] & 1;
+}
+bool Input::pressed(Key k) {
+  return state().keys[index(k)] & 2;
+}
+bool Input::released(Key k) {
+  return state().keys[index(k)] & 4;
+}
 bool Input::anyKeyHeld() {
   for (uint8_t v : state().keys)
     if (v & 1) return true;
   return false;
 }
 
-const std::vector<Pointer>& Input::pointers() { return state().pointers; }
+const std::vector<Pointer>& Input::pointers() {
+  return state().pointers;
+}
 
 const Pointer* Input::pointer(int id) {
   for (const Pointer& p : state().pointers)
@@ -40,9 +50,15 @@ const Pointer* Input::pointer(int id) {
   return nullptr;
 }
 
-Vec2 Input::mousePosition() { return state().mouse; }
-float Input::scrollDelta() { return state().scroll; }
-const std::string& Input::textInput() { return state().text; }
+Vec2 Input::mousePosition() {
+  return state().mouse;
+}
+float Input::scrollDelta() {
+  return state().scroll;
+}
+const std::string& Input::textInput() {
+  return state().text;
+}
 
 void Input::beginFrame() {
   State& s = state();
@@ -97,12 +113,19 @@ void Input::setMousePosition(Vec2 position) {
     }
 }
 
-void Input::addScroll(float steps) { state().scroll += steps; }
-void Input::addText(const std::string& utf8) { state().text += utf8; }
+void Input::addScroll(float steps) {
+  state().scroll += steps;
+}
+void Input::addText(const std::string& utf8) {
+  state().text += utf8;
+}
 
-void Input::reset() { state() = State{}; }
+void Input::reset() {
+  state() = State{};
+}
 
 const char* keyName(Key k) {
+  // clang-format off
   static const char* names[] = {
       "Unknown", "A", "B", "C", "D", "E", "F", "G", "H", "I", "J", "K", "L", "M", "N", "O",
       "P", "Q", "R", "S", "T", "U", "V", "W", "X", "Y", "Z", "0", "1", "2", "3", "4", "5",
@@ -110,6 +133,7 @@ const char* keyName(Key k) {
       "Backspace", "Tab", "Delete", "LeftShift", "RightShift", "LeftControl", "RightControl",
       "LeftAlt", "RightAlt", "F1", "F2", "F3", "F4", "F5", "F6", "F7", "F8", "F9", "F10",
       "F11", "F12"};
+  // clang-format on
   static_assert(sizeof(names) / sizeof(names[0]) == size_t(Key::Count));
   return names[index(k)];
 }

@@ -56,8 +56,12 @@ PlayerData& PlayerData::Instance() {
   return *p;
 }
 
-void PlayerData::Init() { Instance().Load(); }
-void PlayerData::Reset() { instanceSlot() = std::make_unique<PlayerData>(); }
+void PlayerData::Init() {
+  Instance().Load();
+}
+void PlayerData::Reset() {
+  instanceSlot() = std::make_unique<PlayerData>();
+}
 
 std::string PlayerData::ToJson() {
   Vars.BeforeSerialize();
@@ -89,8 +93,8 @@ bool PlayerData::Load() {
   } catch (const std::exception& e) {
     // Keep the unreadable text under another key, so the next save cannot destroy it.
     engine::Log::error(std::string("the saved game under \"") + PlayerDataKey +
-                       "\" cannot be read (" + e.what() + "); starting fresh, the old text is kept under \"" +
-                       UnreadableKey + "\"");
+                       "\" cannot be read (" + e.what() +
+                       "); starting fresh, the old text is kept under \"" + UnreadableKey + "\"");
     prefs.setString(UnreadableKey, text);
     return false;
   }
@@ -109,8 +113,12 @@ engine::SceneObject* GUID::Get(std::string_view guid) {
   return nullptr;
 }
 
-void GUID::onCreate() { dic().push_back(this); }
-void GUID::onDestroy() { std::erase(dic(), this); }
+void GUID::onCreate() {
+  dic().push_back(this);
+}
+void GUID::onDestroy() {
+  std::erase(dic(), this);
+}
 
 // ---- SaveLoadAgent --------------------------------------------------------------------------
 

@@ -57,7 +57,9 @@ bool Helper::IsNear(glm::ivec2 p1, glm::ivec2 p2) {
   return std::abs(p1.x - p2.x) + std::abs(p1.y - p2.y) == 1;
 }
 
-std::string Helper::GetPathInScene(const engine::SceneObject& obj) { return "/" + obj.path(); }
+std::string Helper::GetPathInScene(const engine::SceneObject& obj) {
+  return "/" + obj.path();
+}
 
 engine::SceneObject* Helper::GetSceneObjectByPathIsScene(std::string_view s, std::string_view tag) {
   auto& eng = engine::Engine::get();

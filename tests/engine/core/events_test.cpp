@@ -4,9 +4,9 @@
 #include <string>
 #include <vector>
 
+#include <gtest/gtest.h>
 #include "engine/core/action.h"
 #include "engine/core/log.h"
-#include <gtest/gtest.h>
 
 namespace engine {
 namespace {

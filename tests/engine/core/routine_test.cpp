@@ -43,39 +43,55 @@ TEST_F(RoutineTest, AwaitablesResumeWhenTheirConditionHolds) {
   };
   bool flag = false;
   const std::vector<Case> cases = {
-      {"next frame", [](uint64_t& at, Engine& e) -> Routine {
+      {"next frame",
+       [](uint64_t& at, Engine& e) -> Routine {
          co_await nextFrame();
          at = e.time().frameCount;
-       }, 1},
-      {"scaled seconds", [](uint64_t& at, Engine& e) -> Routine {
+       },
+       1},
+      {"scaled seconds",
+       [](uint64_t& at, Engine& e) -> Routine {
          co_await seconds(0.51f);
          at = e.time().frameCount;
-       }, 31},
-      {"zero seconds waits a frame", [](uint64_t& at, Engine& e) -> Routine {
+       },
+       31},
+      {"zero seconds waits a frame",
+       [](uint64_t& at, Engine& e) -> Routine {
          co_await seconds(0);
          at = e.time().frameCount;
-       }, 1},
-      {"real seconds ignore the time scale", [](uint64_t& at, Engine& e) -> Routine {
+       },
+       1},
+      {"real seconds ignore the time scale",
+       [](uint64_t& at, Engine& e) -> Routine {
          e.time().timeScale = 0.5f;
          co_await realSeconds(0.26f);
          at = e.time().frameCount;
-       }, 16},
-      {"until a predicate", [&flag](uint64_t& at, Engine& e) -> Routine {
+       },
+       16},
+      {"until a predicate",
+       [&flag](uint64_t& at, Engine& e) -> Routine {
          co_await until([&] { return flag; });
          at = e.time().frameCount;
-       }, 6},
-      {"while a predicate", [&flag](uint64_t& at, Engine& e) -> Routine {
+       },
+       6},
+      {"while a predicate",
+       [&flag](uint64_t& at, Engine& e) -> Routine {
          co_await whileTrue([&] { return !flag; });
          at = e.time().frameCount;
-       }, 6},
-      {"fixed step", [](uint64_t& at, Engine& e) -> Routine {
+       },
+       6},
+      {"fixed step",
+       [](uint64_t& at, Engine& e) -> Routine {
          co_await fixedStep();
          at = e.time().frameCount;
-       }, 2},  // the first 0.02 s step falls in frame 2 at 60 Hz
-      {"end of frame", [](uint64_t& at, Engine& e) -> Routine {
+       },
+       2},  // the first 0.02 s step falls in frame 2 at 60 Hz
+      {"end of frame",
+       [](uint64_t& at, Engine& e) -> Routine {
          co_await endOfFrame();
          at = e.time().frameCount;
-       }, 1},
+       },
+       1},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

@@ -54,8 +54,9 @@ TEST(VarStorageTest, StoredFormIsCompactAndOrdered) {
   vars.Set("PlayerController.Balance", "150");
   vars.Set("Tutor.isDone", "1");
   vars.Set("PlayerController.Balance", "150");  // replacing keeps the position
-  EXPECT_EQ(PlayerData::Instance().ToJson(),
-            R"({"Vars":{"_keys":["PlayerController.Balance","Tutor.isDone"],"_values":["150","1"]}})");
+  EXPECT_EQ(
+      PlayerData::Instance().ToJson(),
+      R"({"Vars":{"_keys":["PlayerController.Balance","Tutor.isDone"],"_values":["150","1"]}})");
   vars.Set("quote\"key", "line\nbreak");
   EXPECT_NE(PlayerData::Instance().ToJson().find(R"("quote\"key")"), std::string::npos);
   PlayerData::Reset();

@@ -114,8 +114,14 @@ class Event {
   size_t size() const { return entries_.size(); }
   bool empty() const { return entries_.empty(); }
 
-  Event& operator+=(Listener l) { add(std::move(l)); return *this; }
-  Event& operator-=(const Listener& l) { remove(l); return *this; }
+  Event& operator+=(Listener l) {
+    add(std::move(l));
+    return *this;
+  }
+  Event& operator-=(const Listener& l) {
+    remove(l);
+    return *this;
+  }
 
   void invoke(Args... args) const {
     if (entries_.empty()) return;

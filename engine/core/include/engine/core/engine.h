@@ -209,7 +209,11 @@ class Engine {
 };
 
 // Shortcuts to the current engine.
-inline Time& gameTime() { return Engine::get().time(); }
-inline Random& gameRandom() { return Engine::get().random(); }
+inline Time& gameTime() {
+  return Engine::get().time();
+}
+inline Random& gameRandom() {
+  return Engine::get().random();
+}
 
 }  // namespace engine

@@ -94,5 +94,7 @@ class Ref {
 
 template <class T>
 struct std::hash<engine::Ref<T>> {
-  size_t operator()(const engine::Ref<T>& r) const noexcept { return std::hash<uint64_t>()(r.key()); }
+  size_t operator()(const engine::Ref<T>& r) const noexcept {
+    return std::hash<uint64_t>()(r.key());
+  }
 };

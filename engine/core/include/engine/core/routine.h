@@ -35,7 +35,7 @@ enum class WaitKind : uint8_t {
   While,      // predicate false
   FixedStep,  // after the next fixed step
   EndOfFrame,
-  Child,      // a nested routine finishes
+  Child,  // a nested routine finishes
 };
 
 struct RoutineState {
@@ -146,15 +146,25 @@ struct WaitAwaiter {
 };
 
 // Resumes in the next frame's routine pass.
-inline WaitAwaiter nextFrame() { return {detail::WaitKind::NextFrame, 0, {}}; }
+inline WaitAwaiter nextFrame() {
+  return {detail::WaitKind::NextFrame, 0, {}};
+}
 // Waits this many scaled seconds (at least one frame).
-inline WaitAwaiter seconds(float s) { return {detail::WaitKind::Seconds, s, {}}; }
+inline WaitAwaiter seconds(float s) {
+  return {detail::WaitKind::Seconds, s, {}};
+}
 // Waits this many unscaled seconds (at least one frame).
-inline WaitAwaiter realSeconds(float s) { return {detail::WaitKind::RealSeconds, s, {}}; }
+inline WaitAwaiter realSeconds(float s) {
+  return {detail::WaitKind::RealSeconds, s, {}};
+}
 // Resumes after the next fixed step's physics.
-inline WaitAwaiter fixedStep() { return {detail::WaitKind::FixedStep, 0, {}}; }
+inline WaitAwaiter fixedStep() {
+  return {detail::WaitKind::FixedStep, 0, {}};
+}
 // Resumes after this frame's rendering.
-inline WaitAwaiter endOfFrame() { return {detail::WaitKind::EndOfFrame, 0, {}}; }
+inline WaitAwaiter endOfFrame() {
+  return {detail::WaitKind::EndOfFrame, 0, {}};
+}
 // Continues once `pred` is true (checked now, then once per frame).
 inline WaitAwaiter until(std::function<bool()> pred) {
   return {detail::WaitKind::Until, 0, std::move(pred)};
@@ -198,7 +208,9 @@ class RoutineScheduler {
   void enqueue(detail::RoutineState& s);
   void resume(const std::shared_ptr<detail::RoutineState>& s);
   std::shared_ptr<detail::RoutineState> startChild(detail::RoutineState& parent, Routine::Handle h);
-  void setClock(double scaledTime, double unscaledTime) { now_ = scaledTime, realNow_ = unscaledTime; }
+  void setClock(double scaledTime, double unscaledTime) {
+    now_ = scaledTime, realNow_ = unscaledTime;
+  }
   // The frame being run; a routine that waits for a frame, a time or a condition is looked at
   // again only in a later frame than the one it started waiting in.
   void setFrame(uint64_t frame) { frame_ = frame; }

@@ -77,7 +77,9 @@ class SceneObject final : public Object {
     return raw;
   }
   // Takes ownership of an already built component (used by loaders).
-  Component* addComponent(std::unique_ptr<Component> component) { return attach(std::move(component)); }
+  Component* addComponent(std::unique_ptr<Component> component) {
+    return attach(std::move(component));
+  }
 
   template <class T>
   T* getComponent() const {

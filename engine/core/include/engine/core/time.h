@@ -57,12 +57,15 @@ class SimulatedClock final : public WallClock {
 class Random {
  public:
   explicit Random(uint64_t seed = 1) { setSeed(seed); }
-  void setSeed(uint64_t seed) { engine_.seed(seed); seed_ = seed; }
+  void setSeed(uint64_t seed) {
+    engine_.seed(seed);
+    seed_ = seed;
+  }
   uint64_t seed() const { return seed_; }
 
-  int range(int minInclusive, int maxExclusive);           // min when max <= min
-  float range(float minInclusive, float maxInclusive);    // both ends reachable
-  float value();                                          // [0, 1]
+  int range(int minInclusive, int maxExclusive);        // min when max <= min
+  float range(float minInclusive, float maxInclusive);  // both ends reachable
+  float value();                                        // [0, 1]
   Vec3 insideUnitSphere();
   Vec2 insideUnitCircle();
   Vec3 onUnitSphere();

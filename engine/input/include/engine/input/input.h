@@ -14,6 +14,8 @@
 
 namespace engine {
 
+// One row per key group reads better than one key per line.
+// clang-format off
 enum class Key : uint16_t {
   Unknown = 0,
   A, B, C, D, E, F, G, H, I, J, K, L, M, N, O, P, Q, R, S, T, U, V, W, X, Y, Z,
@@ -24,12 +26,13 @@ enum class Key : uint16_t {
   F1, F2, F3, F4, F5, F6, F7, F8, F9, F10, F11, F12,
   Count
 };
+// clang-format on
 
 // A mouse (id 0 for the left button, 1 right, 2 middle) or a touch (id >= 100).
 struct Pointer {
   int id = 0;
-  Vec2 position{0, 0};  // pixels, origin at the bottom-left of the screen
-  Vec2 delta{0, 0};     // movement since the previous frame
+  Vec2 position{0, 0};    // pixels, origin at the bottom-left of the screen
+  Vec2 delta{0, 0};       // movement since the previous frame
   bool down = false;      // held
   bool pressed = false;   // went down this frame
   bool released = false;  // went up this frame

@@ -4,11 +4,11 @@
 
 #include <algorithm>
 #include <charconv>
+#include <functional>
 #include <iterator>
 #include <memory>
-#include <random>
-#include <functional>
 #include <optional>
+#include <random>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -56,7 +56,8 @@ class Helper {
   static bool IsVisible(const engine::SceneObject& go, const engine::Camera* c = nullptr);
   // A world point on a screen-space canvas, in canvas units from its centre, through `camera`
   // (the main camera when null).
-  static engine::Vec2 WorldToCanvas(const engine::ui::Canvas& canvas, const engine::Vec3& worldPosition,
+  static engine::Vec2 WorldToCanvas(const engine::ui::Canvas& canvas,
+                                    const engine::Vec3& worldPosition,
                                     const engine::Camera* camera = nullptr);
   // Shows the whole texture in the image as a new sprite pivoted at its centre.
   static void SetTexture(engine::ui::Image& img, std::shared_ptr<const engine::Image> tex);
@@ -82,8 +83,7 @@ class Helper {
     std::vector<std::pair<uint32_t, size_t>> keys;
     auto gen = timeSeededGenerator();
     for (size_t i = 0; i < list.size(); ++i) keys.push_back({uint32_t(gen()), i});
-    std::stable_sort(keys.begin(), keys.end(),
-                     [](auto& a, auto& b) { return a.first < b.first; });
+    std::stable_sort(keys.begin(), keys.end(), [](auto& a, auto& b) { return a.first < b.first; });
     std::vector<T> out;
     out.reserve(list.size());
     for (auto& k : keys) out.push_back(std::move(list[k.second]));

@@ -13,10 +13,14 @@ namespace petshop {
 namespace detail {
 template <class T>
 bool isNone(const T& v) {
-  if constexpr (std::is_pointer_v<T>) return v == nullptr;
-  else if constexpr (requires { v.alive(); }) return !v.alive();
-  else if constexpr (requires { v.has_value(); }) return !v.has_value();
-  else return false;
+  if constexpr (std::is_pointer_v<T>)
+    return v == nullptr;
+  else if constexpr (requires { v.alive(); })
+    return !v.alive();
+  else if constexpr (requires { v.has_value(); })
+    return !v.has_value();
+  else
+    return false;
 }
 }  // namespace detail
 
@@ -45,12 +49,14 @@ class LinqExtension {
 
   template <class Seq, class KeyFn, class Less = std::less<>>
   static auto MinBy(const Seq& source, KeyFn keySelector, Less less = {}) {
-    return ArgBy(source, keySelector, [&](const auto& k, const auto& best) { return less(k, best); });
+    return ArgBy(source, keySelector,
+                 [&](const auto& k, const auto& best) { return less(k, best); });
   }
 
   template <class Seq, class KeyFn, class Less = std::less<>>
   static auto MaxBy(const Seq& source, KeyFn keySelector, Less less = {}) {
-    return ArgBy(source, keySelector, [&](const auto& k, const auto& best) { return less(best, k); });
+    return ArgBy(source, keySelector,
+                 [&](const auto& k, const auto& best) { return less(best, k); });
   }
 };
 
