@@ -13,11 +13,15 @@ CustomGameAnalytics::Sink& sink() {
 
 }  // namespace
 
-void CustomGameAnalytics::SetSink(Sink s) { sink() = std::move(s); }
+void CustomGameAnalytics::SetSink(Sink s) {
+  sink() = std::move(s);
+}
 
 void CustomGameAnalytics::SendAnalytics(const std::string& eventName) {
-  if (sink()) sink()(eventName);
-  else Quarn::AnalyticsManager::Log(eventName);
+  if (sink())
+    sink()(eventName);
+  else
+    Quarn::AnalyticsManager::Log(eventName);
 }
 
 void CustomGameAnalytics::CompleteBuyAviaryItem(std::string_view itemName) {

@@ -14,7 +14,6 @@
 #include "game/save/guid.h"
 #include "game/save/save_load_agent.h"
 #include "game/ui/custom_game_analytics.h"
-#include "game/ui/ui_main.h"
 #include "game/units/ai_zone.h"
 #include "game/units/buyer.h"
 #include "game/world/aviary.h"
@@ -146,17 +145,7 @@ void RegisterWorldTypes() {
   engine::registerComponent<GUID>("GUID", [](auto& t) { t.field("_guid", &GUID::_guid); });
   engine::registerComponent<SaveLoadAgent>("SaveLoadAgent");
 
-  engine::registerComponent<UIMain>("UIMain",
-                                    [](auto& t) { t.field("uiHolder", &UIMain::uiHolder); });
-  engine::registerComponent<UIComponent>(
-      "UIComponent", [](auto& t) { t.field("isPopup", &UIComponent::isPopup); });
-  engine::registerComponent<UI_Ingame>("UI_Ingame", [](auto& t) {
-    t.field("isPopup", &UIComponent::isPopup)
-        .field("joystick", &UI_Ingame::joystick)
-        .field("levelText", &UI_Ingame::levelText)
-        .field("balanceText", &UI_Ingame::balanceText)
-        .field("capacityText", &UI_Ingame::capacityText);
-  });
+  // The screens (UIMain, UIComponent, UI_Ingame) register with RegisterGameUiTypes().
   engine::registerComponent<CustomGameAnalytics>("CustomGameAnalytics");
 }
 

@@ -21,7 +21,9 @@
 
 // Under AddressSanitizer, the system's GL driver keeps allocations until the process ends;
 // leak reports about them would say nothing about this code.
-extern "C" const char* __asan_default_options() { return "detect_leaks=0"; }
+extern "C" const char* __asan_default_options() {
+  return "detect_leaks=0";
+}
 
 namespace engine {
 namespace {
