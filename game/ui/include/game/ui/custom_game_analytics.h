@@ -28,7 +28,7 @@ class CustomGameAnalytics : public engine::Component {
   // Sends one event with no fields.
   static void SendAnalytics(const std::string& eventName);
 
-  // Where events go. The default logs the event name; the analytics manager replaces it.
+  // Where events go: the analytics manager by default; tests set their own sink.
   using Sink = std::function<void(const std::string&)>;
   static void SetSink(Sink sink);
 
