@@ -4,6 +4,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "asset_file.h"
 #include "engine/data/resources.h"
 #include "tree_reader.h"
 
@@ -58,14 +59,8 @@ std::shared_ptr<const DataAsset> DataAssets::loadAny(std::string_view path, std:
     return fail(displayPath(*file) + ": circular reference between data assets");
 
   const std::string shown = displayPath(*file);
-  auto text = readFileText(*file);
-  if (!text) return fail(shown + ": file not found");
   DataJson doc;
-  try {
-    doc = DataJson::parse(*text);
-  } catch (const nlohmann::json::parse_error& e) {
-    return fail(shown + ": not valid JSON (" + e.what() + ")");
-  }
+  if (std::string why; !detail::readAssetJson(*file, doc, why)) return fail(std::move(why));
 
   ReadContext ctx(shown);
   ctx.setObjectReferencesAllowed(false);

@@ -2,6 +2,7 @@
 
 #include <fstream>
 
+#include "asset_file.h"
 #include "engine/data/data_asset.h"
 #include "engine/data/resources.h"
 #include "scene_build.h"
@@ -39,20 +40,12 @@ bool SceneBuild::buildSome(Scene& scene, size_t count) {
 }  // namespace detail
 
 bool SceneFile::load(const std::filesystem::path& file, Scene& scene, std::string* error) {
-  const std::string shown = displayPath(file);
-  auto text = readFileText(file);
-  if (!text) {
-    if (error) *error = shown + ": file not found";
-    return false;
-  }
   DataJson doc;
-  try {
-    doc = DataJson::parse(*text);
-  } catch (const nlohmann::json::parse_error& e) {
-    if (error) *error = shown + ": not valid JSON (" + e.what() + ")";
+  if (std::string why; !detail::readAssetJson(file, doc, why)) {
+    if (error) *error = std::move(why);
     return false;
   }
-  return load(doc, shown, scene, error);
+  return load(doc, displayPath(file), scene, error);
 }
 
 bool SceneFile::load(const DataJson& doc, const std::string& file, Scene& scene,

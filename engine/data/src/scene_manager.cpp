@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <stdexcept>
 
+#include "asset_file.h"
 #include "build_list.h"
 #include "engine/core/log.h"
 #include "engine/data/data_asset.h"
@@ -208,16 +209,9 @@ void SceneManager::advance(SceneOperation& op, bool mayActivate) {
 
   if (op.stage_ == Stage::Read) {
     const auto file = Resources::root() / "scenes" / (op.name_ + ".json");
-    const std::string shown = displayPath(file);
-    auto text = readFileText(file);
-    if (!text) return finish(op, shown + ": file not found");
     DataJson doc;
-    try {
-      doc = DataJson::parse(*text);
-    } catch (const nlohmann::json::parse_error& e) {
-      return finish(op, shown + ": not valid JSON (" + e.what() + ")");
-    }
-    op.build_ = std::make_unique<detail::SceneBuild>(std::move(doc), shown);
+    if (std::string why; !detail::readAssetJson(file, doc, why)) return finish(op, why);
+    op.build_ = std::make_unique<detail::SceneBuild>(std::move(doc), displayPath(file));
     if (!op.build_->begin()) return finish(op, op.build_->error());
     Scene& scene = engine_.createScene(op.name_);
     scene.setBuildIndex(op.buildIndex_);

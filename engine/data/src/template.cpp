@@ -2,6 +2,7 @@
 
 #include <unordered_map>
 
+#include "asset_file.h"
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
 #include "engine/data/data_asset.h"
@@ -43,14 +44,8 @@ std::shared_ptr<const Template> Template::tryLoad(std::string_view path, std::st
   if (auto it = cache().find(key); it != cache().end()) return it->second;
 
   const std::string shown = displayPath(*file);
-  auto text = readFileText(*file);
-  if (!text) return fail(shown + ": file not found");
   DataJson doc;
-  try {
-    doc = DataJson::parse(*text);
-  } catch (const nlohmann::json::parse_error& e) {
-    return fail(shown + ": not valid JSON (" + e.what() + ")");
-  }
+  if (std::string why; !detail::readAssetJson(*file, doc, why)) return fail(std::move(why));
   ReadContext ctx(shown);
   if (!detail::checkTopLevel(doc, "template", {"root"}, ctx)) return fail(ctx.error());
   auto root = doc.find("root");

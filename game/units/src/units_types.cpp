@@ -6,6 +6,7 @@
 #include "engine/render/mesh_renderer.h"
 #include "game/ui/caprure_indicator.h"
 #include "game/ui/ui_fly_text.h"
+#include "game/units/ability_registration.h"
 #include "game/units/ai_zone.h"
 #include "game/units/generic_abilities.h"
 #include "game/units/pet.h"
@@ -17,20 +18,6 @@
 #include "units_types_internal.h"
 
 namespace petshop {
-
-namespace {
-
-// Every ability description carries the two base fields first.
-template <class T, class F>
-void registerAbility(const char* name, F&& more) {
-  engine::registerDataAsset<T>(name, [&](auto& t) {
-    t.field("cooldownTime", &AbilityData::cooldownTime)
-        .field("animationTime", &AbilityData::animationTime);
-    more(t);
-  });
-}
-
-}  // namespace
 
 void RegisterUnitsTypes() {
   engine::registerEnum<PetType>({{"Hamster", PetType::Hamster},

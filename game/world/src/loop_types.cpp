@@ -5,26 +5,13 @@
 #include "engine/data/template.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/world_label.h"
+#include "game/units/ability_registration.h"
 #include "game/units/buyer.h"
 #include "game/units/buyer_abilities.h"
 #include "game/world/animal_place.h"
 #include "game/world/tomato_spawner.h"
 
 namespace petshop {
-
-namespace {
-
-// Every ability description carries the two base fields first.
-template <class T, class F>
-void registerAbility(const char* name, F&& more) {
-  engine::registerDataAsset<T>(name, [&](auto& t) {
-    t.field("cooldownTime", &AbilityData::cooldownTime)
-        .field("animationTime", &AbilityData::animationTime);
-    more(t);
-  });
-}
-
-}  // namespace
 
 void RegisterLoopTypes() {
   registerAbility<AbilityData_BuyerMoveAviary>("AbilityData_BuyerMoveAviary", [](auto& t) {
