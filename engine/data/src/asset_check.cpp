@@ -1,8 +1,12 @@
 #include "engine/data/asset_check.h"
 
 #include <algorithm>
+#include <functional>
+#include <map>
 #include <memory>
+#include <set>
 
+#include "asset_file.h"
 #include "build_list.h"
 #include "engine/core/engine.h"
 #include "engine/data/data_asset.h"
@@ -43,6 +47,67 @@ std::string checkScene(const DataJson& doc, const std::string& shown, Engine& en
   return error;
 }
 
+// The templates that creating `object` and its children instantiates at once: the "@path"
+// values of fields marked instantiatedOnCreate.
+void collectCreated(const DataJson& object, std::vector<std::string>& out) {
+  if (!object.is_object()) return;
+  if (auto comps = object.find("components"); comps != object.end() && comps->is_array())
+    for (const DataJson& c : *comps) {
+      auto type = c.is_object() ? c.find("type") : c.end();
+      auto fields = c.is_object() ? c.find("fields") : c.end();
+      if (type == c.end() || !type->is_string() || fields == c.end() || !fields->is_object())
+        continue;
+      const TypeInfo* info = TypeRegistry::instance().find(type->get<std::string>());
+      if (!info) continue;
+      for (const FieldInfo& f : info->fields) {
+        auto v = f.instantiatedOnCreate ? fields->find(f.name) : fields->end();
+        if (v == fields->end() || !v->is_string()) continue;
+        const std::string& ref = v->get_ref<const std::string&>();
+        if (ref.size() < 2 || ref[0] != '@') continue;
+        std::string path = fs::path(ref.substr(1)).lexically_normal().generic_string();
+        if (path.ends_with(".json")) path.resize(path.size() - 5);
+        out.push_back(std::move(path));
+      }
+    }
+  if (auto children = object.find("children"); children != object.end() && children->is_array())
+    for (const DataJson& child : *children) collectCreated(child, out);
+}
+
+// One line per cycle of templates that instantiate each other when created, each named from
+// its first template in path order: "templates/A.json: ... templates/A -> templates/B -> ...".
+void reportCycles(const std::map<std::string, std::shared_ptr<const Template>>& templates,
+                  std::vector<std::string>& problems) {
+  std::map<std::string, std::vector<std::string>> creates;
+  for (auto& [path, t] : templates) collectCreated(t->root(), creates[path]);
+  enum class Mark { New, Open, Done };
+  std::map<std::string, Mark> mark;
+  std::vector<std::string> stack;
+  std::set<std::set<std::string>> seen;
+  std::function<void(const std::string&)> visit = [&](const std::string& path) {
+    mark[path] = Mark::Open;
+    stack.push_back(path);
+    for (const std::string& next : creates[path]) {
+      if (mark[next] == Mark::Open) {
+        auto from = std::find(stack.begin(), stack.end(), next);
+        std::vector<std::string> cycle(from, stack.end());
+        if (!seen.insert(std::set<std::string>(cycle.begin(), cycle.end())).second) continue;
+        std::rotate(cycle.begin(), std::min_element(cycle.begin(), cycle.end()), cycle.end());
+        std::string chain;
+        for (const std::string& p : cycle) chain += p + " -> ";
+        problems.push_back(templates.at(cycle.front())->file() +
+                           ": the template instantiates itself when created: " + chain +
+                           cycle.front());
+      } else if (mark[next] == Mark::New && templates.count(next)) {
+        visit(next);
+      }
+    }
+    stack.pop_back();
+    mark[path] = Mark::Done;
+  };
+  for (auto& [path, t] : templates)
+    if (mark[path] == Mark::New) visit(path);
+}
+
 }  // namespace
 
 std::vector<std::string> checkAssets(const fs::path& assetsRoot) {
@@ -60,6 +125,7 @@ std::vector<std::string> checkAssets(const fs::path& assetsRoot) {
     if (it->is_regular_file(ec) && it->path().extension() == ".json") files.push_back(it->path());
   if (ec) problems.push_back(assetsRoot.string() + ": cannot be walked (" + ec.message() + ")");
   std::sort(files.begin(), files.end());
+  std::map<std::string, std::shared_ptr<const Template>> templates;  // those that load
 
   for (const fs::path& file : files) {
     const std::string shown = displayPath(file);
@@ -69,10 +135,8 @@ std::vector<std::string> checkAssets(const fs::path& assetsRoot) {
       continue;
     }
     DataJson doc;
-    try {
-      doc = DataJson::parse(*text);
-    } catch (const nlohmann::json::parse_error& e) {
-      problems.push_back(shown + ": not valid JSON (" + e.what() + ")");
+    if (std::string why; !detail::parseAssetJson(*text, shown, doc, why)) {
+      problems.push_back(why);
       continue;
     }
     if (!doc.is_object() || !doc.contains("format")) continue;  // plain JSON (settings, tables)
@@ -82,7 +146,10 @@ std::vector<std::string> checkAssets(const fs::path& assetsRoot) {
     if (format == "scene") {
       error = checkScene(doc, shown, engine);
     } else if (format == "template") {
-      if (!Template::tryLoad(rel, &error)) problems.push_back(error), error.clear();
+      if (auto t = Template::tryLoad(rel, &error))
+        templates[t->path()] = t;
+      else
+        problems.push_back(error), error.clear();
     } else if (format == "data") {
       if (!DataAssets::loadAny(rel, &error)) problems.push_back(error), error.clear();
     } else {
@@ -91,6 +158,7 @@ std::vector<std::string> checkAssets(const fs::path& assetsRoot) {
     }
     if (!error.empty()) problems.push_back(error);
   }
+  reportCycles(templates, problems);
 
   std::string error;
   const auto scenes = detail::readBuildList(assetsRoot, &error);

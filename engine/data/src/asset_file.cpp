@@ -1,9 +1,18 @@
 #include "asset_file.h"
 
 #include "engine/data/data_asset.h"
+#include "engine/data/json_text.h"
 #include "engine/data/resources.h"
 
 namespace engine::detail {
+
+bool parseAssetJson(std::string_view text, const std::string& shown, DataJson& doc,
+                    std::string& error) {
+  std::string why;
+  if (parseJsonText(text, doc, why)) return true;
+  error = shown + ": not valid JSON (" + why + ")";
+  return false;
+}
 
 bool readAssetJson(const std::filesystem::path& file, DataJson& doc, std::string& error) {
   const std::string shown = displayPath(file);
@@ -12,13 +21,7 @@ bool readAssetJson(const std::filesystem::path& file, DataJson& doc, std::string
     error = shown + ": file not found";
     return false;
   }
-  try {
-    doc = DataJson::parse(*text);
-  } catch (const nlohmann::json::parse_error& e) {
-    error = shown + ": not valid JSON (" + e.what() + ")";
-    return false;
-  }
-  return true;
+  return parseAssetJson(*text, shown, doc, error);
 }
 
 }  // namespace engine::detail

@@ -87,9 +87,11 @@ std::shared_ptr<const DataAsset> DataAssets::loadAny(std::string_view path, std:
   // Shared pointers in a circle would never be freed, so a circle is bad data.
   loading().push_back(key);
   bool ok = true;
-  if (auto fields = doc.find("fields"); fields != doc.end()) {
+  {
+    static const DataJson none = DataJson::object();  // a missing required field is reported
+    auto fields = doc.find("fields");
     FieldScope scope(ctx, type->name);
-    ok = readFields(*type, type->self(asset.get()), *fields, ctx);
+    ok = readFields(*type, type->self(asset.get()), fields != doc.end() ? *fields : none, ctx);
   }
   loading().pop_back();
   if (!ok) return fail(ctx.error());

@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <charconv>
 #include <cstdio>
+#include <cmath>
 #include <cstdlib>
+#include <limits>
 
 #include "engine/core/engine.h"
 #include "engine/core/scene_object.h"
@@ -125,11 +127,20 @@ bool ReadContext::fail(std::string_view problem) {
   return false;
 }
 
+std::string shortened(std::string text, size_t max) {
+  if (text.size() <= max) return text;
+  size_t cut = max;
+  // Never inside a UTF-8 sequence: continuation bytes are 10xxxxxx.
+  while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80) --cut;
+  text.resize(cut);
+  return text;
+}
+
 std::string ReadContext::found(const DataJson& in) {
   if (in.is_object()) return "an object";
   if (in.is_array()) return "a list";
   std::string text = in.dump();
-  if (text.size() > 40) text = text.substr(0, 37) + "...";
+  if (text.size() > 40) text = shortened(std::move(text), 37) + "...";
   return text;
 }
 
@@ -181,6 +192,20 @@ std::shared_ptr<const DataAsset> ReadContext::loadDataAsset(const std::string& p
   return a;
 }
 
+namespace {
+
+// Whether the root object of `t` lists a component of the registered type `typeName`.
+bool rootCarries(const Template& t, const std::string& typeName) {
+  auto comps = t.root().find("components");
+  if (comps == t.root().end() || !comps->is_array()) return false;
+  return std::any_of(comps->begin(), comps->end(), [&](const DataJson& c) {
+    auto type = c.is_object() ? c.find("type") : c.end();
+    return type != c.end() && *type == typeName;
+  });
+}
+
+}  // namespace
+
 bool readFields(const TypeInfo& type, void* self, const DataJson& in, ReadContext& ctx) {
   if (!in.is_object())
     return ctx.fail("expected an object of fields, found " + ReadContext::found(in));
@@ -194,6 +219,20 @@ bool readFields(const TypeInfo& type, void* self, const DataJson& in, ReadContex
                       ")");
     }
     if (!f->codec->read(it.value(), f->address(self), ctx)) return false;
+    if (!f->rootComponent.empty()) {
+      const auto& t = *static_cast<const std::shared_ptr<const Template>*>(f->address(self));
+      if (t && !rootCarries(*t, f->rootComponent))
+        return ctx.fail("template \"@" + t->path() + "\" has no " + f->rootComponent +
+                        " on its root object");
+    }
+  }
+  for (const FieldInfo& f : type.fields) {
+    if (!f.required) continue;
+    auto it = in.find(f.name);
+    if (it == in.end() || it->is_null()) {
+      FieldScope scope(ctx, "." + f.name);
+      return ctx.fail("required, expected " + f.codec->expected());
+    }
   }
   return true;
 }
@@ -259,6 +298,14 @@ double tidyFloat(float f) {
   return std::strtod(buf, nullptr);
 }
 
+bool readFloat(const DataJson& in, float& out) {
+  if (!in.is_number()) return false;
+  const double d = in.get<double>();
+  if (!std::isfinite(d) || std::abs(d) > double(std::numeric_limits<float>::max())) return false;
+  out = float(d);
+  return true;
+}
+
 std::string dataAssetPath(const DataAsset& asset) {
   return asset.assetPath();
 }
@@ -300,8 +347,12 @@ bool readNumbers(const DataJson& in, float* out, size_t minCount, size_t maxCoun
   if (!in.is_array() || in.size() < minCount || in.size() > maxCount ||
       !std::all_of(in.begin(), in.end(), [](const DataJson& v) { return v.is_number(); }))
     return ctx.fail("expected " + what + ", found " +
-                    (in.is_array() ? in.dump().substr(0, 40) : ReadContext::found(in)));
-  for (size_t i = 0; i < in.size(); ++i) out[i] = in[i].get<float>();
+                    (in.is_array() ? shortened(in.dump(), 40) : ReadContext::found(in)));
+  for (size_t i = 0; i < in.size(); ++i)
+    if (!readFloat(in[i], out[i])) {
+      FieldScope scope(ctx, "[" + std::to_string(i) + "]");
+      return ctx.fail("number " + ReadContext::found(in[i]) + " is out of range");
+    }
   return true;
 }
 
@@ -420,7 +471,8 @@ class CurveCodec final : public ValueCodec {
         if (!slot) return ctx.fail("unknown key member (expected time, value, in, out)");
         if (!it.value().is_number())
           return ctx.fail("expected a number, found " + ReadContext::found(it.value()));
-        *slot = it.value().get<float>();
+        if (!readFloat(it.value(), *slot))
+          return ctx.fail("number " + ReadContext::found(it.value()) + " is out of range");
       }
       if (!k.contains("time") || !k.contains("value"))
         return ctx.fail("a key needs \"time\" and \"value\"");

@@ -6,6 +6,7 @@
 #include <system_error>
 
 #include "engine/core/log.h"
+#include "engine/data/json_text.h"
 
 #ifndef PETSHOP_ASSET_DIR
 #define PETSHOP_ASSET_DIR "assets"
@@ -107,12 +108,12 @@ std::optional<nlohmann::ordered_json> Resources::loadJson(std::string_view name)
     Log::error("Resources: cannot read " + file->string());
     return std::nullopt;
   }
-  try {
-    return nlohmann::ordered_json::parse(*text);
-  } catch (const nlohmann::json::parse_error& e) {
-    Log::error("Resources: " + file->string() + ": not valid JSON (" + e.what() + ")");
+  nlohmann::ordered_json doc;
+  if (std::string why; !parseJsonText(*text, doc, why)) {
+    Log::error("Resources: " + file->string() + ": not valid JSON (" + why + ")");
     return std::nullopt;
   }
+  return doc;
 }
 
 std::shared_ptr<const Template> Resources::loadTemplate(std::string_view name) {

@@ -5,6 +5,7 @@
 
 #include "asset_file.h"
 #include "build_list.h"
+#include "engine/core/layers.h"
 #include "engine/core/log.h"
 #include "engine/data/data_asset.h"
 #include "engine/data/registry.h"
@@ -32,8 +33,11 @@ const std::vector<std::string>& SceneManager::buildScenes() const {
   if (root != buildRoot_) {
     buildRoot_ = root;
     std::string error;
-    build_ = detail::readBuildList(Resources::root(), &error);
-    if (!error.empty()) Log::error(error);
+    detail::BuildList list;
+    if (!detail::readBuild(Resources::root(), list, &error)) Log::error(error);
+    build_ = std::move(list.scenes);
+    // Declared before any scene loads, so code that looks layers up by name finds them.
+    for (const std::string& layer : list.layers) Layers::define(layer);
   }
   return build_;
 }

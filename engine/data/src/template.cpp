@@ -1,6 +1,8 @@
 #include "engine/data/template.h"
 
+#include <algorithm>
 #include <unordered_map>
+#include <vector>
 
 #include "asset_file.h"
 #include "engine/core/engine.h"
@@ -75,22 +77,44 @@ std::shared_ptr<const Template> Template::tryLoad(std::string_view path, std::st
   return t;
 }
 
+namespace {
+
+// The templates being instantiated, outermost first: a template whose creation instantiates
+// templates (directly or through a chain) must not reach itself again.
+std::vector<const Template*>& instantiating() {
+  static std::vector<const Template*> chain;
+  return chain;
+}
+
+}  // namespace
+
+std::string Template::chainTo(const Template& again) {
+  std::string chain;
+  for (const Template* t : instantiating()) chain += t->path() + " -> ";
+  return chain + again.path();
+}
+
 SceneObject* Template::instantiate(SceneObject* parent) const {
-  Engine& engine = Engine::get();
-  Scene& scene = parent ? *parent->scene() : engine.activeScene();
-  detail::TreeReader reader(file_);
-  SceneObject* o = reader.build(root_, scene, parent, "root");
-  if (!o || !reader.finish()) {
-    Log::error(reader.error());
-    reader.discard();
-    return nullptr;
-  }
-  reader.activate();
-  return o;
+  return build(parent, nullptr, nullptr);
 }
 
 SceneObject* Template::instantiate(const Vec3& position, const Quat& rotation,
                                    SceneObject* parent) const {
+  return build(parent, &position, &rotation);
+}
+
+SceneObject* Template::build(SceneObject* parent, const Vec3* position,
+                             const Quat* rotation) const {
+  auto& chain = instantiating();
+  if (std::any_of(chain.begin(), chain.end(), [&](const Template* t) { return t->path_ == path_; })) {
+    Log::error(file_ + ": the template instantiates itself: " + chainTo(*this));
+    return nullptr;
+  }
+  if (chain.size() >= kMaxInstantiationDepth) {
+    Log::error(file_ + ": templates instantiated inside each other deeper than " +
+               std::to_string(kMaxInstantiationDepth) + " levels: " + chainTo(*this));
+    return nullptr;
+  }
   Engine& engine = Engine::get();
   Scene& scene = parent ? *parent->scene() : engine.activeScene();
   detail::TreeReader reader(file_);
@@ -100,7 +124,13 @@ SceneObject* Template::instantiate(const Vec3& position, const Quat& rotation,
     reader.discard();
     return nullptr;
   }
-  o->transform().setPositionAndRotation(position, rotation);
+  if (position) o->transform().setPositionAndRotation(*position, *rotation);
+  // Activation runs the new objects' creation callbacks, which may instantiate more.
+  chain.push_back(this);
+  struct Pop {
+    std::vector<const Template*>& chain;
+    ~Pop() { chain.pop_back(); }
+  } pop{chain};
   reader.activate();
   return o;
 }

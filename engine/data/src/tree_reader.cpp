@@ -6,6 +6,7 @@
 #include "engine/core/engine.h"
 #include "engine/core/layers.h"
 #include "engine/core/log.h"
+#include "build_list.h"
 
 namespace engine::detail {
 
@@ -55,13 +56,14 @@ bool checkTopLevel(const DataJson& doc, const char* format, std::initializer_lis
 
 SceneObject* TreeReader::build(const DataJson& in, Scene& scene, SceneObject* parent,
                                const std::string& slot) {
-  SceneObject* root = buildObject(in, scene, parent, "", slot, true);
+  SceneObject* root = buildObject(in, scene, parent, "", slot, 0);
   return failed() ? nullptr : root;
 }
 
 SceneObject* TreeReader::buildObject(const DataJson& in, Scene& scene, SceneObject* parent,
                                      const std::string& parentPath, const std::string& slot,
-                                     bool isRoot) {
+                                     size_t depth) {
+  const bool isRoot = depth == 0;
   ctx_.setObjectPath(parentPath.empty() ? slot : parentPath + "/" + slot);
   if (!in.is_object())
     return ctx_.fail("expected an object, found " + ReadContext::found(in)), nullptr;
@@ -114,8 +116,9 @@ SceneObject* TreeReader::buildObject(const DataJson& in, Scene& scene, SceneObje
     FieldScope scope(ctx_, "layer");
     int index = -1;
     if (layer->is_string()) {
-      index = Layers::define(layer->get<std::string>());
-      if (index < 0) return ctx_.fail("no free layer for " + ReadContext::found(*layer)), nullptr;
+      std::string why;
+      index = declaredLayer(layer->get<std::string>(), why);
+      if (index < 0) return ctx_.fail(why), nullptr;
     } else if (layer->is_number_integer()) {
       index = layer->get<int>();
       if (index < 0 || index >= Layers::kCount)
@@ -162,9 +165,15 @@ SceneObject* TreeReader::buildObject(const DataJson& in, Scene& scene, SceneObje
       FieldScope scope(ctx_, "children");
       return ctx_.fail("expected a list, found " + ReadContext::found(*children)), nullptr;
     }
+    if (!children->empty() && depth + 1 >= kMaxObjectDepth) {
+      FieldScope scope(ctx_, "children");
+      return ctx_.fail("objects nested deeper than " + std::to_string(kMaxObjectDepth) +
+                       " levels"),
+             nullptr;
+    }
     for (size_t i = 0; i < children->size(); ++i) {
       if (!buildObject((*children)[i], scene, o, path, "children[" + std::to_string(i) + "]",
-                       false))
+                       depth + 1))
         return nullptr;
       ctx_.setObjectPath(path);
     }
@@ -203,16 +212,16 @@ bool TreeReader::buildComponent(const DataJson& in, SceneObject& object, const s
     if (!boolCodec().read(*enabled, &flag, ctx_)) return false;
     c->setEnabled(flag);  // the object is inactive: no callbacks
   }
-  if (auto fields = in.find("fields"); fields != in.end()) {
-    // From here the field path names the component type, not its slot: "Mover.speed".
-    ctx_.popField();
-    ctx_.pushField(typeName);
-    ctx_.setCurrentOwner(Ref<Object>(c));
-    const bool ok = readFields(*type, type->self(c), *fields, ctx_);
-    ctx_.setCurrentOwner({});
-    if (!ok) return false;
-  }
-  return true;
+  // Read even when absent, so that a missing required field is reported.
+  static const DataJson none = DataJson::object();
+  auto fields = in.find("fields");
+  // From here the field path names the component type, not its slot: "Mover.speed".
+  ctx_.popField();
+  ctx_.pushField(typeName);
+  ctx_.setCurrentOwner(Ref<Object>(c));
+  const bool ok = readFields(*type, type->self(c), fields != in.end() ? *fields : none, ctx_);
+  ctx_.setCurrentOwner({});
+  return ok;
 }
 
 void TreeReader::activate() {

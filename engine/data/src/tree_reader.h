@@ -10,6 +10,9 @@
 
 namespace engine::detail {
 
+// How deep objects may nest in one scene or template file (a root is level 1).
+constexpr size_t kMaxObjectDepth = 256;
+
 // Builds the objects of one file. Everything is built inactive, so no component callback
 // runs before all references are resolved; activate() then applies the file's flags.
 class TreeReader {
@@ -34,7 +37,7 @@ class TreeReader {
 
  private:
   SceneObject* buildObject(const DataJson& in, Scene& scene, SceneObject* parent,
-                           const std::string& parentPath, const std::string& slot, bool isRoot);
+                           const std::string& parentPath, const std::string& slot, size_t depth);
   bool buildComponent(const DataJson& in, SceneObject& object, const std::string& path);
 
   struct Root {

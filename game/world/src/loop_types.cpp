@@ -47,7 +47,8 @@ void RegisterLoopTypes() {
         .field("grownDelayMax", &TomatoSpawner::grownDelayMax)
         .field("grownTimeMin", &TomatoSpawner::grownTimeMin)
         .field("grownTimeMax", &TomatoSpawner::grownTimeMax)
-        .field("tomatoTemplate", &TomatoSpawner::tomatoTemplate);
+        .field("tomatoTemplate", &TomatoSpawner::tomatoTemplate)
+        .rootComponent("Tomato");
   });
 }
 

@@ -63,6 +63,7 @@ void RegisterWorldTypes() {
     t.field("buyerSpawnPoint", &Level::buyerSpawnPoint)
         .field("kassaMovePoint", &Level::kassaMovePoint)
         .field("buyerTemplate", &Level::buyerTemplate)
+        .rootComponent("Buyer")
         .field("buyerSpawnTime", &Level::buyerSpawnTime)
         .field("buyerPerAviaryBonus", &Level::buyerPerAviaryBonus)
         .field("aviaries", &Level::aviaries)
@@ -104,6 +105,7 @@ void RegisterWorldTypes() {
 
   engine::registerComponent<Kassa>("Kassa", [](auto& t) {
     t.field("coinTemplate", &Kassa::coinTemplate)
+        .rootComponent("Coin")
         .field("coinTarget", &Kassa::coinTarget)
         .field("pile", &Kassa::pile);
   });
@@ -137,7 +139,9 @@ void RegisterWorldTypes() {
         .field("splashFX", &Tomato::splashFX);
   });
   engine::registerComponent<TemplateInstance>(
-      "TemplateInstance", [](auto& t) { t.field("source", &TemplateInstance::source); });
+      "TemplateInstance", [](auto& t) {
+        t.field("source", &TemplateInstance::source).required().instantiatedOnCreate();
+      });
 
   engine::registerComponent<Buyer>("Buyer",
                                    [](auto& t) { t.field("petHolder", &Buyer::petHolder); });

@@ -42,6 +42,7 @@ class SceneFileTest : public DataTest {
     write("templates/Ball.json", R"({"format": "template", "root": {"name": "Ball"}})");
     write("data/Cat.json", R"({"format": "data", "type": "PetData", "fields": {"title": "Cat"}})");
     write("scenes/Full.json", kFullScene);
+    write("build.json", R"({"scenes": ["InitScene"], "layers": ["Heroes"]})");
   }
 };
 

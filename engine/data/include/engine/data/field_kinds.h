@@ -15,6 +15,12 @@ namespace engine {
 
 // ---- codecs for each kind ---------------------------------------------------------------------
 
+// A number that fits a float: finite and within its range (a file's 1e300 is no float).
+bool readFloat(const DataJson& in, float& out);
+
+// `text` cut to at most `max` bytes, never inside a UTF-8 sequence.
+std::string shortened(std::string text, size_t max);
+
 // The double nearest to the shortest decimal form of `f`, so saved files show 0.1, not
 // 0.10000000149011612.
 double tidyFloat(float f);
@@ -64,7 +70,9 @@ class IntCodec final : public ValueCodec {
       const double d = in.get<double>();
       if (std::floor(d) != d)
         return ctx.fail("expected an integer, found " + ReadContext::found(in));
-      if (d < double(std::numeric_limits<V>::lowest()) || d > double(std::numeric_limits<V>::max()))
+      // 2^digits is one past the largest value and exact in a double, unlike max() itself.
+      const double end = std::ldexp(1.0, std::numeric_limits<V>::digits);
+      if (!(d >= (std::is_signed_v<V> ? -end : 0.0) && d < end))
         return ctx.fail("integer " + ReadContext::found(in) + " is out of range");
       *static_cast<V*>(value) = V(d);
       return true;
@@ -100,7 +108,10 @@ class FloatCodec final : public ValueCodec {
   std::string expected() const override { return "a number"; }
   bool read(const DataJson& in, void* value, ReadContext& ctx) const override {
     if (!in.is_number()) return ctx.fail("expected a number, found " + ReadContext::found(in));
-    *static_cast<V*>(value) = V(in.get<double>());
+    const double d = in.get<double>();
+    if (!std::isfinite(d) || std::abs(d) > double(std::numeric_limits<V>::max()))
+      return ctx.fail("number " + ReadContext::found(in) + " is out of range");
+    *static_cast<V*>(value) = V(d);
     return true;
   }
   DataJson write(const void* value, WriteContext&) const override {

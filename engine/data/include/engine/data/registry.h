@@ -78,6 +78,10 @@ struct FieldInfo {
   std::string name;
   const ValueCodec* codec = nullptr;
   std::function<void*(void*)> address;  // from the owning instance to the member
+  // Rules a load checks beyond the value's kind (set with FieldTable::required() etc.).
+  bool required = false;          // must be given and not null
+  std::string rootComponent;      // a template field: its root must carry this component
+  bool instantiatedOnCreate = false;  // a template field instantiated when the owner is created
 };
 
 struct TypeInfo {
@@ -252,12 +256,39 @@ class FieldTable {
     static_assert(std::is_base_of_v<C, T> || std::is_same_v<C, T>);
     assert(!name.empty() && !info_.field(name) && "field names are unique and not empty");
     M T::*own = member;
-    info_.fields.push_back({std::move(name), &codec,
-                            [own](void* self) -> void* { return &(static_cast<T*>(self)->*own); }});
+    FieldInfo f;
+    f.name = std::move(name);
+    f.codec = &codec;
+    f.address = [own](void* self) -> void* { return &(static_cast<T*>(self)->*own); };
+    info_.fields.push_back(std::move(f));
+    return *this;
+  }
+
+  // Rules for the field listed last:
+  // it must be given, and not as null;
+  FieldTable& required() {
+    last().required = true;
+    return *this;
+  }
+  // (a template) its root object must carry a component of this registered type;
+  FieldTable& rootComponent(std::string componentType) {
+    assert(last().codec == &codecOf<std::shared_ptr<const Template>>() && "a template field");
+    last().rootComponent = std::move(componentType);
+    return *this;
+  }
+  // (a template) it is instantiated when the owning component is created, so a template
+  // reaching itself this way is a cycle (the asset check reports it).
+  FieldTable& instantiatedOnCreate() {
+    assert(last().codec == &codecOf<std::shared_ptr<const Template>>() && "a template field");
+    last().instantiatedOnCreate = true;
     return *this;
   }
 
  private:
+  FieldInfo& last() {
+    assert(!info_.fields.empty() && "a rule follows the field it is for");
+    return info_.fields.back();
+  }
   TypeInfo& info_;
 };
 

@@ -37,11 +37,18 @@ class Template {
   SceneObject* instantiate(SceneObject* parent = nullptr) const;
   SceneObject* instantiate(const Vec3& position, const Quat& rotation,
                            SceneObject* parent = nullptr) const;
+  // A template whose new objects instantiate templates when created (a TemplateInstance)
+  // must not come back to itself: instantiate() then fails, logging the chain
+  // ("templates/A -> templates/B -> templates/A"), as it does past this many nested levels.
+  static constexpr size_t kMaxInstantiationDepth = 256;
 
   Template(std::string path, std::string file, DataJson root)
       : path_(std::move(path)), file_(std::move(file)), root_(std::move(root)) {}
 
  private:
+  SceneObject* build(SceneObject* parent, const Vec3* position, const Quat* rotation) const;
+  static std::string chainTo(const Template& again);
+
   std::string path_;
   std::string file_;
   DataJson root_;
