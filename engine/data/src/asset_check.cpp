@@ -129,6 +129,7 @@ std::vector<std::string> checkAssets(const fs::path& assetsRoot) {
 
   for (const fs::path& file : files) {
     const std::string shown = displayPath(file);
+    if (shown == "build.json") continue;  // checked as the build list below
     auto text = readFileText(file);
     if (!text) {
       problems.push_back(shown + ": cannot be read");

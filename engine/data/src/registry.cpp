@@ -2,8 +2,8 @@
 
 #include <algorithm>
 #include <charconv>
-#include <cstdio>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <limits>
 
@@ -231,7 +231,7 @@ bool readFields(const TypeInfo& type, void* self, const DataJson& in, ReadContex
     auto it = in.find(f.name);
     if (it == in.end() || it->is_null()) {
       FieldScope scope(ctx, "." + f.name);
-      return ctx.fail("required, expected " + f.codec->expected());
+      return ctx.fail(std::string("required, found ") + (it == in.end() ? "nothing" : "null"));
     }
   }
   return true;

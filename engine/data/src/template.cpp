@@ -106,7 +106,8 @@ SceneObject* Template::instantiate(const Vec3& position, const Quat& rotation,
 SceneObject* Template::build(SceneObject* parent, const Vec3* position,
                              const Quat* rotation) const {
   auto& chain = instantiating();
-  if (std::any_of(chain.begin(), chain.end(), [&](const Template* t) { return t->path_ == path_; })) {
+  if (std::any_of(chain.begin(), chain.end(),
+                  [&](const Template* t) { return t->path_ == path_; })) {
     Log::error(file_ + ": the template instantiates itself: " + chainTo(*this));
     return nullptr;
   }

@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <cmath>
 
+#include "build_list.h"
 #include "engine/core/engine.h"
 #include "engine/core/layers.h"
 #include "engine/core/log.h"
-#include "build_list.h"
 
 namespace engine::detail {
 
@@ -167,8 +167,7 @@ SceneObject* TreeReader::buildObject(const DataJson& in, Scene& scene, SceneObje
     }
     if (!children->empty() && depth + 1 >= kMaxObjectDepth) {
       FieldScope scope(ctx_, "children");
-      return ctx_.fail("objects nested deeper than " + std::to_string(kMaxObjectDepth) +
-                       " levels"),
+      return ctx_.fail("objects nested deeper than " + std::to_string(kMaxObjectDepth) + " levels"),
              nullptr;
     }
     for (size_t i = 0; i < children->size(); ++i) {

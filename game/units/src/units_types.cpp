@@ -102,7 +102,9 @@ void RegisterUnitsTypes() {
   // ---- zones ----
   RegisterAIZoneType();  // beside the physics code it needs
   engine::registerRecord<SpawnData>("SpawnData", [](auto& t) {
-    t.field("petTemplate", &SpawnData::petTemplate).rootComponent("Pet").field("count", &SpawnData::count);
+    t.field("petTemplate", &SpawnData::petTemplate)
+        .rootComponent("Pet")
+        .field("count", &SpawnData::count);
   });
   engine::registerComponent<SpawnZone>("SpawnZone", [](auto& t) {
     t.field("checkTime", &SpawnZone::checkTime)

@@ -138,10 +138,9 @@ void RegisterWorldTypes() {
         .field("pickupPrepareTime", &Tomato::pickupPrepareTime)
         .field("splashFX", &Tomato::splashFX);
   });
-  engine::registerComponent<TemplateInstance>(
-      "TemplateInstance", [](auto& t) {
-        t.field("source", &TemplateInstance::source).required().instantiatedOnCreate();
-      });
+  engine::registerComponent<TemplateInstance>("TemplateInstance", [](auto& t) {
+    t.field("source", &TemplateInstance::source).required().instantiatedOnCreate();
+  });
 
   engine::registerComponent<Buyer>("Buyer",
                                    [](auto& t) { t.field("petHolder", &Buyer::petHolder); });

@@ -41,6 +41,51 @@ TEST_F(AssetCheckTest, ReportsOneLinePerBrokenFile) {
   EXPECT_EQ(engine::Resources::root(), dir()) << "the caller's assets folder is restored";
 }
 
+TEST_F(AssetCheckTest, ReportsTemplatesThatInstantiateThemselves) {
+  write("build.json", R"({"scenes": ["InitScene"]})");
+  write("scenes/InitScene.json", R"({"format": "scene"})");
+  auto spawner = [&](const std::string& name, const std::string& source) {
+    write(
+        "templates/" + name + ".json",
+        R"({"format": "template", "root": {"name": "S", "children": [{"name": "Inner", "components": [{"type": "Spawner", "fields": {"source": "@templates/)" +
+            source + R"("}}]}]}})");
+  };
+  spawner("B", "C");
+  spawner("C", "A");
+  spawner("A", "B");
+  spawner("Self", "Self.json");
+  spawner("Fine", "Plain");
+  write("templates/Plain.json", R"({"format": "template", "root": {"name": "Plain"}})");
+  EXPECT_EQ(engine::checkAssets(dir()),
+            (std::vector<std::string>{
+                "templates/A.json: the template instantiates itself when created: templates/A "
+                "-> templates/B -> templates/C -> templates/A",
+                "templates/Self.json: the template instantiates itself when created: "
+                "templates/Self -> templates/Self"}));
+}
+
+TEST_F(AssetCheckTest, ReportsABrokenBuildListWithItsPosition) {
+  write("scenes/InitScene.json", R"({"format": "scene"})");
+  std::string many;
+  for (int i = 0; i < 25; ++i) many += (i ? ", \"L" : "\"L") + std::to_string(i) + "\"";
+  const std::pair<std::string, std::string> cases[] = {
+      {R"({"scenes": ["InitScene"],
+           "extra": 1e400})",
+       "build.json: not valid JSON (line 2, column 21: number overflow parsing '1e400')"},
+      {R"({"scenes": ["InitScene"], "layers": "Pets"})",
+       R"(build.json: layers: expected a list of layer names, found "Pets")"},
+      {R"({"scenes": ["InitScene"], "layers": ["Pets", "Pets"]})",
+       R"(build.json: layers[1]: "Pets" is listed twice)"},
+      {R"({"scenes": ["InitScene"], "layers": [)" + many + "]}",
+       "build.json: layers: 25 names, but only 24 layers can be declared"},
+  };
+  for (const auto& [text, message] : cases) {
+    SCOPED_TRACE(text);
+    write("build.json", text);
+    EXPECT_EQ(engine::checkAssets(dir()), std::vector<std::string>{message});
+  }
+}
+
 // Runs the executable; returns its exit code and output.
 int run(const std::string& args, std::string& output) {
   const std::string command = std::string("'") + PETSHOP_EXE + "' " + args + " 2>&1";
@@ -68,6 +113,51 @@ TEST_F(AssetCheckTest, ExecutablePassesTheShippedAssetsAndNamesTheBrokenField) {
       output,
       "scenes/InitScene.json: Init/Camera: rotation: expected Euler angles in degrees [x, y, z], "
       "found \"up\"\n");
+}
+
+// The check fails what the game would fail when it instantiates: each change to a copy of the
+// shipped assets must produce its line.
+TEST_F(AssetCheckTest, ExecutableChecksWhatTheGameWillInstantiate) {
+  const fs::path shipped = fs::path(PETSHOP_SOURCE_DIR) / "assets";
+  struct Change {
+    const char* file;
+    const char* from;
+    const char* to;
+    const char* line;
+  } changes[] = {
+      {"scenes/Shop.json",
+       R"({"type": "TemplateInstance", "fields": {"source": "@templates/Kassa"}})",
+       R"({"type": "TemplateInstance"})",
+       "scenes/Shop.json: CashDesk: TemplateInstance.source: required, found nothing"},
+      {"templates/Kassa.json", R"("coinTemplate": "@templates/Coin")",
+       R"("coinTemplate": "@templates/loop/Tomato")",
+       R"(templates/Kassa.json: Kassa: Kassa.coinTemplate: template "@templates/loop/Tomato" has no Coin on its root object)"},
+      {"templates/Kassa.json", R"("components": [)",
+       R"("components": [{"type": "TemplateInstance", "fields": {"source": "@templates/Kassa"}}, )",
+       "templates/Kassa.json: the template instantiates itself when created: templates/Kassa -> "
+       "templates/Kassa"},
+      {"templates/Hero.json", R"("playerMoveSpeed": 4)", R"("playerMoveSpeed": 4e400)",
+       "templates/Hero.json: not valid JSON (line 13, column 29: number overflow parsing "
+       "'4e400')"},
+      {"templates/Hero.json", R"("playerMoveSpeed": 4)", R"("playerMoveSpeed": 4e300)",
+       "templates/Hero.json: Hero: PlayerController.playerMoveSpeed: number 4e+300 is out of "
+       "range"},
+      {"build.json", R"("Wall", )", "",
+       R"(templates/Kassa.json: Kassa/Desk: layer: layer "Wall" is not declared (build.json declares Ground, Hero, Pet, Buyer, Aviary, TomatoHub, Kassa, Zones))"},
+  };
+  for (const Change& c : changes) {
+    SCOPED_TRACE(c.to);
+    fs::remove_all(dir());
+    fs::copy(shipped, dir(), fs::copy_options::recursive);
+    auto text = engine::readFileText(dir() / c.file);
+    ASSERT_TRUE(text);
+    const size_t at = text->find(c.from);
+    ASSERT_NE(at, std::string::npos);
+    write(c.file, text->replace(at, std::string_view(c.from).size(), c.to));
+    std::string output;
+    EXPECT_EQ(run("--check-assets --assets '" + dir().string() + "'", output), 1);
+    EXPECT_NE(output.find(std::string(c.line) + "\n"), std::string::npos) << output;
+  }
 }
 
 }  // namespace

@@ -66,9 +66,51 @@ const BadCase kCases[] = {
      R"(data/Bad.json: PetData.next: data asset "@data/Missing" cannot be loaded (data/Missing.json: file not found))"},
     {Kind::Data, R"({"format": "data", "type": "PetData", "fields": {"next": "@data/Bad"}})",
      R"(data/Bad.json: PetData.next: data asset "@data/Bad" cannot be loaded (data/Bad.json: circular reference between data assets))"},
+    // A number beyond a double fails the parse, with its position, in every kind of file.
+    {Kind::Scene,
+     "{\"format\": \"scene\",\n \"objects\": [{\"name\": \"Hero\", \"position\": [0, 1e400, 0]}]}",
+     R"(scenes/Bad.json: not valid JSON (line 2, column 47: number overflow parsing '1e400'))"},
+    {Kind::Template, R"({"format": "template", "root": {"name": "Pet", "scale": [-1e999, 1, 1]}})",
+     R"(templates/Bad.json: not valid JSON (line 1, column 58: number overflow parsing '-1e999'))"},
+    {Kind::Data, R"({"format": "data", "type": "PetData", "fields": {"speed": 1E+400}})",
+     R"(data/Bad.json: not valid JSON (line 1, column 59: number overflow parsing '1E+400'))"},
+    // A double that is no float.
+    {Kind::Scene,
+     R"({"format": "scene", "objects": [{"name": "Hero", "components": [{"type": "Probe", "fields": {"speed": 1e300}}]}]})",
+     R"(scenes/Bad.json: Hero: Probe.speed: number 1e+300 is out of range)"},
+    {Kind::Scene,
+     R"({"format": "scene", "objects": [{"name": "Hero", "components": [{"type": "Probe", "fields": {"stops": [[0, 0, 0], [0, -4e38, 0]]}}]}]})",
+     R"(scenes/Bad.json: Hero: Probe.stops[1][1]: number -4e+38 is out of range)"},
+    {Kind::Template, R"({"format": "template", "root": {"name": "Pet", "rotation": [0, 1e39, 0]}})",
+     R"(templates/Bad.json: Pet: rotation[1]: number 1e+39 is out of range)"},
+    {Kind::Data, R"({"format": "data", "type": "PetData", "fields": {"tint": [1, 1, 1e300]}})",
+     R"(data/Bad.json: PetData.tint[2]: number 1e+300 is out of range)"},
+    {Kind::Scene,
+     R"({"format": "scene", "objects": [{"name": "Hero", "components": [{"type": "Mover", "fields": {"count": 2147483648.0}}]}]})",
+     R"(scenes/Bad.json: Hero: Mover.count: integer 2147483648.0 is out of range)"},
+    // Layers are declared in build.json; an undeclared name is no new layer.
+    {Kind::Scene, R"({"format": "scene", "objects": [{"name": "Hero", "layer": "Pest"}]})",
+     R"(scenes/Bad.json: Hero: layer: layer "Pest" is not declared (build.json declares Pets, Walls))"},
+    // Field rules: a required template, a template whose root must carry a component.
+    {Kind::Scene,
+     R"({"format": "scene", "objects": [{"name": "Hero", "components": [{"type": "Spawner"}]}]})",
+     R"(scenes/Bad.json: Hero: Spawner.source: required, found nothing)"},
+    {Kind::Template,
+     R"({"format": "template", "root": {"name": "Pet", "components": [{"type": "Spawner", "fields": {"source": null}}]}})",
+     R"(templates/Bad.json: Pet: Spawner.source: required, found null)"},
+    {Kind::Scene,
+     R"({"format": "scene", "objects": [{"name": "Hero", "components": [{"type": "Spawner", "fields": {"source": "@templates/Plain", "prize": "@templates/Plain"}}]}]})",
+     R"(scenes/Bad.json: Hero: Spawner.prize: template "@templates/Plain" has no Probe on its root object)"},
 };
 
-class BadAssetTest : public DataTest {};
+class BadAssetTest : public DataTest {
+ protected:
+  void SetUp() override {
+    DataTest::SetUp();
+    write("build.json", R"({"scenes": ["InitScene"], "layers": ["Pets", "Walls"]})");
+    write("templates/Plain.json", R"({"format": "template", "root": {"name": "Plain"}})");
+  }
+};
 
 TEST_F(BadAssetTest, EachProblemFailsTheLoadWithOneExactLine) {
   for (const BadCase& c : kCases) {
@@ -97,6 +139,77 @@ TEST_F(BadAssetTest, EachProblemFailsTheLoadWithOneExactLine) {
     EXPECT_EQ(error.find('\n'), std::string::npos);
   }
   EXPECT_EQ(Probe::created, 0) << "no component of a failed load woke up";
+}
+
+// `levels` objects, each the only child of the one before.
+std::string nestedObjects(int levels) {
+  std::string open, close;
+  for (int i = 0; i < levels; ++i) {
+    open += R"({"name": "N", "children": [)";
+    close += "]}";
+  }
+  return open + close;
+}
+
+TEST_F(BadAssetTest, DeepNestingFailsWithThePathInsteadOfExhaustingTheStack) {
+  const std::string deepValue = std::string(100000, '[') + std::string(100000, ']');
+  struct Deep {
+    Kind kind;
+    std::string json;
+    std::string message;
+  } cases[] = {
+      {Kind::Scene, R"({"format": "scene", "objects": [)" + nestedObjects(300) + "]}", ""},
+      {Kind::Template, R"({"format": "template", "root": )" + nestedObjects(300) + "}", ""},
+      {Kind::Scene,
+       R"({"format": "scene", "objects": [{"name": "A", "components": [{"type": "Probe", "fields": {"stops": )" +
+           deepValue + "}}]}]}",
+       "scenes/Bad.json: not valid JSON (line 1, column 1118: nested deeper than 1024 levels)"},
+      {Kind::Data,
+       R"({"format": "data", "type": "PetData", "fields": {"title": )" + deepValue + "}}",
+       "data/Bad.json: not valid JSON (line 1, column 1081: nested deeper than 1024 levels)"},
+  };
+  std::string path = "N";
+  for (int i = 1; i < 256; ++i) path += "/N";
+  cases[0].message =
+      "scenes/Bad.json: " + path + ": children: objects nested deeper than 256 levels";
+  cases[1].message =
+      "templates/Bad.json: " + path + ": children: objects nested deeper than 256 levels";
+  for (const Deep& c : cases) {
+    SCOPED_TRACE(c.json.substr(0, 60));
+    use(dir());
+    std::string error;
+    if (c.kind == Kind::Scene) {
+      write("scenes/Bad.json", c.json);
+      engine::Scene& scene = engine().createScene("Bad");
+      EXPECT_FALSE(engine::SceneFile::load(dir() / "scenes/Bad.json", scene, &error));
+      EXPECT_EQ(scene.rootCount(), 0u);
+      engine().unloadScene(scene);
+    } else if (c.kind == Kind::Template) {
+      write("templates/Bad.json", c.json);
+      EXPECT_FALSE(engine::Template::tryLoad("templates/Bad", &error));
+    } else {
+      write("data/Bad.json", c.json);
+      EXPECT_FALSE(engine::DataAssets::loadAny("data/Bad", &error));
+    }
+    EXPECT_EQ(error, c.message);
+  }
+  // 256 levels is the most there may be.
+  write("scenes/Deep.json", R"({"format": "scene", "objects": [)" + nestedObjects(256) + "]}");
+  std::string error;
+  EXPECT_TRUE(engine::SceneFile::load(dir() / "scenes/Deep.json", engine().activeScene(), &error))
+      << error;
+}
+
+TEST_F(BadAssetTest, DeclaredLayersAreTheOnesNamedInTheBuildList) {
+  write(
+      "scenes/Walls.json",
+      R"({"format": "scene", "objects": [{"name": "A", "layer": "Walls"}, {"name": "B", "layer": "Default"}]})");
+  std::string error;
+  ASSERT_TRUE(engine::SceneFile::load(dir() / "scenes/Walls.json", engine().activeScene(), &error))
+      << error;
+  EXPECT_EQ(engine::Layers::name(engine().find("A")->layer()), "Walls");
+  EXPECT_EQ(engine::Layers::index("Pets"), 8) << "declared in the list's order";
+  EXPECT_EQ(engine().find("B")->layer(), 0);
 }
 
 }  // namespace

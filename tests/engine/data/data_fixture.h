@@ -72,6 +72,17 @@ struct Probe : engine::Component {
   }
 };
 
+// Instantiates `source` under itself when created, as a level's placeholders for shared
+// pieces do; `prize` must be a template whose root carries a Probe.
+struct Spawner : engine::Component {
+  std::shared_ptr<const engine::Template> source;
+  std::shared_ptr<const engine::Template> prize;
+  engine::SceneObject* made = nullptr;
+  void onCreate() override {
+    if (source) made = source->instantiate(&object());
+  }
+};
+
 inline void registerTypes() {
   using namespace engine;
   registerEnum<Mood>({{"Calm", Mood::Calm}, {"Wild", Mood::Wild}});
@@ -95,6 +106,10 @@ inline void registerTypes() {
   registerComponent<Probe>("Probe", [](auto& t) {
     t.field("speed", &Probe::speed).field("mood", &Probe::mood).field("target", &Probe::target);
     t.field("buddy", &Probe::buddy).field("stops", &Probe::stops).field("data", &Probe::data);
+  });
+  registerComponent<Spawner>("Spawner", [](auto& t) {
+    t.field("source", &Spawner::source).required().instantiatedOnCreate();
+    t.field("prize", &Spawner::prize).rootComponent("Probe");
   });
 }
 

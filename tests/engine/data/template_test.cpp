@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+
 #include "data_fixture.h"
 #include "engine/data/scene_file.h"
 
@@ -94,6 +96,47 @@ TEST_F(TemplateTest, ResourcesLoadTemplatesAndDataByName) {
   EXPECT_EQ(panel->instantiate()->name(), "Panel");
   EXPECT_FALSE(engine::Resources::loadTemplate("Ui/Missing"));
   EXPECT_EQ(log.count(engine::LogLevel::Error), 0u) << "not found is not an error";
+}
+
+TEST_F(TemplateTest, ATemplateThatInstantiatesItselfFailsWithTheChain) {
+  const char* kSpawner =
+      R"({"format": "template", "root": {"name": "%s", "components": [{"type": "Spawner", "fields": {"source": "@templates/%s"}}]}})";
+  auto spawner = [&](const char* name, const char* source) {
+    char text[256];
+    std::snprintf(text, sizeof text, kSpawner, name, source);
+    write(std::string("templates/") + name + ".json", text);
+  };
+  spawner("Self", "Self");
+  spawner("A", "B");
+  spawner("B", "C");
+  spawner("C", "A");
+  struct Case {
+    const char* start;
+    int built;  // objects made before the chain closes
+    const char* chain;
+  } cases[] = {
+      {"Self", 1,
+       "templates/Self.json: the template instantiates itself: templates/Self -> "
+       "templates/Self"},
+      {"A", 3,
+       "templates/A.json: the template instantiates itself: templates/A -> templates/B -> "
+       "templates/C -> templates/A"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.start);
+    engine::LogCapture log;
+    auto t = engine::Template::load(std::string("templates/") + c.start);
+    ASSERT_TRUE(t);
+    engine::SceneObject* top = t->instantiate();
+    ASSERT_TRUE(top);
+    int depth = 0;
+    for (engine::SceneObject* o = top; o; ++depth) {
+      auto* s = o->getComponent<Spawner>();
+      o = s ? s->made : nullptr;
+    }
+    EXPECT_EQ(depth, c.built);
+    EXPECT_EQ(log.messages(engine::LogLevel::Error), std::vector<std::string>{c.chain});
+  }
 }
 
 }  // namespace

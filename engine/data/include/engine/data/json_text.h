@@ -96,9 +96,10 @@ class LimitedJsonBuilder final : public nlohmann::json_sax<Json> {
   }
   bool end_object() override { return close(); }
   bool end_array() override { return close(); }
-  bool parse_error(size_t position, const std::string&,
+  bool parse_error(size_t position, const std::string& token,
                    const nlohmann::detail::exception& e) override {
-    errorAt_ = position;
+    // `position` is just past the offending token; report where the token starts.
+    errorAt_ = position > token.size() ? position - token.size() : 0;
     error_ = plainJsonMessage(e.what());
     return false;
   }
@@ -173,9 +174,7 @@ bool parseJsonText(std::string_view text, Json& out, std::string& error,
     error = detail::textPosition(text, at == std::string_view::npos ? 0 : at) +
             ": nested deeper than " + std::to_string(maxDepth) + " levels";
   } else {
-    // The parser reports the offset just past the offending token.
-    const size_t at = builder.errorAt() > 0 ? builder.errorAt() - 1 : 0;
-    error = detail::textPosition(text, at) + ": " + builder.error();
+    error = detail::textPosition(text, builder.errorAt()) + ": " + builder.error();
   }
   out = Json();  // let go of the partial document
   return false;

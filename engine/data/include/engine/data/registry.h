@@ -79,8 +79,8 @@ struct FieldInfo {
   const ValueCodec* codec = nullptr;
   std::function<void*(void*)> address;  // from the owning instance to the member
   // Rules a load checks beyond the value's kind (set with FieldTable::required() etc.).
-  bool required = false;          // must be given and not null
-  std::string rootComponent;      // a template field: its root must carry this component
+  bool required = false;              // must be given and not null
+  std::string rootComponent;          // a template field: its root must carry this component
   bool instantiatedOnCreate = false;  // a template field instantiated when the owner is created
 };
 
