@@ -2,11 +2,12 @@
 #   make play   installs what is missing, builds, and plays the game in a window
 #   make test   installs what is missing, builds, and runs the whole test suite
 # PRESET=debug|asan picks another build (default: optimised with debug info).
+# make fuzz SECONDS=N builds the fuzz targets with clang and runs each for N seconds.
 PRESET ?= default
 JOBS ?= $(shell nproc)
 ARGS ?=
 
-.PHONY: play test build deps configure bench screenshot clean format check-format
+.PHONY: play test build deps configure bench screenshot clean format check-format fuzz
 
 deps:
 	@bash tools/install-deps.sh
@@ -22,6 +23,11 @@ play: build
 
 test: build
 	ctest --preset $(PRESET) -j $(JOBS)
+
+fuzz: deps
+	@cmake --preset fuzz >/dev/null
+	@cmake --build --preset fuzz -j $(JOBS)
+	@bash tools/fuzz.sh build/fuzz $(or $(SECONDS),60)
 
 bench: build
 	@for b in build/$(PRESET)/bench/bench_*; do [ -x "$$b" ] && "$$b"; done

@@ -7,8 +7,8 @@
 #include <set>
 
 #include "asset_file.h"
-#include "build_list.h"
 #include "engine/core/engine.h"
+#include "engine/data/build_list.h"
 #include "engine/data/data_asset.h"
 #include "engine/data/resources.h"
 #include "engine/data/template.h"
@@ -162,7 +162,7 @@ std::vector<std::string> checkAssets(const fs::path& assetsRoot) {
   reportCycles(templates, problems);
 
   std::string error;
-  const auto scenes = detail::readBuildList(assetsRoot, &error);
+  const auto scenes = readBuildList(assetsRoot, &error);
   if (!error.empty()) problems.push_back(error);
   for (size_t i = 0; i < scenes.size(); ++i)
     if (!fs::is_regular_file(assetsRoot / "scenes" / (scenes[i] + ".json"), ec))

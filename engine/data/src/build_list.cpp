@@ -1,4 +1,4 @@
-#include "build_list.h"
+#include "engine/data/build_list.h"
 
 #include <algorithm>
 
@@ -7,7 +7,7 @@
 #include "engine/data/registry.h"
 #include "engine/data/resources.h"
 
-namespace engine::detail {
+namespace engine {
 
 namespace {
 
@@ -51,7 +51,7 @@ bool readBuild(const std::filesystem::path& assetsRoot, BuildList& out, std::str
   auto text = readFileText(assetsRoot / "build.json");
   if (!text) return fail("file not found");
   DataJson doc;
-  if (std::string why; !parseAssetJson(*text, "build.json", doc, why)) {
+  if (std::string why; !detail::parseAssetJson(*text, "build.json", doc, why)) {
     if (error) *error = why;
     out = {};
     return false;
@@ -97,4 +97,4 @@ int declaredLayer(const std::string& name, std::string& error) {
   return -1;
 }
 
-}  // namespace engine::detail
+}  // namespace engine

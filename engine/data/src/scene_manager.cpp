@@ -4,9 +4,9 @@
 #include <stdexcept>
 
 #include "asset_file.h"
-#include "build_list.h"
 #include "engine/core/layers.h"
 #include "engine/core/log.h"
+#include "engine/data/build_list.h"
 #include "engine/data/data_asset.h"
 #include "engine/data/registry.h"
 #include "engine/data/resources.h"
@@ -33,8 +33,8 @@ const std::vector<std::string>& SceneManager::buildScenes() const {
   if (root != buildRoot_) {
     buildRoot_ = root;
     std::string error;
-    detail::BuildList list;
-    if (!detail::readBuild(Resources::root(), list, &error)) Log::error(error);
+    BuildList list;
+    if (!readBuild(Resources::root(), list, &error)) Log::error(error);
     build_ = std::move(list.scenes);
     // Declared before any scene loads, so code that looks layers up by name finds them.
     for (const std::string& layer : list.layers) Layers::define(layer);

@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <cmath>
 
-#include "build_list.h"
 #include "engine/core/engine.h"
 #include "engine/core/layers.h"
 #include "engine/core/log.h"
+#include "engine/data/build_list.h"
 
 namespace engine::detail {
 

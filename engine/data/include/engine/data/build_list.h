@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-namespace engine::detail {
+namespace engine {
 
 struct BuildList {
   std::vector<std::string> scenes;
@@ -27,4 +27,4 @@ std::vector<std::string> readBuildList(const std::filesystem::path& assetsRoot, 
 // -1 with `error` set ("layer \"X\" is not declared ...") otherwise.
 int declaredLayer(const std::string& name, std::string& error);
 
-}  // namespace engine::detail
+}  // namespace engine
