@@ -12,6 +12,9 @@ source_dir=$(cd "$(dirname "$0")/.." && pwd)
 programs=("$build"/tests/fuzz/fuzz_*)
 [ -x "${programs[0]}" ] || { echo "fuzz.sh: no fuzz programs under $build/tests/fuzz" >&2; exit 2; }
 
+# The targets write their input to scratch files: keep them in memory when possible.
+if [ -d /dev/shm ] && [ -w /dev/shm ]; then export TMPDIR=/dev/shm; fi
+
 pids=()
 for program in "${programs[@]}"; do
   name=$(basename "$program"); name=${name#fuzz_}

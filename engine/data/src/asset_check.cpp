@@ -168,6 +168,7 @@ std::vector<std::string> checkAssets(const fs::path& assetsRoot) {
     if (!fs::is_regular_file(assetsRoot / "scenes" / (scenes[i] + ".json"), ec))
       problems.push_back("build.json: scenes[" + std::to_string(i) + "]: \"" + scenes[i] +
                          "\" has no file scenes/" + scenes[i] + ".json");
+  for (std::string& p : problems) p = oneLine(p);  // file names may hold anything
   return problems;
 }
 

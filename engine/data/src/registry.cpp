@@ -123,8 +123,31 @@ std::string ReadContext::location() const {
 }
 
 bool ReadContext::fail(std::string_view problem) {
-  if (error_.empty()) error_ = location() + ": " + std::string(problem);
+  if (error_.empty()) error_ = oneLine(location() + ": " + std::string(problem));
   return false;
+}
+
+std::string oneLine(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  for (const char c : text) {
+    const auto u = static_cast<unsigned char>(c);
+    if (c == '\n')
+      out += "\\n";
+    else if (c == '\r')
+      out += "\\r";
+    else if (c == '\t')
+      out += "\\t";
+    else if (u < 0x20 || u == 0x7F) {
+      static const char* const hex = "0123456789abcdef";
+      out += "\\x";
+      out += hex[u >> 4];
+      out += hex[u & 15];
+    } else {
+      out += c;
+    }
+  }
+  return out;
 }
 
 std::string shortened(std::string text, size_t max) {

@@ -110,7 +110,7 @@ void Preferences::load() {
 
   // One bad entry costs only that entry.
   for (auto& [key, entry] : doc["values"].items()) {
-    auto skip = [&](const std::string& why) {
+    auto skip = [&, &key = key](const std::string& why) {
       Log::warning("Preferences: '" + path_ + "': key '" + key + "' skipped: " + why);
     };
     if (!entry.is_object() || entry.size() != 1) {

@@ -66,6 +66,9 @@ const BadCase kCases[] = {
      R"(data/Bad.json: PetData.next: data asset "@data/Missing" cannot be loaded (data/Missing.json: file not found))"},
     {Kind::Data, R"({"format": "data", "type": "PetData", "fields": {"next": "@data/Bad"}})",
      R"(data/Bad.json: PetData.next: data asset "@data/Bad" cannot be loaded (data/Bad.json: circular reference between data assets))"},
+    // Names and keys from the file cannot break the message into two lines.
+    {Kind::Scene, R"({"format": "scene", "objects": [{"name": "Hero\nTwo", "a\tb": 1}]})",
+     R"(scenes/Bad.json: Hero\nTwo: a\tb: unknown key (objects have name, id, active, tag, layer, position, rotation, scale, components, children))"},
     // A number beyond a double fails the parse, with its position, in every kind of file.
     {Kind::Scene,
      "{\"format\": \"scene\",\n \"objects\": [{\"name\": \"Hero\", \"position\": [0, 1e400, 0]}]}",

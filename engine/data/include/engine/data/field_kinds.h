@@ -6,6 +6,7 @@
 #include <limits>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <type_traits>
 #include <vector>
 
@@ -17,6 +18,10 @@ namespace engine {
 
 // A number that fits a float: finite and within its range (a file's 1e300 is no float).
 bool readFloat(const DataJson& in, float& out);
+
+// `text` with its control characters written as escapes (a line break becomes a backslash and
+// an n), so a message built from names and keys in a file stays one line.
+std::string oneLine(std::string_view text);
 
 // `text` cut to at most `max` bytes, never inside a UTF-8 sequence.
 std::string shortened(std::string text, size_t max);

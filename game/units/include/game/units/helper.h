@@ -19,7 +19,7 @@
 
 namespace engine {
 class Camera;
-class Image;
+struct Image;
 namespace ui {
 class Canvas;
 class Image;
