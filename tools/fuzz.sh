@@ -19,7 +19,9 @@ pids=()
 for program in "${programs[@]}"; do
   name=$(basename "$program"); name=${name#fuzz_}
   mkdir -p "$build/fuzz-corpus/$name" "$build/fuzz-crashes/$name" "$build/fuzz-logs"
-  nice -n 10 "$program" -max_total_time="$duration" -timeout=20 -rss_limit_mb=2048 \
+  dict=()
+  case $name in scene | template | data_asset) dict=(-dict="$source_dir/tests/fuzz/asset.dict") ;; esac
+  nice -n 10 "$program" "${dict[@]}" -max_total_time="$duration" -timeout=20 -rss_limit_mb=2048 \
     -print_final_stats=1 -artifact_prefix="$build/fuzz-crashes/$name/" \
     "$build/fuzz-corpus/$name" "$source_dir/tests/fuzz/corpus/$name" \
     >"$build/fuzz-logs/$name.log" 2>&1 &

@@ -69,6 +69,18 @@ TEST_F(ResourcesTest, BrokenJsonIsEmptyAndLogsTheFile) {
   EXPECT_FALSE(Resources::loadJson("Broken"));
   EXPECT_TRUE(log.contains(engine::LogLevel::Error, "Broken.json: not valid JSON"));
   EXPECT_EQ(Resources::loadText("Broken"), "{ nope");  // as text it is fine
+
+  // Numbers beyond a double and deep nesting are the same kind of problem, with a position.
+  write("Resources/Huge.json", R"({"volume": 1e400})");
+  write("Resources/Deep.json", std::string(5000, '[') + std::string(5000, ']'));
+  EXPECT_FALSE(Resources::loadJson("Huge"));
+  EXPECT_FALSE(Resources::loadJson("Deep"));
+  EXPECT_TRUE(log.contains(engine::LogLevel::Error,
+                           "Huge.json: not valid JSON (line 1, column 12: number overflow parsing "
+                           "'1e400')"));
+  EXPECT_TRUE(log.contains(engine::LogLevel::Error,
+                           "Deep.json: not valid JSON (line 1, column 1025: nested deeper than "
+                           "1024 levels)"));
 }
 
 }  // namespace
