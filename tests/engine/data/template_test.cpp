@@ -98,7 +98,7 @@ TEST_F(TemplateTest, ResourcesLoadTemplatesAndDataByName) {
   EXPECT_EQ(log.count(engine::LogLevel::Error), 0u) << "not found is not an error";
 }
 
-TEST_F(TemplateTest, ATemplateThatInstantiatesItselfFailsWithTheChain) {
+TEST_F(TemplateTest, InstantiatingInACircleOrTooDeepFailsWithTheChain) {
   const char* kSpawner =
       R"({"format": "template", "root": {"name": "%s", "components": [{"type": "Spawner", "fields": {"source": "@templates/%s"}}]}})";
   auto spawner = [&](const char* name, const char* source) {
@@ -110,10 +110,22 @@ TEST_F(TemplateTest, ATemplateThatInstantiatesItselfFailsWithTheChain) {
   spawner("A", "B");
   spawner("B", "C");
   spawner("C", "A");
+  // A chain without a circle is still cut off when it goes too deep.
+  const size_t deepest = engine::Template::kMaxInstantiationDepth;
+  write("templates/End.json", R"({"format": "template", "root": {"name": "End"}})");
+  std::string chain;
+  for (size_t i = 0; i <= deepest; ++i) {
+    const std::string name = "D" + std::to_string(i), next = "D" + std::to_string(i + 1);
+    spawner(name.c_str(), i < deepest ? next.c_str() : "End");
+    chain += (i ? " -> templates/" : "templates/") + name;
+  }
+  const std::string deep = "templates/D" + std::to_string(deepest) +
+                           ".json: templates instantiated inside each other deeper than " +
+                           std::to_string(deepest) + " levels: " + chain;
   struct Case {
     const char* start;
     int built;  // objects made before the chain closes
-    const char* chain;
+    std::string chain;
   } cases[] = {
       {"Self", 1,
        "templates/Self.json: the template instantiates itself: templates/Self -> "
@@ -121,6 +133,7 @@ TEST_F(TemplateTest, ATemplateThatInstantiatesItselfFailsWithTheChain) {
       {"A", 3,
        "templates/A.json: the template instantiates itself: templates/A -> templates/B -> "
        "templates/C -> templates/A"},
+      {"D0", int(deepest), deep},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.start);

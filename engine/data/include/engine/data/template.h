@@ -40,7 +40,7 @@ class Template {
   // A template whose new objects instantiate templates when created (a TemplateInstance)
   // must not come back to itself: instantiate() then fails, logging the chain
   // ("templates/A -> templates/B -> templates/A"), as it does past this many nested levels.
-  static constexpr size_t kMaxInstantiationDepth = 256;
+  static constexpr size_t kMaxInstantiationDepth = 64;
 
   Template(std::string path, std::string file, DataJson root)
       : path_(std::move(path)), file_(std::move(file)), root_(std::move(root)) {}
