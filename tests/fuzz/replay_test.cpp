@@ -6,10 +6,18 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <ostream>
 
 #include "fuzz_target.h"
 
 namespace fs = std::filesystem;
+
+namespace fuzz {
+// Test names and traces show the target's name.
+void PrintTo(const Target& target, std::ostream* out) {
+  *out << target.name;
+}
+}  // namespace fuzz
 
 namespace {
 
