@@ -60,20 +60,16 @@ View viewOf(const engine::Camera* cam) {
 }  // namespace
 
 float GetScreen::left() {
-  const View v = viewOf(FindCamera());
-  return v.p.x - v.halfW;
+  return MinWorld(FindCamera()).x;
 }
 float GetScreen::right() {
-  const View v = viewOf(FindCamera());
-  return v.p.x + v.halfW;
+  return MaxWorld(FindCamera()).x;
 }
 float GetScreen::bottom() {
-  const View v = viewOf(FindCamera());
-  return v.p.y - v.halfH;
+  return MinWorld(FindCamera()).y;
 }
 float GetScreen::top() {
-  const View v = viewOf(FindCamera());
-  return v.p.y + v.halfH;
+  return MaxWorld(FindCamera()).y;
 }
 float GetScreen::width() {
   return 2 * viewOf(FindCamera()).halfW;
