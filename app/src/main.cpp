@@ -24,6 +24,7 @@
 #include "game/ui/screenshots_maker.h"
 #include "game/units/units_types.h"
 #include "game_run.h"
+#include "quarn/scenes/fade_types.h"
 #include "render_test_scene.h"
 
 namespace {
@@ -62,6 +63,7 @@ int main(int argc, char** argv) {
   petshop::RegisterUnitsTypes();   // units, abilities, zones, vision cones, pet feedback
   petshop::registerGameTypes();    // the level, hero, cash desk, coins, save and screens
   petshop::RegisterGameUiTypes();  // screens, well-done panel, tutorial (after the world's)
+  Quarn::RegisterFadeTypes();      // the screen fade's cover template
   if (opt.checkAssets) {
     // The game's component and data types must be registered before this line.
     const std::vector<std::string> problems = engine::checkAssets(engine::Resources::root());

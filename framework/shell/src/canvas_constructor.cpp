@@ -1,0 +1,1 @@
+#include "quarn/shell/canvas_constructor.h"
