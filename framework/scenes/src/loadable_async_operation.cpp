@@ -30,7 +30,8 @@ std::shared_ptr<LoadableAsyncOperation> LoadableAsyncOperation::LoadForNextScene
 }
 
 std::shared_ptr<LoadableAsyncOperation> LoadableExtensions::OnComplete(
-    std::shared_ptr<engine::SceneOperation> operation, LoadableAsyncOperation::Completion callback) {
+    std::shared_ptr<engine::SceneOperation> operation,
+    LoadableAsyncOperation::Completion callback) {
   return std::make_shared<LoadableAsyncOperation>(std::move(operation))
       ->OnComplete(std::move(callback));
 }

@@ -20,8 +20,8 @@ constexpr QuarnDebug kChannel = QuarnDebug::SceneLoader;
 // The shortest decimal text of a value already rounded to 2 decimals, in the C locale.
 std::string shortest(double value) {
   std::array<char, 64> buf{};
-  auto [end, ec] = std::to_chars(buf.data(), buf.data() + buf.size(), value,
-                                 std::chars_format::fixed);
+  auto [end, ec] =
+      std::to_chars(buf.data(), buf.data() + buf.size(), value, std::chars_format::fixed);
   if (ec != std::errc()) return "0";
   return std::string(buf.data(), end);
 }

@@ -50,8 +50,9 @@ void RegisterLoadingViewTypes() {
       "LoadingIndicator", [](auto& t) { t.field("indicator", &LoadingIndicator::indicator); });
   engine::registerComponent<LoadingPercent>(
       "LoadingPercent", [](auto& t) { t.field("percent_field", &LoadingPercent::percent_field); });
-  engine::registerComponent<LoadingProgressRect>(
-      "LoadingProgressRect", [](auto& t) { t.field("transform", &LoadingProgressRect::transform); });
+  engine::registerComponent<LoadingProgressRect>("LoadingProgressRect", [](auto& t) {
+    t.field("transform", &LoadingProgressRect::transform);
+  });
 }
 
 }  // namespace Quarn

@@ -1,11 +1,11 @@
 #include "quarn/scenes/scene_loader_base.h"
 
 #include <algorithm>
-#include <cctype>
 #include <cmath>
 
 #include "engine/core/engine.h"
 #include "quarn/core/catched_exception.h"
+#include "quarn/core/enum_names.h"
 #include "quarn/core/quarn_debug.h"
 #include "quarn/core/quarn_settings.h"
 #include "quarn/core/routine_handler.h"
@@ -39,13 +39,6 @@ LoaderState& state() {
 std::atomic<std::shared_ptr<const ProgressList>>& progressListeners() {
   static std::atomic<std::shared_ptr<const ProgressList>> list{std::make_shared<ProgressList>()};
   return list;
-}
-
-bool equalsIgnoreCase(std::string_view a, std::string_view b) {
-  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-           return std::tolower(static_cast<unsigned char>(x)) ==
-                  std::tolower(static_cast<unsigned char>(y));
-         });
 }
 
 void logException(std::string_view context, const std::exception_ptr& error) {
@@ -88,8 +81,7 @@ TransitionPtr SceneLoaderBase::SwitchToScene(const std::string& target_scene, fl
 }
 
 TransitionPtr SceneLoaderBase::SwitchToScene(const std::string& target_scene,
-                                             TransitionMethod transition_type,
-                                             float fade_duration,
+                                             TransitionMethod transition_type, float fade_duration,
                                              engine::LoadMode /*scene_load_mode*/) {
   if (transition_type == TransitionMethod::Default)
     transition_type = QuarnSettings::settings().transition_method;
@@ -118,7 +110,8 @@ TransitionPtr SceneLoaderBase::ApplyTransition(TransitionPtr handler) {
   LoaderState& s = state();
   if (s.transition_handler) {
     QuarnDebugExtensions::Error(
-        kChannel, "There is still a transition to the scene, so the next transition is impossible!");
+        kChannel,
+        "There is still a transition to the scene, so the next transition is impossible!");
     return s.transition_handler;
   }
   if (handler && handler->IsValid()) {
@@ -240,8 +233,8 @@ void SceneLoaderBase::AddOffer(std::shared_ptr<ISceneOffer> offer) {
 void SceneLoaderBase::RemoveOffer(const ISceneOffer* offer) {
   LoaderState& s = state();
   if (!offer || !s.offersCreated) return;
-  auto it = std::find_if(s.offers.begin(), s.offers.end(),
-                         [&](auto& o) { return o.get() == offer; });
+  auto it =
+      std::find_if(s.offers.begin(), s.offers.end(), [&](auto& o) { return o.get() == offer; });
   if (it == s.offers.end()) return;
   QuarnDebugExtensions::Log(kChannel, "Remove Scene Offer: " + describe(*offer));
   s.offers.erase(it);
@@ -279,7 +272,8 @@ OfferReply SceneLoaderBase::CheckAllOffers(const std::string& current_scene,
       logException("offer", std::current_exception());
     }
     if (!valid) {
-      QuarnDebugExtensions::Log(kChannel, "Check Scene Offers removed invalid: " + describe(*offer));
+      QuarnDebugExtensions::Log(kChannel,
+                                "Check Scene Offers removed invalid: " + describe(*offer));
       RemoveOffer(offer.get());
       continue;
     }
@@ -291,8 +285,8 @@ OfferReply SceneLoaderBase::CheckAllOffers(const std::string& current_scene,
       reply = OfferReply::Skipped;
     }
     if (reply == OfferReply::ShownNoAds) {
-      QuarnDebugExtensions::Log(kChannel, "Scene Offer redirect to " + GetTargetSceneName() +
-                                              ": " + describe(*offer));
+      QuarnDebugExtensions::Log(
+          kChannel, "Scene Offer redirect to " + GetTargetSceneName() + ": " + describe(*offer));
       s.suspended_scene = target_scene;
       TrySetPreviousSceneName(current_scene);
       return reply;
@@ -398,8 +392,8 @@ bool SceneLoaderBase::IsSceneActive(const std::string& scene_name) {
   engine::Engine* eng = engine::Engine::current();
   if (!eng) return false;
   const engine::Scene& active = eng->activeScene();
-  if (equalsIgnoreCase(active.name(), scene_name)) return true;
-  return active.buildIndex() == 0 && equalsIgnoreCase(scene_name, none_scene);
+  if (detail::equalsIgnoreCase(active.name(), scene_name)) return true;
+  return active.buildIndex() == 0 && detail::equalsIgnoreCase(scene_name, none_scene);
 }
 
 std::string SceneLoaderBase::first_scene() {
@@ -435,8 +429,8 @@ LoadResources::LoadResources() {
   loading_message = SceneHooks::CurrentLanguage() == Language::Russian
                         ? " Пожалуйста, подождите, скачивается обновление."
                         : " Please wait, the update is downloading.";
-  QuarnDebugExtensions::Log(kChannel, "Load resources for scene count: " +
-                                          std::to_string(state().loadables.size()));
+  QuarnDebugExtensions::Log(
+      kChannel, "Load resources for scene count: " + std::to_string(state().loadables.size()));
 }
 
 bool LoadResources::MoveNext() {

@@ -56,8 +56,7 @@ bool SceneOfferBase::IsDelayShowPassed(const std::string& current_scene) const {
   return gameNow() > last_show_time + Interval(current_scene);
 }
 
-OfferReply SceneOfferBase::TryShow(const std::string& current_scene,
-                                   const std::string& target) {
+OfferReply SceneOfferBase::TryShow(const std::string& current_scene, const std::string& target) {
   const std::string offer_scene = OfferScene().value_or("");
   if (target == offer_scene) {
     QuarnDebugExtensions::Error(kChannel, "You can't call transition to " + offer_scene +

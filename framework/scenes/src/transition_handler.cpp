@@ -1,12 +1,12 @@
 #include "quarn/scenes/transition_handler.h"
 
 #include <algorithm>
-#include <cctype>
 
 #include "engine/ui/events.h"
 #include "quarn/analytics/analytics_manager.h"
 #include "quarn/core/ads_interop.h"
 #include "quarn/core/catched_exception.h"
+#include "quarn/core/enum_names.h"
 #include "quarn/core/next_frame_call.h"
 #include "quarn/core/quarn_debug.h"
 #include "quarn/core/quarn_settings.h"
@@ -26,12 +26,7 @@ float settingsDuration(float duration) {
 }
 
 bool activeSceneIs(const std::string& name) {
-  const std::string active = SceneLoaderBase::GetCurrentSceneName();
-  return active.size() == name.size() &&
-         std::equal(active.begin(), active.end(), name.begin(), [](char a, char b) {
-           return std::tolower(static_cast<unsigned char>(a)) ==
-                  std::tolower(static_cast<unsigned char>(b));
-         });
+  return detail::equalsIgnoreCase(SceneLoaderBase::GetCurrentSceneName(), name);
 }
 
 void ensureEventSystem() {
@@ -485,8 +480,8 @@ engine::Routine SimulationTransitionOffersHandler::OfferSceneRoutine(
 
 void SimulationTransitionOffersHandler::CompleteOffer(ISceneOffer* /*sceneOffer*/) {
   QuarnDebugExtensions::Log(kChannel, "Complete offer");
-  CoverScreen(static_cast<void (TransitionHandler::*)()>(
-      &SimulationTransitionOffersHandler::OfferCovered));
+  CoverScreen(
+      static_cast<void (TransitionHandler::*)()>(&SimulationTransitionOffersHandler::OfferCovered));
 }
 
 void SimulationTransitionOffersHandler::OfferCovered() {

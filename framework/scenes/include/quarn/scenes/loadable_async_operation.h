@@ -54,7 +54,8 @@ class LoadableAsyncOperation final : public ILoadable,
 
 struct LoadableExtensions {
   static std::shared_ptr<LoadableAsyncOperation> OnComplete(
-      std::shared_ptr<engine::SceneOperation> operation, LoadableAsyncOperation::Completion callback);
+      std::shared_ptr<engine::SceneOperation> operation,
+      LoadableAsyncOperation::Completion callback);
 };
 
 }  // namespace Quarn

@@ -33,7 +33,9 @@ struct PathInfoExtensions {
   // The base root; for local content only its last folder.
   static std::optional<std::string> GetRootForResource(const PathInfo& info, Language lang,
                                                        bool allow_local_lang, bool force_local);
-  static bool IsUnique(const PathInfo& info) { return info.prefix != PathInfo::main_project_folder; }
+  static bool IsUnique(const PathInfo& info) {
+    return info.prefix != PathInfo::main_project_folder;
+  }
   static void SetUnique(PathInfo& info, bool unique);
   static bool IsHttps(const PathInfo& info, Language lang, bool allow_local_lang);
   static bool IsLocal(const PathInfo& info, Language lang, bool allow_local_lang);

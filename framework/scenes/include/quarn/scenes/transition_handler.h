@@ -37,8 +37,8 @@ class TransitionHandler : public std::enable_shared_from_this<TransitionHandler>
   TransitionHandler(const TransitionHandler&) = delete;
   TransitionHandler& operator=(const TransitionHandler&) = delete;
 
-  float fade_out_duration;      // seconds, uncovering at the end
-  float fade_in_duration;       // seconds, covering at the start
+  float fade_out_duration;       // seconds, uncovering at the end
+  float fade_in_duration;        // seconds, covering at the start
   float animation_duration = 0;  // seconds: the least time the loading keeps the cover
   bool visible_loading_ui = true;
   bool handle_loadables = true;
