@@ -247,8 +247,10 @@ bool SceneLoaderBase::TrySetPreviousSceneName(const std::string& scene) {
   return true;
 }
 
-OfferReply SceneLoaderBase::CheckAllOffers(const std::string& current_scene,
-                                           const std::string& target_scene) {
+OfferReply SceneLoaderBase::CheckAllOffers(const std::string& current_name,
+                                           const std::string& target_name) {
+  // Copies: an offer's redirect changes the transition's target, which the caller may pass.
+  const std::string current_scene = current_name, target_scene = target_name;
   LoaderState& s = state();
   auto& list = mutableOffers();
   if (list.empty()) {
