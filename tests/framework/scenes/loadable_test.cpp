@@ -209,6 +209,34 @@ TEST_F(LoadableTest, DeadLoadingNeverBlocksALaterTransition) {
   EXPECT_EQ(stopped->runs, 2);
 }
 
+// A yielded enumerator is advanced at once and runs depth-first; one that throws ends alone
+// and the enclosing one goes on.
+TEST_F(LoadableTest, NestedStepsRunDepthFirstWithoutLosingAFrame) {
+  std::vector<std::string> trace;
+  auto note = [&](const std::string& what) {
+    trace.push_back(what + "@" + std::to_string(Frame()));
+  };
+  auto inner = [&](bool fails) -> Enumerator {
+    note("inner");
+    co_yield nullptr;
+    if (fails) throw std::runtime_error("inner broke");
+    note("inner done");
+  };
+  auto outer = [&]() -> Enumerator {
+    note("outer");
+    co_yield inner(false);
+    note("between");
+    co_yield inner(true);
+    note("outer done");
+  };
+  engine::LogCapture log;
+  RoutineHandler::Start(RunEnumerator(outer().Share()));
+  step(5);
+  EXPECT_EQ(trace, (std::vector<std::string>{"outer@0", "inner@0", "inner done@1", "between@1",
+                                             "inner@1", "outer done@2"}));
+  EXPECT_TRUE(log.contains(LogLevel::Exception, "Loadable"));
+}
+
 TEST_F(LoadableTest, BytesToStringTable) {
   const struct {
     double current, total;
