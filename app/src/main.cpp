@@ -26,6 +26,8 @@
 #include "game_run.h"
 #include "quarn/scenes/fade_types.h"
 #include "quarn/scenes/loading_views.h"
+#include "quarn/shell/shell_types.h"
+#include "quarn/shell/ui_demo_scene.h"
 #include "render_test_scene.h"
 
 namespace {
@@ -66,6 +68,7 @@ int main(int argc, char** argv) {
   petshop::RegisterGameUiTypes();     // screens, well-done panel, tutorial (after the world's)
   Quarn::RegisterFadeTypes();         // the screen fade's cover template
   Quarn::RegisterLoadingViewTypes();  // the loading views on that cover
+  Quarn::RegisterShellTypes();        // screen adaptation and the small scene helpers
   if (opt.checkAssets) {
     // The game's component and data types must be registered before this line.
     const std::vector<std::string> problems = engine::checkAssets(engine::Resources::root());
@@ -116,6 +119,8 @@ int main(int argc, char** argv) {
   eng.addSystem(&inputFrames);
   if (opt.scene == petshop::kRenderTestScene) {
     petshop::buildRenderTestScene(eng);
+  } else if (opt.scene == Quarn::kUiDemoScene) {
+    Quarn::BuildUiDemoScene(eng);
   } else if (petshop::GameStart start = petshop::startGame(eng, opt.scene); !start.error.empty()) {
     std::fprintf(stderr, "petshop: %s\n%s", start.error.c_str(),
                  start.badArgument ? petshop::usage() : "");

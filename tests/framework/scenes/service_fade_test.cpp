@@ -214,6 +214,22 @@ TEST_F(ServiceFadeTest, LoadingIndicatorIsTheCoverChildren) {
   EXPECT_TRUE(spinner->activeSelf());
 }
 
+TEST_F(ServiceFadeTest, ShippedCoverIsUsable) {
+  std::filesystem::copy_file(
+      std::filesystem::path(PETSHOP_SOURCE_DIR) / "assets" / "Resources" / "FadeScreen.json",
+      dir() / "assets" / "Resources" / "FadeScreen.json");
+  engine::LogCapture log;
+  ServiceFade::FadeScreen(1, 0, {});
+  ServiceFade* fade = ServiceFade::Instance();
+  ASSERT_NE(fade, nullptr);
+  EXPECT_EQ(log.count(LogLevel::Warning) + log.count(LogLevel::Error), 0u);
+  EXPECT_EQ(fade->object().parent(), ServiceContainer::canvas());
+  EXPECT_EQ(ServiceContainer::canvas()->child(0), &fade->object());  // below the other views
+  EXPECT_FALSE(fade->children.empty());
+  EXPECT_EQ(fade->default_color.a, 1.0f);
+  EXPECT_FLOAT_EQ(ServiceFade::CurrentAlpha(), 1.0f);
+}
+
 TEST_F(ServiceFadeTest, ReceiversAreKeptOnceAndAThrowingOneIsSkipped) {
   ThrowingReceiver broken;
   Receiver second;
