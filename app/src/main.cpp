@@ -25,7 +25,6 @@
 #include "game/units/units_types.h"
 #include "game_run.h"
 #include "quarn/scenes/fade_types.h"
-#include "quarn/scenes/loading_views.h"
 #include "quarn/shell/shell_types.h"
 #include "quarn/shell/ui_demo_scene.h"
 #include "render_test_scene.h"
@@ -60,15 +59,14 @@ int main(int argc, char** argv) {
   }
   // Scenes, templates, data assets and the resource folder come from here.
   if (!opt.assetsDir.empty()) engine::Resources::setRoot(opt.assetsDir);
-  engine::ui::registerTypes();        // canvas components in scene files
-  engine::registerPhysicsTypes();     // colliders and the character controller
-  engine::registerNavTypes();         // navigation agents
-  petshop::RegisterUnitsTypes();      // units, abilities, zones, vision cones, pet feedback
-  petshop::registerGameTypes();       // the level, hero, cash desk, coins, save and screens
-  petshop::RegisterGameUiTypes();     // screens, well-done panel, tutorial (after the world's)
-  Quarn::RegisterFadeTypes();         // the screen fade's cover template
-  Quarn::RegisterLoadingViewTypes();  // the loading views on that cover
-  Quarn::RegisterShellTypes();        // screen adaptation and the small scene helpers
+  engine::ui::registerTypes();     // canvas components in scene files
+  engine::registerPhysicsTypes();  // colliders and the character controller
+  engine::registerNavTypes();      // navigation agents
+  petshop::RegisterUnitsTypes();   // units, abilities, zones, vision cones, pet feedback
+  petshop::registerGameTypes();    // the level, hero, cash desk, coins, save and screens
+  petshop::RegisterGameUiTypes();  // screens, well-done panel, tutorial (after the world's)
+  Quarn::RegisterFadeTypes();      // the screen fade's cover template and its loading views
+  Quarn::RegisterShellTypes();     // screen adaptation and the small scene helpers
   if (opt.checkAssets) {
     // The game's component and data types must be registered before this line.
     const std::vector<std::string> problems = engine::checkAssets(engine::Resources::root());

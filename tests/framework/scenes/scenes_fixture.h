@@ -40,7 +40,6 @@ class ScenesTest : public QuarnTest {
     QuarnTest::SetUp();
     engine::ui::registerTypes();
     RegisterFadeTypes();
-    RegisterLoadingViewTypes();
     ResetScenes();
     UseSettings(R"({"scene_loader_debug": true, "transition_duration": 0.1,
                     "first_scene_name": "A"})");
