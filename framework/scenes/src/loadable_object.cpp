@@ -105,22 +105,21 @@ LoadableObject& LoadableObject::LoadAsync() {
   return *this;
 }
 
+bool LoadableObject::RefusedAsDone(const char* call) const {
+  if (!isDone_) return false;
+  QuarnDebugExtensions::Error(
+      kChannel, std::string("LoadableObject already loaded, but you try call ") + call + "().");
+  return true;
+}
+
 LoadableObject& LoadableObject::LoadForNextScene() {
-  if (isDone_) {
-    QuarnDebugExtensions::Error(
-        kChannel, "LoadableObject already loaded, but you try call LoadForNextScene().");
-    return *this;
-  }
+  if (RefusedAsDone("LoadForNextScene")) return *this;
   SceneLoaderBase::AddLoadable(self());
   return *this;
 }
 
 LoadableObject& LoadableObject::LoadOnZeroScene() {
-  if (isDone_) {
-    QuarnDebugExtensions::Error(
-        kChannel, "LoadableObject already loaded, but you try call LoadOnZeroScene().");
-    return *this;
-  }
+  if (RefusedAsDone("LoadOnZeroScene")) return *this;
   if (!loadPrepared && SceneLoaderBase::GetCurrentSceneName() != SceneLoaderBase::zero_scene)
     LoadAsync();
   SceneLoaderBase::AddLoadable(self());

@@ -82,6 +82,7 @@ TransitionHandler& TransitionHandler::AllowSceneActivation(bool allow) {
   QuarnDebugExtensions::Log(kChannel, std::string("Allow scene activation state changed to ") +
                                           (allow ? "True" : "False"));
   allow_done_transition = allow;
+  if (operation) operation->allowSceneActivation = allow;  // the scene load under way
   return *this;
 }
 
@@ -262,13 +263,22 @@ std::shared_ptr<engine::SceneOperation> TransitionHandler::LoadTarget() {
   return op;
 }
 
-// ---- the default kind ---------------------------------------------------------------------------
-
-TransitionHandler& TransitionHandlerMain::AllowSceneActivation(bool allow) {
-  TransitionHandler::AllowSceneActivation(allow);
-  if (operation) operation->allowSceneActivation = allow;
-  return *this;
+engine::Routine TransitionHandler::LoadAndArrive(float start, float scale, float offset,
+                                                 bool (*arrived)(const std::string&)) {
+  operation = LoadTarget();
+  if (!operation) co_return;  // stays covered: nothing to arrive in
+  operation->allowSceneActivation = allow_done_transition;
+  co_await AnimationWait(start);
+  while (!operation->isDone()) {
+    SceneLoaderBase::ChangeLoadProgress(std::min(operation->progress() * scale + offset, 1.0f));
+    co_await engine::nextFrame();
+  }
+  SceneLoaderBase::ChangeLoadProgress(1);
+  while (!allow_done_transition || !arrived(target_scene)) co_await engine::nextFrame();
+  Complete();
 }
+
+// ---- the default kind ---------------------------------------------------------------------------
 
 void TransitionHandlerMain::PrepareTransition() {
   QuarnDebugExtensions::Log(kChannel, "Prepare default transition");
@@ -286,29 +296,13 @@ engine::Routine TransitionHandlerMain::LoadAction() {
   SceneLoaderBase::ChangeLoadProgress(0.01f);
   const float start = RealNow();
   if (handle_loadables) co_await RunLoadables();
-  operation = LoadTarget();
-  if (!operation) co_return;  // stays covered: nothing to arrive in
-  operation->allowSceneActivation = allow_done_transition;
-  co_await AnimationWait(start);
-  while (!operation->isDone()) {
-    SceneLoaderBase::ChangeLoadProgress(std::min(operation->progress() + 0.05f, 1.0f));
-    co_await engine::nextFrame();
-  }
-  SceneLoaderBase::ChangeLoadProgress(1);
-  while (!allow_done_transition || !activeSceneIs(target_scene)) co_await engine::nextFrame();
-  Complete();
+  co_await LoadAndArrive(start, 1.0f, 0.05f, activeSceneIs);
 }
 
 // ---- through an empty scene ---------------------------------------------------------------------
 
 TransitionViaEmpty::TransitionViaEmpty(std::string target, float duration)
     : TransitionHandler(std::move(target), duration) {}
-
-TransitionHandler& TransitionViaEmpty::AllowSceneActivation(bool allow) {
-  TransitionHandler::AllowSceneActivation(allow);
-  if (operation) operation->allowSceneActivation = allow;
-  return *this;
-}
 
 void TransitionViaEmpty::PrepareTransition() {
   QuarnDebugExtensions::Log(kChannel, "Prepare transition via empty");
@@ -345,18 +339,7 @@ engine::Routine TransitionViaEmpty::LoadAction() {
   ServiceFade::SetAlpha(1);
   const float start = RealNow();
   if (handle_loadables) co_await RunLoadables();
-  operation = LoadTarget();
-  if (!operation) co_return;
-  operation->allowSceneActivation = allow_done_transition;
-  co_await AnimationWait(start);
-  while (!operation->isDone()) {
-    SceneLoaderBase::ChangeLoadProgress(std::min(operation->progress() * 0.5f + 0.6f, 1.0f));
-    co_await engine::nextFrame();
-  }
-  SceneLoaderBase::ChangeLoadProgress(1);
-  while (!allow_done_transition || !SceneLoaderBase::IsSceneActive(target_scene))
-    co_await engine::nextFrame();
-  Complete();
+  co_await LoadAndArrive(start, 0.5f, 0.6f, SceneLoaderBase::IsSceneActive);
 }
 
 // ---- simulations --------------------------------------------------------------------------------
@@ -376,14 +359,31 @@ void callScreenChanged(const TransitionHandler::Callback& screen_changed) {
 }
 }  // namespace
 
+void TransitionHandler::UseSimulationLook() {
+  visible_loading_ui = false;
+  handle_loadables = true;
+  fade_color = engine::Color::black();
+}
+
+engine::Routine TransitionHandler::FinishSimulated(float start, Callback screen_changed,
+                                                   std::string screen_name) {
+  if (handle_loadables && SceneLoaderBase::IsResourcesAreWaiting()) {
+    if (visible_loading_ui) ServiceFade::ShowLoadingUI();
+    co_await RunLoadables();
+  }
+  co_await AnimationWait(start);
+  while (!allow_done_transition) co_await engine::nextFrame();
+  if (!screen_name.empty()) AnalyticsManager::LogScreen(screen_name);
+  Complete();
+  callScreenChanged(screen_changed);
+}
+
 SimulationTransitionHandler::SimulationTransitionHandler(Callback changed, Callback ads,
                                                          float duration)
     : TransitionHandler(SceneLoaderBase::transition_simulation, duration),
       show_ads(std::move(ads)),
       screen_changed(std::move(changed)) {
-  visible_loading_ui = false;
-  handle_loadables = true;
-  fade_color = engine::Color::black();
+  UseSimulationLook();
 }
 
 void SimulationTransitionHandler::PrepareTransition() {
@@ -412,16 +412,7 @@ void SimulationTransitionHandler::Covered() {
 }
 
 engine::Routine SimulationTransitionHandler::LoadAction() {
-  const float start = RealNow();
-  if (handle_loadables && SceneLoaderBase::IsResourcesAreWaiting()) {
-    if (visible_loading_ui) ServiceFade::ShowLoadingUI();
-    co_await RunLoadables();
-  }
-  co_await AnimationWait(start);
-  while (!allow_done_transition) co_await engine::nextFrame();
-  Callback changed = screen_changed;
-  Complete();
-  callScreenChanged(changed);
+  co_await FinishSimulated(RealNow(), screen_changed, "");
 }
 
 SimulationTransitionOffersHandler::SimulationTransitionOffersHandler(std::string name,
@@ -430,9 +421,7 @@ SimulationTransitionOffersHandler::SimulationTransitionOffersHandler(std::string
     : TransitionHandler(name, duration),
       screen_changed(std::move(changed)),
       transition_name(std::move(name)) {
-  visible_loading_ui = false;
-  handle_loadables = true;
-  fade_color = engine::Color::black();
+  UseSimulationLook();
 }
 
 void SimulationTransitionOffersHandler::PrepareTransition() {
@@ -496,16 +485,7 @@ engine::Routine SimulationTransitionOffersHandler::LoadAction() {
       while (!unload->isDone()) co_await engine::nextFrame();
     target_scene = transition_name;
   }
-  if (handle_loadables && SceneLoaderBase::IsResourcesAreWaiting()) {
-    if (visible_loading_ui) ServiceFade::ShowLoadingUI();
-    co_await RunLoadables();
-  }
-  co_await AnimationWait(start);
-  while (!allow_done_transition) co_await engine::nextFrame();
-  AnalyticsManager::LogScreen(transition_name);
-  Callback changed = screen_changed;
-  Complete();
-  callScreenChanged(changed);
+  co_await FinishSimulated(start, screen_changed, transition_name);
 }
 
 }  // namespace Quarn

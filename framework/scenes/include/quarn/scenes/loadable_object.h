@@ -93,6 +93,8 @@ class LoadableObject : public ILoadable,
   Enumerator DefaultLoader(std::shared_ptr<LoadableObject> self);
   std::shared_ptr<LoadableObject> self();
   bool Covers(const std::vector<std::string>& scenes, const std::string& scene) const;
+  // Done: logs that `call` came too late.
+  bool RefusedAsDone(const char* call) const;
 
   std::string identifier_;
   bool isDone_ = false;

@@ -57,7 +57,7 @@ class TransitionHandler : public std::enable_shared_from_this<TransitionHandler>
   TransitionHandler& HandleILoadable(bool handle_all_resources);
   TransitionHandler& AllowScreenObscuredEvent(bool allow);
   // While false, the new scene is loaded but not activated and the screen stays covered.
-  virtual TransitionHandler& AllowSceneActivation(bool allow);
+  TransitionHandler& AllowSceneActivation(bool allow);
   TransitionHandler& AllowSceneActivation() { return AllowSceneActivation(true); }
   bool IsSceneActivationAllowed() const { return allow_done_transition; }
 
@@ -102,7 +102,16 @@ class TransitionHandler : public std::enable_shared_from_this<TransitionHandler>
   // Starts loading the target as the single scene, falling back to the first scene; null
   // (logged, warned) when the first scene is missing too.
   std::shared_ptr<engine::SceneOperation> LoadTarget();
+  // LoadTarget, then the animation wait, min(load progress * scale + offset, 1) each frame
+  // while loading, 1, and Complete once activation is allowed and `arrived(target)` holds.
+  engine::Routine LoadAndArrive(float start, float scale, float offset,
+                                bool (*arrived)(const std::string&));
   void StartLoadRoutine(engine::Routine routine);
+  // The simulations: no loading views, loadables handled, an opaque black cover.
+  void UseSimulationLook();
+  // Their end: waiting loadables, the animation wait, the activation permission, the screen
+  // view (when named), Complete, then `screen_changed` (a throwing one is logged).
+  engine::Routine FinishSimulated(float start, Callback screen_changed, std::string screen_name);
   void ClearLoadAction();
 
   engine::RoutineHandle loadAction;     // the running loading routine
@@ -119,8 +128,6 @@ class TransitionHandler : public std::enable_shared_from_this<TransitionHandler>
 class TransitionHandlerMain final : public TransitionHandler {
  public:
   using TransitionHandler::TransitionHandler;
-  TransitionHandler& AllowSceneActivation(bool allow) override;
-  using TransitionHandler::AllowSceneActivation;
   const char* typeName() const override { return "TransitionHandlerMain"; }
 
  protected:
@@ -135,8 +142,6 @@ class TransitionHandlerMain final : public TransitionHandler {
 class TransitionViaEmpty final : public TransitionHandler {
  public:
   TransitionViaEmpty(std::string target_scene, float duration);
-  TransitionHandler& AllowSceneActivation(bool allow) override;
-  using TransitionHandler::AllowSceneActivation;
   const char* typeName() const override { return "TransitionViaEmpty"; }
   std::string current_scene;
 
