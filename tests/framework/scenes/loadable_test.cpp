@@ -237,6 +237,29 @@ TEST_F(LoadableTest, NestedStepsRunDepthFirstWithoutLosingAFrame) {
   EXPECT_TRUE(log.contains(LogLevel::Exception, "Loadable"));
 }
 
+// A loadable that knows its size shows its byte progress in the service message, in the
+// current language, and the message goes when loading ends.
+TEST_F(LoadableTest, ByteProgressShowsTheServiceMessage) {
+  std::vector<std::string> shown;
+  int hidden = 0;
+  SceneHooks::SetServiceMessage({[&](const std::string& t) { shown.push_back("show:" + t); },
+                                 [&](const std::string& t) { shown.push_back(t); },
+                                 [&] { ++hidden; }});
+  SceneHooks::SetCurrentLanguage([] { return Language::Russian; });
+  StartIn("A");
+  auto update = Make("update", 2);
+  update->content_length = 3 * 1024 * 1024;
+  update->LoadForNextScene();
+  SceneLoaderBase::SwitchToScene("B");
+  ASSERT_TRUE(StepUntilIdle());
+  const std::string message = " Пожалуйста, подождите, скачивается обновление.";
+  ASSERT_GE(shown.size(), 2u);
+  EXPECT_EQ(shown[0], "show:" + message);
+  EXPECT_EQ(shown[1], "0/3 Mb" + message);
+  EXPECT_NE(std::find(shown.begin(), shown.end(), "1.5/3 Mb" + message), shown.end());
+  EXPECT_EQ(hidden, 1);
+}
+
 TEST_F(LoadableTest, BytesToStringTable) {
   const struct {
     double current, total;
