@@ -201,7 +201,7 @@ engine::ui::Toggle* CanvasConstructor::AddToggle(RectTransform* parent, std::str
 
   change->OnChange(isOn);
   if (onChange)
-    change->OnChangeEvent.add(
+    change->OnChangeEvent.Add(
         [onChange = std::move(onChange)](ChangeToggle&, bool on) { onChange(on); });
   return toggle;
 }
@@ -215,7 +215,7 @@ void CanvasConstructor::ChangeToggle::OnChange(bool isOn) {
       rt->setAnchors({0.5f, 0}, {1, 1});
     flag->color = isOn ? kToggleOnColor : kToggleOffColor;
   }
-  OnChangeEvent.invoke(*this, isOn);
+  OnChangeEvent.Invoke(*this, isOn);
 }
 
 RectTransform* CanvasConstructor::AddRectView(RectTransform* parent, float contentHeight,

@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "engine/ui/events.h"
@@ -64,6 +66,21 @@ TEST_F(CanvasConstructorTest, ToggleShowsItsStateAndReportsOnlyChanges) {
   EXPECT_EQ(flag->rectTransform()->anchorMin, Vec2(0.5f, 0));
   EXPECT_EQ(flag->rectTransform()->anchorMax, Vec2(1, 1));
   EXPECT_EQ(flag->color, CanvasConstructor::kToggleOffColor);
+}
+
+TEST_F(CanvasConstructorTest, ToggleLookTakesSubscribersFromAnyThread) {
+  engine::ui::Toggle* toggle = CanvasConstructor::AddToggle(Canvas(), "Music", false, {});
+  auto* look = toggle->object().getComponent<CanvasConstructor::ChangeToggle>();
+  std::atomic<int> calls{0};
+  std::vector<std::thread> threads;
+  for (int t = 0; t < 4; ++t)
+    threads.emplace_back([&] {
+      for (int i = 0; i < 50; ++i) look->OnChangeEvent.Add([&](auto&, bool) { ++calls; });
+    });
+  for (std::thread& t : threads) t.join();
+  EXPECT_EQ(look->OnChangeEvent.Count(), 200u);
+  toggle->setIsOn(true);
+  EXPECT_EQ(calls.load(), 200);
 }
 
 TEST_F(CanvasConstructorTest, RowsTextsAndScrollViewsAreNamedAndAnchored) {

@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "engine/anim/animator.h"
 #include "engine/core/log.h"
 #include "engine/data/scene_file.h"
 #include "engine/platform/application.h"
@@ -334,8 +335,10 @@ TEST_F(ScreenAdaptationTest, ToggleButtonCentresItsPivotInPlaceAndForwardsChange
   rt->sizeDelta = {100, 40};
   rt->object().setActive(false);
   auto* toggle = rt->object().addComponent<engine::ui::Toggle>();
+  auto* animator = rt->object().addComponent<engine::Animator>();
   auto* button = rt->object().addComponent<SoundToggle>();
   rt->object().setActive(true);
+  EXPECT_EQ(animator->updateMode, engine::Animator::UpdateMode::UnscaledTime);  // plays in pause
   EXPECT_EQ(rt->pivot, Vec2(0.5f, 0.5f));
   EXPECT_EQ(rt->anchoredPosition, Vec2(60, 40));
   button->SetToggle(!toggle->isOn());

@@ -30,6 +30,7 @@
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/selectable.h"
 #include "engine/ui/text.h"
+#include "quarn/core/atomic_event.h"
 
 namespace Quarn {
 
@@ -44,8 +45,9 @@ class CanvasConstructor {
     engine::Ref<engine::ui::Image> background;  // the flag that moves
     engine::Ref<engine::ui::Text> label;
     engine::Ref<engine::ui::Toggle> toggle;
-    // Called after every change of the look, with the new state. Main thread only.
-    engine::Event<ChangeToggle&, bool> OnChangeEvent;
+    // Called after every change of the look, with the new state. Subscribing is safe from
+    // any thread; the calls come on the main thread.
+    AtomicEvent<ChangeToggle&, bool> OnChangeEvent;
 
     void OnChange(bool isOn);
     const char* typeName() const override { return "CanvasConstructor.ChangeToggle"; }
