@@ -20,7 +20,11 @@ for program in "${programs[@]}"; do
   name=$(basename "$program"); name=${name#fuzz_}
   mkdir -p "$build/fuzz-corpus/$name" "$build/fuzz-crashes/$name" "$build/fuzz-logs"
   dict=()
-  case $name in scene | template | data_asset) dict=(-dict="$source_dir/tests/fuzz/asset.dict") ;; esac
+  case $name in
+    scene | template | data_asset) dict=(-dict="$source_dir/tests/fuzz/asset.dict") ;;
+    command_line) dict=(-dict="$source_dir/tests/fuzz/command_line.dict") ;;
+    *) dict=(-dict="$source_dir/tests/fuzz/json.dict") ;;
+  esac
   nice -n 10 "$program" "${dict[@]}" -max_total_time="$duration" -timeout=20 -rss_limit_mb=2048 \
     -print_final_stats=1 -artifact_prefix="$build/fuzz-crashes/$name/" \
     "$build/fuzz-corpus/$name" "$source_dir/tests/fuzz/corpus/$name" \
