@@ -1,10 +1,15 @@
 #include "engine/core/engine.h"
 
+#include <cxxabi.h>
+
 #include <algorithm>
 #include <cassert>
 #include <cmath>
+#include <cstdlib>
 #include <string>
 #include <typeinfo>
+
+#include "guarded.h"
 
 namespace engine {
 
@@ -16,19 +21,8 @@ std::vector<std::function<void(Engine&)>>& creationHooks() {
   return hooks;
 }
 
-// Runs one component callback; an exception is logged and the frame goes on.
-template <class F>
-inline void guarded(Component* c, const char* what, F&& f) {
-  try {
-    f();
-  } catch (const std::exception& e) {
-    Log::exception(std::string(what) + " of " + c->typeName() + " on '" + c->name() +
-                   "' threw: " + e.what());
-  } catch (...) {
-    Log::exception(std::string(what) + " of " + c->typeName() + " on '" + c->name() +
-                   "' threw an unknown exception");
-  }
-}
+using detail::guarded;
+
 // Calls `call(c)` for each runnable, started component of the list. The try block sits
 // outside the hot loop: after an exception the walk logs it and goes on with the next one.
 template <class F>
@@ -46,12 +40,10 @@ inline void walkList(const std::vector<Component*>& list, const char* what, F&& 
         }
       }
     } catch (const std::exception& e) {
-      Log::exception(std::string(what) + " of " + current->typeName() + " on '" + current->name() +
-                     "' threw: " + e.what());
+      detail::logCallbackFailure(current, what, e.what());
       ++i;
     } catch (...) {
-      Log::exception(std::string(what) + " of " + current->typeName() + " on '" + current->name() +
-                     "' threw an unknown exception");
+      detail::logCallbackFailure(current, what, nullptr);
       ++i;
     }
   }
@@ -116,7 +108,7 @@ void Engine::step(float unscaledDelta) {
   routines_.setFrame(t.frameCount);
 
   // 1. platform events
-  for (size_t i = 0; i < systems_.size(); ++i) systems_[i]->pollEvents();
+  runSystems("pollEvents", [](System& s) { s.pollEvents(); });
 
   // 2. fixed steps
   fixedAccumulator_ += t.deltaTime;
@@ -130,7 +122,7 @@ void Engine::step(float unscaledDelta) {
     walking_ = true;
     walkList(lists_[kFixed], "fixedUpdate", [](Component* c) { c->fixedUpdate(); });
     walking_ = false;
-    for (size_t i = 0; i < systems_.size(); ++i) systems_[i]->fixedStep(t.fixedDeltaTime);
+    runSystems("fixedStep", [&t](System& s) { s.fixedStep(t.fixedDeltaTime); });
     routines_.runFixedPass();
     t.inFixedStep = false;
   }
@@ -157,18 +149,18 @@ void Engine::step(float unscaledDelta) {
 
   // 4. routines, tweens
   routines_.runFramePass(t.time, t.unscaledTime);
-  for (size_t i = 0; i < systems_.size(); ++i) systems_[i]->afterUpdate();
+  runSystems("afterUpdate", [](System& s) { s.afterUpdate(); });
 
   // 5. late update, rendering, end of frame
   walking_ = true;
   walkList(lists_[kLate], "lateUpdate", [](Component* c) { c->lateUpdate(); });
   walking_ = false;
-  for (size_t i = 0; i < systems_.size(); ++i) systems_[i]->render();
+  runSystems("render", [](System& s) { s.render(); });
   routines_.runEndOfFramePass();
 
   // 6. deferred destroys, scene activations
   runDeferredDestroys();
-  for (size_t i = 0; i < systems_.size(); ++i) systems_[i]->endOfFrame();
+  runSystems("endOfFrame", [](System& s) { s.endOfFrame(); });
   compactLists();
 }
 
@@ -499,20 +491,71 @@ void Engine::quit() {
   forEachComponent([](Component* c) {
     if (c->runnable_) guarded(c, "onApplicationQuit", [c] { c->onApplicationQuit(); });
   });
-  for (size_t i = 0; i < systems_.size(); ++i) systems_[i]->onQuit();
+  runSystems("onQuit", [](System& s) { s.onQuit(); });
 }
 
 // ---- systems ------------------------------------------------------------------------------
 
-void Engine::addSystem(System* system) {
-  if (!system || std::find(systems_.begin(), systems_.end(), system) != systems_.end()) return;
-  systems_.push_back(system);
+namespace {
+std::string systemName(const System& s) {
+  const char* mangled = typeid(s).name();
+  int status = 0;
+  char* readable = abi::__cxa_demangle(mangled, nullptr, nullptr, &status);
+  std::string out = status == 0 && readable ? readable : mangled;
+  std::free(readable);
+  return out;
+}
+}  // namespace
+
+// Walks the systems of one phase. A system added meanwhile joins after the walk; one removed
+// meanwhile leaves a hole and is not called again. An exception is logged and the phase goes on.
+template <class F>
+void Engine::runSystems(const char* phase, F&& call) {
+  ++systemWalks_;
+  for (size_t i = 0; i < systems_.size(); ++i) {
+    System* s = systems_[i];
+    if (!s) continue;
+    try {
+      call(*s);
+    } catch (const std::exception& e) {
+      logSystemFailure(i, s, phase, e.what());
+    } catch (...) {
+      logSystemFailure(i, s, phase, nullptr);
+    }
+  }
+  if (--systemWalks_ == 0) applySystemChanges();
+}
+
+void Engine::logSystemFailure(size_t index, System* s, const char* phase, const char* error) {
+  // A system that removed itself may already be gone: name it only while it is listed.
+  const std::string name = systems_[index] == s ? systemName(*s) : std::string("a removed system");
+  Log::exception(std::string(phase) + " of system " + name + " threw" +
+                 (error ? std::string(": ") + error : std::string(" an unknown exception")));
+}
+
+void Engine::applySystemChanges() {
+  if (systemWalks_ > 0) return;
+  std::erase(systems_, nullptr);
+  if (addedSystems_.empty()) return;
+  systems_.insert(systems_.end(), addedSystems_.begin(), addedSystems_.end());
+  addedSystems_.clear();
   std::stable_sort(systems_.begin(), systems_.end(),
                    [](System* a, System* b) { return a->order() < b->order(); });
 }
 
+void Engine::addSystem(System* system) {
+  if (!system || std::find(systems_.begin(), systems_.end(), system) != systems_.end() ||
+      std::find(addedSystems_.begin(), addedSystems_.end(), system) != addedSystems_.end())
+    return;
+  addedSystems_.push_back(system);
+  applySystemChanges();
+}
+
 void Engine::removeSystem(System* system) {
-  std::erase(systems_, system);
+  if (!system) return;
+  std::erase(addedSystems_, system);
+  std::replace(systems_.begin(), systems_.end(), system, static_cast<System*>(nullptr));
+  applySystemChanges();
 }
 
 }  // namespace engine

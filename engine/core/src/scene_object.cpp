@@ -5,6 +5,7 @@
 
 #include "engine/core/engine.h"
 #include "engine/core/scene.h"
+#include "guarded.h"
 
 namespace engine {
 
@@ -36,7 +37,7 @@ Component* SceneObject::attach(std::unique_ptr<Component> owned) {
   Engine::get().registerComponent(c);
   if (activeInHierarchy_ && !destroyed_) {
     c->awake_ = true;
-    c->onCreate();
+    detail::guarded(c, "onCreate", [c] { c->onCreate(); });
     c->refreshRunnable();
   }
   return c;
@@ -61,7 +62,7 @@ void SceneObject::propagateActive(bool parentActive) {
       if (!activeInHierarchy_) break;  // a callback deactivated us again
       if (!c->awake_) {
         c->awake_ = true;
-        c->onCreate();
+        detail::guarded(c, "onCreate", [c] { c->onCreate(); });
       }
       c->refreshRunnable();
     } else {

@@ -136,6 +136,8 @@ class Engine {
   bool focused() const { return focused_; }
 
   // ---- systems ----
+  // Both take effect between phases: a system added during a phase first runs in the next
+  // phase, one removed during a phase is not called again.
   void addSystem(System* system);
   void removeSystem(System* system);
 
@@ -172,6 +174,10 @@ class Engine {
   void compactLists();
   void destroyObjectNow(SceneObject* object);
   void destroyComponentNow(Component* component);
+  template <class F>
+  void runSystems(const char* phase, F&& call);
+  void logSystemFailure(size_t index, System* s, const char* phase, const char* error);
+  void applySystemChanges();
 
   Time time_;
   Random random_;
@@ -180,7 +186,9 @@ class Engine {
   std::vector<std::unique_ptr<Scene>> scenes_;
   Scene* active_ = nullptr;
   Scene* persistent_ = nullptr;
-  std::vector<System*> systems_;
+  std::vector<System*> systems_;       // in order; null holes while a phase walks it
+  std::vector<System*> addedSystems_;  // added during a phase, joining after it
+  int systemWalks_ = 0;                // phases walking the systems (quit may nest one)
   struct Service {
     const void* key;
     std::shared_ptr<void> object;
