@@ -112,8 +112,9 @@ void Engine::step(float unscaledDelta) {
 
   // 2. fixed steps
   fixedAccumulator_ += t.deltaTime;
-  const float frameTime = t.time, frameDelta = t.deltaTime;
-  while (t.fixedDeltaTime > 0 && fixedAccumulator_ >= t.fixedDeltaTime - 1e-6f) {
+  const double frameTime = t.time;
+  const float frameDelta = t.deltaTime;
+  while (t.fixedDeltaTime > 0 && fixedAccumulator_ >= t.fixedDeltaTime - 1e-6) {
     fixedAccumulator_ -= t.fixedDeltaTime;
     t.fixedTime += t.fixedDeltaTime;
     t.inFixedStep = true;

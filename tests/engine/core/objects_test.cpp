@@ -221,6 +221,41 @@ TEST_F(EngineTest, SimulatedWallClockFollowsSteppedTime) {
   EXPECT_NEAR(elapsed, 3600, 0.1);
 }
 
+struct Waiter : Component {
+  bool done = false;
+};
+Routine WaitOneSecond(Waiter* self) {
+  co_await seconds(1);
+  self->done = true;
+}
+
+// A week of 1/60 s frames: the clocks still agree with each other and with the frame count,
+// and a wait of one second still ends.
+TEST_F(EngineTest, AWeekOfFramesKeepsTheClocksTogether) {
+  const float dt = 1.0f / 60.0f;
+  const uint64_t frames = 7ull * 24 * 3600 * 60;
+  const auto wallStart = engine().clock().now();
+  for (uint64_t i = 0; i < frames; ++i) engine().step(dt);
+
+  const Time& t = engine().time();
+  const double expected = double(frames) * double(dt);  // the frames' own length, no sums
+  const double wall = std::chrono::duration<double>(engine().clock().now() - wallStart).count();
+  EXPECT_EQ(t.frameCount, frames);
+  for (double clock :
+       std::initializer_list<double>{t.time, t.unscaledTime, t.realtimeSinceStartup, wall})
+    EXPECT_NEAR(clock, expected, 1e-3);
+  // Fixed time trails game time by what is not yet a whole fixed step.
+  EXPECT_LE(t.fixedTime, t.time + 1e-3);
+  EXPECT_GT(t.fixedTime, t.time - t.fixedDeltaTime - 1e-3);
+
+  auto* w = create("waiter")->addComponent<Waiter>();
+  w->startRoutine(WaitOneSecond(w));
+  step(59);
+  EXPECT_FALSE(w->done);
+  step(2);
+  EXPECT_TRUE(w->done);
+}
+
 }  // namespace
 }  // namespace engine
 
