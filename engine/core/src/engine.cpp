@@ -3,10 +3,13 @@
 #include <cxxabi.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cassert>
 #include <cmath>
 #include <cstdlib>
+#include <stdexcept>
 #include <string>
+#include <thread>
 #include <typeinfo>
 
 #include "guarded.h"
@@ -14,7 +17,8 @@
 namespace engine {
 
 namespace {
-Engine* g_current = nullptr;
+// Read from any thread (the thread checks); changed on the engine's thread only.
+std::atomic<Engine*> g_current{nullptr};
 
 std::vector<std::function<void(Engine&)>>& creationHooks() {
   static std::vector<std::function<void(Engine&)>> hooks;
@@ -52,8 +56,8 @@ inline void walkList(const std::vector<Component*>& list, const char* what, F&& 
 
 // ---- construction -----------------------------------------------------------------------
 
-Engine::Engine(EngineConfig config) : random_(config.seed) {
-  previous_ = g_current;
+Engine::Engine(EngineConfig config) : random_(config.seed), thread_(std::this_thread::get_id()) {
+  previous_ = g_current.load();
   g_current = this;
   if (config.simulatedClock)
     clock_ = std::make_unique<SimulatedClock>();
@@ -85,11 +89,19 @@ Engine::~Engine() {
 }
 
 Engine& Engine::get() {
-  assert(g_current && "no engine exists");
-  return *g_current;
+  Engine* e = g_current.load();
+  if (!e) throw std::logic_error("Engine::get() called while no engine exists");
+  return *e;
 }
 Engine* Engine::current() {
-  return g_current;
+  return g_current.load();
+}
+
+bool detail::onEngineThread(const char* call) {
+  const Engine* e = g_current.load();
+  if (!e || e->thread_ == std::this_thread::get_id()) return true;
+  Log::error(std::string(call) + " refused: only the engine's thread may do it");
+  return false;
 }
 
 // ---- frame ------------------------------------------------------------------------------
@@ -314,6 +326,7 @@ void Engine::destroyComponentNow(Component* c) {
 // ---- instantiate --------------------------------------------------------------------------
 
 SceneObject* Engine::instantiate(const SceneObject& original, SceneObject* parent, bool keepWorld) {
+  if (!detail::onEngineThread("instantiate")) return nullptr;
   CloneMap map;
   std::vector<Component*> cloned;
   // Build the copy detached and inactive, so nothing runs before references are remapped.

@@ -31,6 +31,7 @@ std::vector<SceneObject*> SceneObject::children() const {
 }
 
 Component* SceneObject::attach(std::unique_ptr<Component> owned) {
+  if (!detail::onEngineThread("addComponent")) return nullptr;
   Component* c = owned.get();
   c->object_ = this;
   components_.push_back(std::move(owned));

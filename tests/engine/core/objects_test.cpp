@@ -2,6 +2,9 @@
 
 #include <glm/gtc/epsilon.hpp>
 
+#include <stdexcept>
+#include <thread>
+
 #include "engine_fixture.h"
 
 namespace engine {
@@ -227,6 +230,49 @@ struct Waiter : Component {
 Routine WaitOneSecond(Waiter* self) {
   co_await seconds(1);
   self->done = true;
+}
+
+TEST_F(EngineTest, ObjectsAndComponentsAreMadeOnTheEngineThreadOnly) {
+  auto* original = create("original");
+  original->addComponent<Tag>();
+  struct Case {
+    const char* call;
+    std::function<bool()> refused;  // run on another thread
+  };
+  const std::vector<Case> cases = {
+      {"createObject", [&] { return engine().createObject("elsewhere") == nullptr; }},
+      {"addComponent", [&] { return original->addComponent<Tag>() == nullptr; }},
+      {"instantiate", [&] { return engine().instantiate(*original) == nullptr; }},
+      {"creating an object or component",
+       [] {
+         try {
+           Tag loose;
+         } catch (const std::logic_error&) {
+           return true;
+         }
+         return false;
+       }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.call);
+    LogCapture log;
+    bool refused = false;
+    std::thread([&] { refused = c.refused(); }).join();
+    EXPECT_TRUE(refused);
+    EXPECT_TRUE(log.contains(LogLevel::Error, std::string(c.call) + " refused"));
+  }
+  EXPECT_EQ(original->components().size(), 1u);
+  EXPECT_EQ(engine().activeScene().rootCount(), 1u);
+}
+
+TEST(EngineGetTest, WithoutAnEngineThrowsNamingTheCall) {
+  ASSERT_EQ(Engine::current(), nullptr);
+  try {
+    Engine::get();
+    ADD_FAILURE() << "no exception";
+  } catch (const std::logic_error& e) {
+    EXPECT_NE(std::string(e.what()).find("Engine::get()"), std::string::npos) << e.what();
+  }
 }
 
 // A week of 1/60 s frames: the clocks still agree with each other and with the frame count,

@@ -14,6 +14,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 #include "engine/core/action.h"
@@ -53,7 +54,8 @@ class Engine {
   Engine(const Engine&) = delete;
   Engine& operator=(const Engine&) = delete;
 
-  // The engine of this process (the most recently created one still alive).
+  // The engine of this process (the most recently created one still alive). get() throws
+  // std::logic_error when there is none; current() returns null.
   static Engine& get();
   static Engine* current();
   // Runs `hook` at the end of every engine constructed afterwards, in registration order, so
@@ -214,6 +216,8 @@ class Engine {
   bool focused_ = true;
   bool walking_ = false;
   Engine* previous_ = nullptr;
+  std::thread::id thread_;  // the thread that made the engine: objects live there only
+  friend bool detail::onEngineThread(const char* call);
 };
 
 // Shortcuts to the current engine.
