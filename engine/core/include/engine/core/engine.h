@@ -209,7 +209,7 @@ class Engine {
   std::vector<Ref<Component>> startQueue_;  // handles: a destroyed entry reads null
   std::vector<Ref<SceneObject>> destroyObjects_;
   std::vector<Ref<Component>> destroyComponents_;
-  double fixedAccumulator_ = 0;  // scaled seconds not yet run as fixed steps
+  FrameClock frameClock_;
   uint32_t nextSceneId_ = 1;
   bool quitRequested_ = false;
   bool paused_ = false;
