@@ -378,10 +378,18 @@ Scene& Engine::createScene(std::string name) {
 }
 
 void Engine::setActiveScene(Scene& scene) {
-  if (&scene == active_ || scene.persistent_) return;
+  setActiveScene(scene, {});
+}
+
+void Engine::setActiveScene(Scene& scene, const std::function<void()>& beforeAnnouncing) {
+  if (&scene == active_ || scene.persistent_) {
+    if (beforeAnnouncing) beforeAnnouncing();
+    return;
+  }
   Scene* old = active_;
   active_ = &scene;
-  onActiveSceneChanged.invoke(old, &scene);
+  if (beforeAnnouncing) beforeAnnouncing();
+  if (active_ == &scene) onActiveSceneChanged.invoke(old, &scene);
 }
 
 void Engine::unloadScene(Scene& scene) {

@@ -75,6 +75,10 @@ class Engine {
   // ---- scenes ----
   Scene& activeScene() { return *active_; }
   void setActiveScene(Scene& scene);
+  // The same, running `beforeAnnouncing` once the scene is active (new objects land in it)
+  // and before the change is announced: loaders wake the scene's objects there, so that
+  // listeners see them awake.
+  void setActiveScene(Scene& scene, const std::function<void()>& beforeAnnouncing);
   Scene& createScene(std::string name);
   // Destroys every object of the scene now; the active scene moves to another loaded one.
   void unloadScene(Scene& scene);
