@@ -99,7 +99,7 @@ Engine* Engine::current() {
 
 bool detail::onEngineThread(const char* call) {
   const Engine* e = g_current.load();
-  if (!e || e->thread_ == std::this_thread::get_id()) return true;
+  if (!e || e->isEngineThread()) return true;
   Log::error(std::string(call) + " refused: only the engine's thread may do it");
   return false;
 }

@@ -58,6 +58,9 @@ class Engine {
   // std::logic_error when there is none; current() returns null.
   static Engine& get();
   static Engine* current();
+  // Whether the caller runs on the thread that made this engine (the only one that may make
+  // objects and components).
+  bool isEngineThread() const { return thread_ == std::this_thread::get_id(); }
   // Runs `hook` at the end of every engine constructed afterwards, in registration order, so
   // that a module can attach its systems from the first frame on. Main thread only.
   static void addCreationHook(std::function<void(Engine&)> hook);
@@ -221,7 +224,6 @@ class Engine {
   bool walking_ = false;
   Engine* previous_ = nullptr;
   std::thread::id thread_;  // the thread that made the engine: objects live there only
-  friend bool detail::onEngineThread(const char* call);
 };
 
 // Shortcuts to the current engine.
