@@ -152,6 +152,9 @@ class AnalyticsManager {
   // ---- screen views ----
   // Called on every change of the active scene (the manager subscribes itself on first use).
   static void OnActiveSceneChanged(engine::Scene* previous, engine::Scene* next);
+  // A screen view under that name (nothing for an empty name); scene transitions that only
+  // pretend to change the scene report theirs this way.
+  static void LogScreen(std::string_view screen_name);
   // Subscribes to the current engine's scene changes, and to those of every later engine.
   // Every public operation does this, and so does subscribing to OnLogEvent or
   // OnScreenViewLog (a host that only subscribes a back end still reports screen views);
