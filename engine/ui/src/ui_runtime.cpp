@@ -1,7 +1,9 @@
 #include "engine/ui/ui_system.h"
 
 #include "engine/core.h"
+#include "engine/core/display.h"
 #include "engine/ui/canvas.h"
+#include "engine/ui/draw_list.h"
 #include "engine/ui/events.h"
 #include "engine/ui/world_label.h"
 
@@ -18,7 +20,13 @@ class EventsPass final : public System {
 class RenderPass final : public System {
  public:
   int order() const override { return UiRuntime::kRenderOrder; }
-  void render() override { UiRuntime::buildDrawLists(); }
+  // Nobody looks at a headless run: its lists would only be dropped.
+  void render() override {
+    if (Display::shown())
+      UiRuntime::buildDrawLists();
+    else
+      DrawQueue::lists().clear();
+  }
 };
 
 // Lives on a persistent object, so the systems leave the engine together with it.

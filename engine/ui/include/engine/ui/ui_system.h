@@ -2,7 +2,8 @@
 // The canvas runtime: two engine systems, one that sends the pointer events right after the
 // platform events (pollEvents, order 100) and one that builds the draw lists of every canvas
 // and world label (render, order -100, so that a renderer of order 0 or more finds them
-// filled in the same frame). They install themselves on a persistent object the first time a
+// filled in the same frame). The lists are built only while a viewer looks (Display::shown):
+// headless runs skip them. They install themselves on a persistent object the first time a
 // canvas, an event system or a label is created.
 
 namespace engine::ui {
