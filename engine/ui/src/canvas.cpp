@@ -57,6 +57,8 @@ void layoutChildren(SceneObject& o, const Rect& rect, const glm::mat3& toCanvas,
     group->arrange(rect);
   for (size_t i = 0; i < o.childCount(); ++i) {
     SceneObject* child = o.child(i);
+    // A hidden branch is neither drawn nor hit; it is placed again once it shows.
+    if (!child->activeSelf()) continue;
     auto* rt = child->getComponent<RectTransform>();
     if (!rt) continue;
     rt->layoutIn(rect, toCanvas, canvas);

@@ -20,12 +20,15 @@ class EventsPass final : public System {
 class RenderPass final : public System {
  public:
   int order() const override { return UiRuntime::kRenderOrder; }
-  // Nobody looks at a headless run: its lists would only be dropped.
+  // Nobody looks at a headless run: its lists would only be dropped. The rectangles are
+  // still placed, since code reads them (where a control is, how big the canvas is).
   void render() override {
-    if (Display::shown())
+    if (Display::shown()) {
       UiRuntime::buildDrawLists();
-    else
+    } else {
       DrawQueue::lists().clear();
+      UiRuntime::updateLayouts();
+    }
   }
 };
 
@@ -69,6 +72,10 @@ void UiRuntime::ensure() {
 
 void UiRuntime::processEvents() {
   if (EventSystem* es = EventSystem::current()) es->process();
+}
+
+void UiRuntime::updateLayouts() {
+  for (Canvas* c : Canvas::rootCanvases()) c->updateLayout();
 }
 
 void UiRuntime::buildDrawLists() {

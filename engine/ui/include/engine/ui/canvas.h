@@ -36,7 +36,8 @@ class Canvas : public Component {
   // drawn in the root's list, in hierarchy order, and its own sorting order is not used.
   bool isRoot() const;
 
-  // Recomputes every rectangle below this canvas (runs the layout groups first).
+  // Recomputes every rectangle below this canvas (runs the layout groups first). Inactive
+  // branches keep their last rectangles until they are active again.
   void updateLayout();
   // Graphics in drawing order, with clip, alpha and ray-cast flags (after updateLayout).
   std::vector<CanvasItem> collectItems() const;
