@@ -304,6 +304,7 @@ void Engine::destroyComponentNow(Component* c) {
   if (c->destroyed_) return;
   Ref<Component> ref(c);
   c->destroyed_ = true;
+  if (c->handlesTriggers()) --c->object_->triggerListeners_;
   if (c->runnable_) {
     c->runnable_ = false;
     guarded(c, "onDisable", [c] { c->onDisable(); });
@@ -348,6 +349,7 @@ SceneObject* Engine::instantiate(const SceneObject& original, SceneObject* paren
         map.add(c.get(), copy.get());
         cloned.push_back(copy.get());
         engine.registerComponent(copy.get());
+        if (copy->handlesTriggers()) ++o->triggerListeners_;
         o->components_.push_back(std::move(copy));
       }
       for (auto& ch : src.children_) {

@@ -32,6 +32,7 @@ std::vector<SceneObject*> SceneObject::children() const {
 Component* SceneObject::attach(std::unique_ptr<Component> owned) {
   Component* c = owned.get();
   c->object_ = this;
+  if (c->handlesTriggers()) ++triggerListeners_;
   components_.push_back(std::move(owned));
   Engine::get().registerComponent(c);
   if (activeInHierarchy_ && !destroyed_) {

@@ -11,8 +11,17 @@ Transform* Transform::parent() const {
   return p ? &p->transform() : nullptr;
 }
 
+namespace {
+uint64_t gChanges = 0;
+}  // namespace
+
+uint64_t Transform::changeCount() {
+  return gChanges;
+}
+
 void Transform::markDirty() {
   ++version_;
+  ++gChanges;
   if (dirty_) return;  // a dirty node's descendants are dirty already
   dirty_ = true;
   for (size_t i = 0; i < owner_->childCount(); ++i) owner_->child(i)->transform().markDirty();

@@ -19,17 +19,31 @@ class CloneMap;
 
 class Component : public Object {
  public:
-  enum Callback : uint8_t { kUpdate = 1, kLateUpdate = 2, kFixedUpdate = 4, kAllCallbacks = 7 };
-  // The per-frame callbacks that T overrides; the frame loop walks only those. A member
-  // pointer's class is the class that declares the member, so a type that does not
-  // override update() yields `void (Component::*)()`.
+  enum Callback : uint8_t {
+    kUpdate = 1,
+    kLateUpdate = 2,
+    kFixedUpdate = 4,
+    kTriggers = 8,  // any of the trigger callbacks
+    kAllCallbacks = 15
+  };
+  // The callbacks that T overrides; the frame loop walks only those, and the collision world
+  // looks for contacts only where someone hears them. A member pointer's class is the class
+  // that declares the member, so a type that does not override update() yields
+  // `void (Component::*)()`.
   template <class T>
   static constexpr uint8_t callbacksOf() {
     using Base = void (Component::*)();
+    using Trigger = void (Component::*)(Collider&);
+    const bool triggers = !std::is_same_v<decltype(&T::onTriggerEnter), Trigger> ||
+                          !std::is_same_v<decltype(&T::onTriggerStay), Trigger> ||
+                          !std::is_same_v<decltype(&T::onTriggerExit), Trigger>;
     return (std::is_same_v<decltype(&T::update), Base> ? 0 : kUpdate) |
            (std::is_same_v<decltype(&T::lateUpdate), Base> ? 0 : kLateUpdate) |
-           (std::is_same_v<decltype(&T::fixedUpdate), Base> ? 0 : kFixedUpdate);
+           (std::is_same_v<decltype(&T::fixedUpdate), Base> ? 0 : kFixedUpdate) |
+           (triggers ? kTriggers : 0);
   }
+  // Whether the type has any trigger callback of its own.
+  bool handlesTriggers() const { return (callbacks_ & kTriggers) != 0; }
 
   Component() = default;
   // A copy (made by instantiate) carries the field values and the enabled flag only.

@@ -117,6 +117,8 @@ class SceneObject final : public Object {
     return nullptr;
   }
   const std::vector<std::unique_ptr<Component>>& components() const { return components_; }
+  // Components here that have trigger callbacks (not destroyed ones).
+  int triggerListeners() const { return triggerListeners_; }
 
  private:
   friend class Scene;
@@ -141,6 +143,7 @@ class SceneObject final : public Object {
   std::string name_;
   std::string tag_ = "Untagged";
   int layer_ = 0;
+  int triggerListeners_ = 0;
   bool activeSelf_ = true;
   bool activeInHierarchy_ = false;
   bool destroyQueued_ = false;
