@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <unordered_set>
 
 #include "engine/platform/screen.h"
 #include "engine/ui/graphic.h"
@@ -99,9 +100,20 @@ bool Canvas::isRoot() const {
 }
 
 std::vector<Canvas*> Canvas::rootCanvases() {
+  // The objects that hold an enabled canvas, so that finding the roots asks each ancestor one
+  // set lookup instead of searching its components (a level has a canvas over every pet).
+  static std::unordered_set<const SceneObject*> holders;
+  holders.clear();
+  for (Canvas* c : registry())
+    if (c->enabled()) holders.insert(&c->object());
+  auto isRoot = [](const Canvas* c) {
+    for (const SceneObject* p = c->object().parent(); p; p = p->parent())
+      if (holders.count(p)) return false;
+    return true;
+  };
   std::vector<Canvas*> out;
   for (Canvas* c : registry())
-    if (c->isActiveAndEnabled() && c->isRoot()) out.push_back(c);
+    if (c->isActiveAndEnabled() && isRoot(c)) out.push_back(c);
   std::stable_sort(out.begin(), out.end(), [](Canvas* a, Canvas* b) {
     if (a->sortingOrder != b->sortingOrder) return a->sortingOrder < b->sortingOrder;
     return a->serial_ < b->serial_;
