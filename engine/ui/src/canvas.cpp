@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <unordered_set>
 
 #include "engine/platform/screen.h"
 #include "engine/ui/graphic.h"
@@ -102,13 +101,14 @@ bool Canvas::isRoot() const {
 std::vector<Canvas*> Canvas::rootCanvases() {
   // The objects that hold an enabled canvas, so that finding the roots asks each ancestor one
   // set lookup instead of searching its components (a level has a canvas over every pet).
-  static std::unordered_set<const SceneObject*> holders;
+  static std::vector<const SceneObject*> holders;  // sorted; kept for its capacity
   holders.clear();
   for (Canvas* c : registry())
-    if (c->enabled()) holders.insert(&c->object());
+    if (c->enabled()) holders.push_back(&c->object());
+  std::sort(holders.begin(), holders.end());
   auto isRoot = [](const Canvas* c) {
     for (const SceneObject* p = c->object().parent(); p; p = p->parent())
-      if (holders.count(p)) return false;
+      if (std::binary_search(holders.begin(), holders.end(), p)) return false;
     return true;
   };
   std::vector<Canvas*> out;

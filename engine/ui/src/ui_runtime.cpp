@@ -20,8 +20,9 @@ class EventsPass final : public System {
 class RenderPass final : public System {
  public:
   int order() const override { return UiRuntime::kRenderOrder; }
-  // Nobody looks at a headless run: its lists would only be dropped. The rectangles are
-  // still placed, since code reads them (where a control is, how big the canvas is).
+  // Nobody looks at a headless run: its lists would only be dropped. The rectangles of the
+  // screen canvases are still placed, since code reads them (where a control is, how big the
+  // canvas is); world-space canvases take no pointer and are only drawn.
   void render() override {
     if (Display::shown()) {
       UiRuntime::buildDrawLists();
@@ -75,7 +76,8 @@ void UiRuntime::processEvents() {
 }
 
 void UiRuntime::updateLayouts() {
-  for (Canvas* c : Canvas::rootCanvases()) c->updateLayout();
+  for (Canvas* c : Canvas::rootCanvases())
+    if (c->renderMode == RenderMode::ScreenSpaceOverlay) c->updateLayout();
 }
 
 void UiRuntime::buildDrawLists() {
