@@ -93,7 +93,8 @@ struct PathWalker : Component {
   }
 };
 
-// Crowd mode: picks destinations for a NavAgent.
+// Crowd mode: picks destinations for a NavAgent; arrival is judged as the game's walkers
+// judge it, by the distance to the destination.
 struct CrowdWalker : Component {
   const Hero* hero = nullptr;
   NavAgent* agent = nullptr;
@@ -107,7 +108,7 @@ struct CrowdWalker : Component {
       fleeing = true;
       agent->setDestination(awayFrom(p, h, 5.0f));
     }
-    if (!agent->hasDestination() || (agent->hasPath() && agent->remainingDistance() < 0.3f)) {
+    if (!agent->hasDestination() || glm::distance(agent->destination(), p) < 0.3f) {
       fleeing = false;
       if (auto goal = NavSystem::get().randomPoint()) agent->setDestination(*goal);
     }

@@ -1,6 +1,6 @@
 // Keeping each body in step with its collider: a moved transform moves the body, a changed
-// size or scale gives it a new shape in place, and a changed trigger flag, layer or listener
-// puts it back into the broadphase so that its pairs are filtered again.
+// size or scale gives it a new shape in place (the body stays where it is in the
+// broadphase, and keeps its pairs).
 
 #include <algorithm>
 #include <cmath>
@@ -54,7 +54,7 @@ ShapeKey shapeKeyOf(const Collider& c) {
       k.a = static_cast<const BoxCollider&>(c).size * s * 0.5f;
       break;
     case Collider::Shape::Sphere:
-      k.r = static_cast<const SphereCollider&>(c).worldRadius();
+      k.r = static_cast<const SphereCollider&>(c).radius * std::max({s.x, s.y, s.z});
       break;
     case Collider::Shape::Capsule: {
       Vec3 a, b;
@@ -99,10 +99,9 @@ void PhysicsWorld::Impl::syncAll(bool full) {
 void PhysicsWorld::Impl::syncBody(Body& body, bool force) {
   Collider& c = *body.collider;
   const SceneObject& o = c.object();
-  // What the pair filter reads: a change makes the body's pairs again.
+  // What the pair search reads; a pair that no longer passes is ended by the next step.
   const bool listens = o.triggerListeners() > 0;
-  const bool refilter = body.inWorld && (body.trigger != c.isTrigger || body.layer != o.layer() ||
-                                         body.listens != listens || body.owner != &o);
+  if (body.listens != listens) listenersDirty = true;
   body.trigger = c.isTrigger;
   body.layer = o.layer();
   body.listens = listens;
@@ -111,10 +110,9 @@ void PhysicsWorld::Impl::syncBody(Body& body, bool force) {
   // is cheaper than working out their world scale.
   const uint64_t version = c.transform().version();
   const LocalKey local = localKeyOf(c);
-  if (!force && !refilter && version == body.version && local == body.local) return;
+  if (!force && version == body.version && local == body.local) return;
   body.local = local;
   place(body, shapeKeyOf(c));
-  if (refilter) relink(body);
 }
 
 void PhysicsWorld::Impl::place(Body& body, const ShapeKey& key) {
@@ -144,23 +142,28 @@ void PhysicsWorld::Impl::place(Body& body, const ShapeKey& key) {
                              body.trigger ? kAllGroups : (kTriggerGroup | kQueryGroup));
     body.inWorld = true;
   } else {
-    world.updateSingleAabb(&body.object);
+    btVector3 lo, hi;
+    paddedAabb(body, lo, hi);
+    // Every search of the tree goes by the boxes of its leaves, and every query then tests
+    // the shapes themselves: a body still inside its leaf's (padded) box needs no update.
+    auto* proxy = static_cast<btDbvtProxy*>(body.object.getBroadphaseHandle());
+    if (!proxy->leaf || !proxy->leaf->volume.Contain(btDbvtVolume::FromMM(lo, hi)))
+      broadphase.setAabb(proxy, lo, hi, &dispatcher);
   }
   body.version = t.version();
   body.revision = ++revisions;  // never reused, also across re-added bodies
 }
 
-void PhysicsWorld::Impl::relink(Body& body) {
-  // Its pairs are dropped here and those that pass the filter made again at once; the pair
-  // store keeps the state of those that come back, and ends the others at the next step.
-  world.removeCollisionObject(&body.object);
-  world.addCollisionObject(&body.object, body.trigger ? kTriggerGroup : kSolidGroup,
-                           body.trigger ? kAllGroups : (kTriggerGroup | kQueryGroup));
+void paddedAabb(const Body& body, btVector3& lo, btVector3& hi) {
+  body.object.getCollisionShape()->getAabb(body.object.getWorldTransform(), lo, hi);
+  const btVector3 pad(kAabbPad, kAabbPad, kAabbPad);
+  lo -= pad;
+  hi += pad;
 }
 
 void PhysicsWorld::Impl::rebuildShape(Body& body, const ShapeKey& key) {
-  // The shape is swapped under the body, which stays in the broadphase with its pairs (the
-  // contact tests build their algorithms per call, so none holds the old shape).
+  // The shape is swapped under the body, which stays in the broadphase (the contact tests
+  // build their algorithms per call, so none holds the old shape).
   std::unique_ptr<btCollisionShape> old = std::move(body.shape);
   std::unique_ptr<btTriangleIndexVertexArray> oldArray = std::move(body.meshArray);
   std::shared_ptr<const TriangleMesh> oldMesh = std::move(body.mesh);

@@ -1,7 +1,11 @@
-// Trigger contacts. The broadphase makes a pair only where a contact can matter (a trigger
-// on one side, a component that hears it on either side, layers that collide); the pair
-// store keeps those pairs across steps, and a step tests the shapes of the pairs whose
-// bodies moved. Enter, stay and exit go out after the whole step is known.
+// Trigger contacts. Only where a contact can be heard is it looked for: each body whose
+// object has a component with trigger callbacks searches the broadphase for what its bounds
+// overlap, and keeps the pairs that can matter (a trigger on one side, two objects, layers
+// that collide). The pair store keeps them across steps, and a step tests the shapes of the
+// pairs whose bodies moved. Enter, stay and exit go out after the whole step is known.
+//
+// The broadphase itself never pairs anything (its pair finding is switched off): a level of
+// a thousand pets that hear nothing costs their bounds' upkeep and no more.
 
 #include <algorithm>
 #include <string>
@@ -26,6 +30,70 @@ struct TouchTest : btCollisionWorld::ContactResultCallback {
     return 0;
   }
 };
+
+// Whether two bodies touch. The usual pairs (a sphere or capsule against a sphere or a box)
+// are answered in closed form: the general test measures penetration depth, which costs
+// far more when a small shape sits deep inside a large one, and only yes or no is needed.
+btVector3 closestOnSegment(const btVector3& p, const btVector3& a, const btVector3& b) {
+  const btVector3 ab = b - a;
+  const btScalar len2 = ab.length2();
+  const btScalar t =
+      len2 > 1e-12f ? btClamped((p - a).dot(ab) / len2, btScalar(0), btScalar(1)) : 0;
+  return a + ab * t;
+}
+btScalar boxDistance2(const btVector3& point, const btTransform& box, const btVector3& half) {
+  const btVector3 local = box.invXform(point);
+  const btVector3 clamped(btClamped(local.x(), -half.x(), half.x()),
+                          btClamped(local.y(), -half.y(), half.y()),
+                          btClamped(local.z(), -half.z(), half.z()));
+  return (local - clamped).length2();
+}
+// A sphere, or a capsule as the segment between its cap centres, with its radius.
+struct Round {
+  btVector3 a, b;
+  btScalar radius;
+};
+bool roundOf(const btCollisionObject& o, Round& out) {
+  const btCollisionShape* s = o.getCollisionShape();
+  const btTransform& xf = o.getWorldTransform();
+  if (s->getShapeType() == SPHERE_SHAPE_PROXYTYPE) {
+    out = {xf.getOrigin(), xf.getOrigin(), static_cast<const btSphereShape*>(s)->getRadius()};
+    return true;
+  }
+  if (s->getShapeType() == CAPSULE_SHAPE_PROXYTYPE) {
+    auto* c = static_cast<const btCapsuleShape*>(s);
+    if (c->getUpAxis() != 1) return false;
+    const btVector3 up = xf.getBasis().getColumn(1) * c->getHalfHeight();
+    out = {xf.getOrigin() - up, xf.getOrigin() + up, c->getRadius()};
+    return true;
+  }
+  return false;
+}
+bool touching(btCollisionWorld& world, btCollisionObject& x, btCollisionObject& y) {
+  Round rx, ry;
+  const bool roundX = roundOf(x, rx), roundY = roundOf(y, ry);
+  if (roundX && roundY && (rx.a == rx.b || ry.a == ry.b)) {
+    // A point against a segment (or a point).
+    const bool xPoint = rx.a == rx.b;
+    const Round& p = xPoint ? rx : ry;
+    const Round& seg = xPoint ? ry : rx;
+    const btScalar reach = p.radius + seg.radius + kTouchSlop;
+    return (p.a - closestOnSegment(p.a, seg.a, seg.b)).length2() <= reach * reach;
+  }
+  if (roundX != roundY) {
+    const Round& r = roundX ? rx : ry;
+    btCollisionObject& other = roundX ? y : x;
+    if (r.a == r.b && other.getCollisionShape()->getShapeType() == BOX_SHAPE_PROXYTYPE) {
+      auto* box = static_cast<const btBoxShape*>(other.getCollisionShape());
+      const btScalar reach = r.radius + kTouchSlop;
+      return boxDistance2(r.a, other.getWorldTransform(), box->getHalfExtentsWithMargin()) <=
+             reach * reach;
+    }
+  }
+  TouchTest touch;
+  world.contactPairTest(&x, &y, touch);
+  return touch.touching;
+}
 
 uint64_t mix(uint64_t key) {
   key ^= key >> 33;
@@ -80,13 +148,9 @@ PairStore::Pair* PairStore::find(uint64_t key) {
   return s.key ? &pairs_[s.index] : nullptr;
 }
 
-void PairStore::linked(Body& a, Body& b) {
+PairStore::Pair& PairStore::get(Body& a, Body& b) {
   const uint64_t key = keyOf(a, b);
-  if (Pair* p = find(key)) {
-    p->linked = true;
-    p->tested = false;  // the body may have changed while out
-    return;
-  }
+  if (Pair* p = find(key)) return *p;
   Pair p;
   p.a = a.id < b.id ? &a : &b;
   p.b = a.id < b.id ? &b : &a;
@@ -97,10 +161,7 @@ void PairStore::linked(Body& a, Body& b) {
   pairs_.push_back(p);
   ++a.pairs;
   ++b.pairs;
-}
-
-void PairStore::unlinked(Body& a, Body& b) {
-  if (Pair* p = find(keyOf(a, b))) p->linked = false;
+  return pairs_.back();
 }
 
 void PairStore::removeAt(size_t i) {
@@ -115,34 +176,31 @@ void PairStore::removeAt(size_t i) {
   pairs_.pop_back();
 }
 
-// ---- broadphase callbacks ---------------------------------------------------------------
+// ---- finding pairs ----------------------------------------------------------------------
 
-bool PhysicsWorld::Impl::needBroadphaseCollision(btBroadphaseProxy* p0,
-                                                 btBroadphaseProxy* p1) const {
-  if (!(p0->m_collisionFilterGroup & p1->m_collisionFilterMask) ||
-      !(p1->m_collisionFilterGroup & p0->m_collisionFilterMask))
-    return false;
-  const Body* a = bodyOf(p0);
-  const Body* b = bodyOf(p1);
-  if (!a || !b || a->owner == b->owner) return false;
-  return (a->trigger || b->trigger) && (a->listens || b->listens) &&
-         layersCollide(a->layer, b->layer);
+bool PhysicsWorld::Impl::wanted(const Body& listener, const Body& other) const {
+  return &other != &listener && other.inWorld && other.owner != listener.owner &&
+         (listener.trigger || other.trigger) && layersCollide(listener.layer, other.layer);
 }
 
-btBroadphasePair* PhysicsWorld::Impl::addOverlappingPair(btBroadphaseProxy* p0,
-                                                         btBroadphaseProxy* p1) {
-  Body* a = bodyOf(p0);
-  Body* b = bodyOf(p1);
-  if (a && b) store.linked(*a, *b);
-  return nullptr;
-}
+struct PhysicsWorld::Impl::PairSearch : btBroadphaseAabbCallback {
+  Impl& world;
+  Body& listener;
+  PairSearch(Impl& w, Body& l) : world(w), listener(l) {}
+  bool process(const btBroadphaseProxy* proxy) override {
+    Body* other = bodyOf(proxy);
+    if (other && world.wanted(listener, *other))
+      world.store.get(listener, *other).seen = world.steps;
+    return true;
+  }
+};
 
-void* PhysicsWorld::Impl::removeOverlappingPair(btBroadphaseProxy* p0, btBroadphaseProxy* p1,
-                                                btDispatcher*) {
-  Body* a = bodyOf(p0);
-  Body* b = bodyOf(p1);
-  if (a && b) store.unlinked(*a, *b);
-  return nullptr;
+void PhysicsWorld::Impl::findPairs(Body& listener) {
+  if (!listener.inWorld) return;
+  btVector3 lo, hi;
+  paddedAabb(listener, lo, hi);
+  PairSearch search(*this, listener);
+  broadphase.aabbTest(lo, hi, search);
 }
 
 // ---- delivery ---------------------------------------------------------------------------
@@ -231,7 +289,18 @@ void PhysicsWorld::Impl::endPairsOf(Body& body) {
 void PhysicsWorld::fixedStep(float /*fixedDelta*/) {
   Impl& m = *impl_;
   m.syncAll(true);
-  m.broadphase.calculateOverlappingPairs(&m.dispatcher);
+  // The broadphase's own upkeep, which its pair finding would have done.
+  btDbvt& moving = m.broadphase.m_sets[0];
+  if (moving.m_root) moving.optimizeIncremental(1 + moving.m_leaves / 100);
+
+  ++m.steps;
+  if (m.listenersDirty) {
+    m.listeners.clear();
+    for (auto& b : m.bodies)
+      if (b->listens) m.listeners.push_back(b.get());
+    m.listenersDirty = false;
+  }
+  for (Body* l : m.listeners) m.findPairs(*l);
 
   // Test the pairs whose bodies moved; note what changed.
   m.exits.clear();
@@ -239,16 +308,14 @@ void PhysicsWorld::fixedStep(float /*fixedDelta*/) {
   auto& pairs = m.store.pairs();
   for (size_t i = 0; i < pairs.size();) {
     PairStore::Pair& p = pairs[i];
-    if (!p.linked) {  // dropped by the broadphase and not made again
+    if (p.seen != m.steps) {  // bounds apart, or the pair no longer matters
       if (p.touching) m.exits.push_back({TriggerKind::Exit, p.key, p.ra, p.rb});
       m.store.removeAt(i);
       continue;
     }
     const bool was = p.touching;
     if (!p.tested || p.revA != p.a->revision || p.revB != p.b->revision) {
-      TouchTest touch;
-      m.world.contactPairTest(&p.a->object, &p.b->object, touch);
-      p.touching = touch.touching;
+      p.touching = touching(m.world, p.a->object, p.b->object);
       p.tested = true;
       p.revA = p.a->revision;
       p.revB = p.b->revision;
@@ -299,8 +366,6 @@ void PhysicsWorld::setLayerCollision(int a, int b, bool collide) {
     m.layerMasks[size_t(a)] &= ~(1u << b);
     m.layerMasks[size_t(b)] &= ~(1u << a);
   }
-  for (auto& body : m.bodies)
-    if (body->inWorld && (body->layer == a || body->layer == b)) m.relink(*body);
 }
 
 bool PhysicsWorld::layersCollide(int a, int b) const {
@@ -321,6 +386,7 @@ void PhysicsWorld::add(Collider& collider) {
   Body& b = *body;
   m.bodies.push_back(std::move(body));
   m.syncBody(b, true);
+  m.listenersDirty |= b.listens;
 }
 
 void PhysicsWorld::remove(Collider& collider) {
@@ -337,6 +403,7 @@ void PhysicsWorld::remove(Collider& collider) {
       std::find_if(m.bodies.begin(), m.bodies.end(), [&](auto& b) { return b.get() == body; });
   owned = std::move(*it);
   m.bodies.erase(it);
+  m.listenersDirty |= owned->listens;
   m.endPairsOf(*owned);
 }
 

@@ -97,8 +97,12 @@ struct ContactCollector : btCollisionWorld::ContactResultCallback {
 
 PhysicsWorld::Impl::Impl() {
   layerMasks.fill(~0u);
-  broadphase.getOverlappingPairCache()->setOverlapFilterCallback(this);
-  broadphase.getOverlappingPairCache()->setInternalGhostPairCallback(this);
+  // Moving a body only updates its place in the tree; pairs are looked for by the
+  // listeners (contacts.cpp), never by the broadphase.
+  broadphase.m_deferedcollide = true;
+  // A moving body's box in the tree reaches half its size ahead, so that a walker is put
+  // back into the tree every few steps rather than on each.
+  broadphase.m_prediction = 1;
 }
 
 PhysicsWorld::Impl::~Impl() = default;

@@ -16,9 +16,8 @@
 
 namespace engine {
 
-// Broadphase groups. Solid colliders never pair with each other (nothing moves them by
-// physics); queries see everything. Which trigger pairs are made is decided by the pair
-// filter (contacts.cpp).
+// Broadphase groups, for the record: every query here filters by its own callback, and
+// trigger pairs are found by the listeners' own searches (contacts.cpp).
 constexpr int kSolidGroup = 1 << 0;
 constexpr int kTriggerGroup = 1 << 1;
 constexpr int kQueryGroup = 1 << 2;
@@ -34,6 +33,9 @@ inline btQuaternion bt(const Quat& q) {
   return {q.x, q.y, q.z, q.w};
 }
 
+// Bounds kept in the broadphase reach this far past the shape (world units), more than the
+// distance at which two shapes count as touching.
+constexpr float kAabbPad = 0.02f;
 // A capsule shape between two sphere centres, and its placement in `xf`.
 std::unique_ptr<btCapsuleShape> capsuleShape(float radius, float length, btTransform& xf,
                                              const Vec3& a, const Vec3& b);
@@ -70,8 +72,7 @@ struct Body {
   LocalKey local;
   uint64_t version = 0;   // of the transform when last placed
   uint64_t revision = 0;  // bumped whenever the body moves or changes shape
-  // What the pair filter reads; a change takes the body out of the broadphase and back, so
-  // that its pairs are filtered again.
+  // What the pair filter reads, as of the last sync.
   const SceneObject* owner = nullptr;
   int layer = 0;
   bool trigger = false;
@@ -79,6 +80,9 @@ struct Body {
   bool inWorld = false;
   int pairs = 0;  // pairs in the pair store that name this body
 };
+
+// A body's bounds now, padded.
+void paddedAabb(const Body& body, btVector3& lo, btVector3& hi);
 
 inline Body* bodyOf(const btCollisionObject* o) {
   return o ? static_cast<Body*>(o->getUserPointer()) : nullptr;
@@ -91,10 +95,9 @@ inline Collider* colliderOf(const btCollisionObject* o) {
   return b ? b->collider : nullptr;
 }
 
-// Trigger pairs whose bounds overlap, kept across steps: added and dropped by the broadphase
-// (through the pair callback), each with whether its shapes touch now. A pair the broadphase
-// drops and makes again within one step (its body was taken out and put back) keeps its
-// state, so a body rebuilt in place of the old one does not enter again.
+// Trigger pairs whose bounds overlap, kept across steps with whether their shapes touch.
+// Each step the listeners' searches mark the pairs still there; a pair not marked has come
+// apart. Keyed by body ids, so a body that gets a new shape or layer keeps its pairs.
 class PairStore {
  public:
   struct Pair {
@@ -103,19 +106,17 @@ class PairStore {
     Ref<Collider> ra, rb;
     uint64_t key = 0;
     uint64_t revA = 0, revB = 0;  // of the bodies when last tested
+    uint64_t seen = 0;            // the step that last found the pair
     bool tested = false;
     bool touching = false;
-    bool linked = true;  // the broadphase has the pair
   };
 
   static uint64_t keyOf(const Body& a, const Body& b) {
     const uint64_t x = a.id, y = b.id;
     return x < y ? (x << 32 | y) : (y << 32 | x);
   }
-  // The broadphase made a pair (again).
-  void linked(Body& a, Body& b);
-  // The broadphase dropped a pair; it is ended at the next step unless made again.
-  void unlinked(Body& a, Body& b);
+  // The pair of a and b, made (untested) when new.
+  Pair& get(Body& a, Body& b);
   Pair* find(uint64_t key);
   // Removes pair i (the last pair takes its place).
   void removeAt(size_t i);
@@ -140,9 +141,9 @@ class PairStore {
 
 enum class TriggerKind : uint8_t { Enter, Stay, Exit };
 
-struct PhysicsWorld::Impl : btOverlapFilterCallback, btOverlappingPairCallback {
+struct PhysicsWorld::Impl {
   Impl();
-  ~Impl() override;
+  ~Impl();
 
   btDefaultCollisionConfiguration config;
   btCollisionDispatcher dispatcher{&config};
@@ -153,6 +154,10 @@ struct PhysicsWorld::Impl : btOverlapFilterCallback, btOverlappingPairCallback {
   uint64_t revisions = 0;
   uint64_t syncedChanges = ~uint64_t(0);  // Transform::changeCount() at the last full sync
   PairStore store;
+  uint64_t steps = 0;
+  // Bodies whose objects hear triggers: they look for their pairs. Remade when dirty.
+  std::vector<Body*> listeners;
+  bool listenersDirty = true;
   // Trigger contacts are found between layers a and b when bit b of layerMasks[a] is set.
   std::array<uint32_t, 32> layerMasks;
 
@@ -160,25 +165,19 @@ struct PhysicsWorld::Impl : btOverlapFilterCallback, btOverlappingPairCallback {
   // Brings one body up to date with its collider; `force` places it even when unchanged.
   void syncBody(Body& body, bool force = false);
   // Every body. Without `full` (queries), a walk right after another with no transform
-  // moved in between reads the colliders' settings only; the fixed step always does it all
-  // (trigger flags, layers and listeners are read there).
+  // moved in between reads the colliders' settings only.
   void syncAll(bool full);
   void place(Body& body, const ShapeKey& key);
   void rebuildShape(Body& body, const ShapeKey& key);
-  // Takes the body out of the broadphase and puts it back, so that its pairs are made anew.
-  void relink(Body& body);
 
   // ---- contacts (contacts.cpp) ----
   bool layersCollide(int a, int b) const { return (layerMasks[size_t(a & 31)] >> (b & 31)) & 1u; }
-  // Pair filter: a trigger on one side, a listener on one side, two different objects, layers
-  // that collide.
-  bool needBroadphaseCollision(btBroadphaseProxy* p0, btBroadphaseProxy* p1) const override;
-  // Pair callback of the broadphase's pair cache.
-  btBroadphasePair* addOverlappingPair(btBroadphaseProxy* p0, btBroadphaseProxy* p1) override;
-  void* removeOverlappingPair(btBroadphaseProxy* p0, btBroadphaseProxy* p1,
-                              btDispatcher* dispatcher) override;
-  void removeOverlappingPairsContainingProxy(btBroadphaseProxy*, btDispatcher*) override {}
-
+  // Whether a pair of `listener` and `other` can matter: a trigger on one side, two different
+  // objects, layers that collide.
+  bool wanted(const Body& listener, const Body& other) const;
+  // Marks every pair a listener's bounds overlap as found in this step.
+  void findPairs(Body& listener);
+  struct PairSearch;
   // Ends every pair of `body`, telling the components that hear it (see PhysicsWorld::remove).
   void endPairsOf(Body& body);
 

@@ -44,6 +44,31 @@ TEST(EventTest, RemoveByRebuiltAction) {
   EXPECT_FALSE(e.remove(Action<void(int)>::bind(&a, &Listener::onValue)));
 }
 
+TEST(EventTest, ACopyHasItsOwnListeners) {
+  // Copies are how an instantiated button or toggle gets its events; a listener removed
+  // from either side must stay on the other.
+  std::vector<int> seen;
+  Listener a{&seen, 1}, b{&seen, 2};
+  const auto la = Action<void(int)>::bind(&a, &Listener::onValue);
+  const auto lb = Action<void(int)>::bind(&b, &Listener::onValue);
+  Event<int> original;
+  original += la;
+  original += lb;
+
+  Event<int> constructed(original);
+  Event<int> assigned;
+  assigned += la;  // replaced by the assignment
+  assigned = original;
+  EXPECT_TRUE(constructed.remove(la));
+  EXPECT_TRUE(assigned.remove(lb));
+  original.remove(lb);
+  original.remove(la);
+  original(1);
+  constructed(2);
+  assigned(3);
+  EXPECT_EQ(seen, (std::vector<int>{202, 103}));
+}
+
 TEST(EventTest, ChangesDuringInvocation) {
   struct Case {
     const char* name;

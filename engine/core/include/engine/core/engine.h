@@ -14,6 +14,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 #include "engine/core/action.h"
@@ -53,7 +54,8 @@ class Engine {
   Engine(const Engine&) = delete;
   Engine& operator=(const Engine&) = delete;
 
-  // The engine of this process (the most recently created one still alive).
+  // The engine of this process (the most recently created one still alive). get() throws
+  // std::logic_error when there is none; current() returns null.
   static Engine& get();
   static Engine* current();
   // Runs `hook` at the end of every engine constructed afterwards, in registration order, so
@@ -136,6 +138,8 @@ class Engine {
   bool focused() const { return focused_; }
 
   // ---- systems ----
+  // Both take effect between phases: a system added during a phase first runs in the next
+  // phase, one removed during a phase is not called again.
   void addSystem(System* system);
   void removeSystem(System* system);
 
@@ -172,6 +176,10 @@ class Engine {
   void compactLists();
   void destroyObjectNow(SceneObject* object);
   void destroyComponentNow(Component* component);
+  template <class F>
+  void runSystems(const char* phase, F&& call);
+  void logSystemFailure(size_t index, System* s, const char* phase, const char* error);
+  void applySystemChanges();
 
   Time time_;
   Random random_;
@@ -180,7 +188,9 @@ class Engine {
   std::vector<std::unique_ptr<Scene>> scenes_;
   Scene* active_ = nullptr;
   Scene* persistent_ = nullptr;
-  std::vector<System*> systems_;
+  std::vector<System*> systems_;       // in order; null holes while a phase walks it
+  std::vector<System*> addedSystems_;  // added during a phase, joining after it
+  int systemWalks_ = 0;                // phases walking the systems (quit may nest one)
   struct Service {
     const void* key;
     std::shared_ptr<void> object;
@@ -199,13 +209,15 @@ class Engine {
   std::vector<Ref<Component>> startQueue_;  // handles: a destroyed entry reads null
   std::vector<Ref<SceneObject>> destroyObjects_;
   std::vector<Ref<Component>> destroyComponents_;
-  float fixedAccumulator_ = 0;
+  double fixedAccumulator_ = 0;  // scaled seconds not yet run as fixed steps
   uint32_t nextSceneId_ = 1;
   bool quitRequested_ = false;
   bool paused_ = false;
   bool focused_ = true;
   bool walking_ = false;
   Engine* previous_ = nullptr;
+  std::thread::id thread_;  // the thread that made the engine: objects live there only
+  friend bool detail::onEngineThread(const char* call);
 };
 
 // Shortcuts to the current engine.
