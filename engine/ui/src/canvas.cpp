@@ -99,6 +99,12 @@ bool Canvas::isRoot() const {
 }
 
 std::vector<Canvas*> Canvas::rootCanvases() {
+  std::vector<Canvas*> out;
+  rootCanvases(out);
+  return out;
+}
+
+void Canvas::rootCanvases(std::vector<Canvas*>& out) {
   // The objects that hold an enabled canvas, so that finding the roots asks each ancestor one
   // set lookup instead of searching its components (a level has a canvas over every pet).
   static std::vector<const SceneObject*> holders;  // sorted; kept for its capacity
@@ -111,14 +117,14 @@ std::vector<Canvas*> Canvas::rootCanvases() {
       if (std::binary_search(holders.begin(), holders.end(), p)) return false;
     return true;
   };
-  std::vector<Canvas*> out;
+  out.clear();
   for (Canvas* c : registry())
     if (c->isActiveAndEnabled() && isRoot(c)) out.push_back(c);
-  std::stable_sort(out.begin(), out.end(), [](Canvas* a, Canvas* b) {
+  // Serials are unique, so the order is total and a plain sort (no buffer) is stable enough.
+  std::sort(out.begin(), out.end(), [](Canvas* a, Canvas* b) {
     if (a->sortingOrder != b->sortingOrder) return a->sortingOrder < b->sortingOrder;
     return a->serial_ < b->serial_;
   });
-  return out;
 }
 
 Vec2 Canvas::size() const {

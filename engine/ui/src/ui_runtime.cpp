@@ -76,7 +76,9 @@ void UiRuntime::processEvents() {
 }
 
 void UiRuntime::updateLayouts() {
-  for (Canvas* c : Canvas::rootCanvases())
+  static std::vector<Canvas*> roots;  // kept for its capacity: a steady frame allocates nothing
+  Canvas::rootCanvases(roots);
+  for (Canvas* c : roots)
     if (c->renderMode == RenderMode::ScreenSpaceOverlay) c->updateLayout();
 }
 

@@ -46,6 +46,8 @@ class Canvas : public Component {
 
   // Enabled root canvases, sorted by sorting order (creation order within one order).
   static std::vector<Canvas*> rootCanvases();
+  // The same into `out` (cleared first), for callers that keep the vector between frames.
+  static void rootCanvases(std::vector<Canvas*>& out);
 
   void onCreate() override;
   void onEnable() override;
