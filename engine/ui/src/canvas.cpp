@@ -98,6 +98,10 @@ bool Canvas::isRoot() const {
   return true;
 }
 
+const std::vector<Canvas*>& Canvas::all() {
+  return registry();
+}
+
 std::vector<Canvas*> Canvas::rootCanvases() {
   std::vector<Canvas*> out;
   rootCanvases(out);

@@ -76,10 +76,11 @@ void UiRuntime::processEvents() {
 }
 
 void UiRuntime::updateLayouts() {
-  static std::vector<Canvas*> roots;  // kept for its capacity: a steady frame allocates nothing
-  Canvas::rootCanvases(roots);
-  for (Canvas* c : roots)
-    if (c->renderMode == RenderMode::ScreenSpaceOverlay) c->updateLayout();
+  // Roots are independent of each other: no sorting, and the few screen canvases are picked
+  // out before asking whether they are roots (a level has a world canvas over every pet).
+  for (Canvas* c : Canvas::all())
+    if (c->renderMode == RenderMode::ScreenSpaceOverlay && c->isActiveAndEnabled() && c->isRoot())
+      c->updateLayout();
 }
 
 void UiRuntime::buildDrawLists() {

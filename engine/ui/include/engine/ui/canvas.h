@@ -48,6 +48,8 @@ class Canvas : public Component {
   static std::vector<Canvas*> rootCanvases();
   // The same into `out` (cleared first), for callers that keep the vector between frames.
   static void rootCanvases(std::vector<Canvas*>& out);
+  // Every enabled canvas on an active object, nested ones too, in no particular order.
+  static const std::vector<Canvas*>& all();
 
   void onCreate() override;
   void onEnable() override;
