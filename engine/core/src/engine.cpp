@@ -351,6 +351,7 @@ SceneObject* Engine::instantiate(const SceneObject& original, SceneObject* paren
         }
         std::unique_ptr<Component> copy = c->cloner_(*c);
         copy->cloner_ = c->cloner_;
+        copy->typeId_ = c->typeId_;
         copy->object_ = o.get();
         map.add(c.get(), copy.get());
         cloned.push_back(copy.get());
