@@ -118,6 +118,22 @@ TEST_F(LevelTest, SpawnChecksComeAfterOneSecondThenEveryIntervalEvenWithoutCandi
   EXPECT_TRUE(level->Buyers.empty());
 }
 
+TEST_F(LevelTest, LiveObjectsFollowTheirObjectsActiveState) {
+  const auto& pets = LevelObjects::get().pets;
+  const size_t before = pets.size();
+  Pet* a = create("A")->addComponent<Pet>();
+  engine::SceneObject* held = create("Held");
+  Pet* b = create("B", held)->addComponent<Pet>();
+  EXPECT_EQ(pets.size(), before + 2);
+  held->setActive(false);  // a parent hidden hides the pet
+  EXPECT_EQ(std::count(pets.items().begin(), pets.items().end(), b), 0);
+  held->setActive(true);
+  EXPECT_EQ(std::count(pets.items().begin(), pets.items().end(), b), 1) << "back once";
+  engine().destroyImmediate(&a->object());
+  EXPECT_EQ(std::count(pets.items().begin(), pets.items().end(), a), 0);
+  EXPECT_EQ(pets.size(), before + 1);
+}
+
 TEST_F(LevelTest, NoMoreThanMaxBuyersAreAliveAtOnce) {
   if (!engine::TypeRegistry::instance().find(typeid(Buyer)))
     engine::registerComponent<Buyer>("Buyer", [](auto&) {});
