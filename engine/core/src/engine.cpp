@@ -99,7 +99,7 @@ Engine* Engine::current() {
 
 bool detail::onEngineThread(const char* call) {
   const Engine* e = g_current.load();
-  if (!e || e->thread_ == std::this_thread::get_id()) return true;
+  if (!e || e->isEngineThread()) return true;
   Log::error(std::string(call) + " refused: only the engine's thread may do it");
   return false;
 }
@@ -107,15 +107,9 @@ bool detail::onEngineThread(const char* call) {
 // ---- frame ------------------------------------------------------------------------------
 
 void Engine::step(float unscaledDelta) {
-  unscaledDelta = std::max(0.0f, unscaledDelta);
   Time& t = time_;
-  ++t.frameCount;
-  t.unscaledDeltaTime = unscaledDelta;
-  t.unscaledTime += unscaledDelta;
-  t.realtimeSinceStartup += unscaledDelta;
-  t.deltaTime = std::min(unscaledDelta, t.maximumDeltaTime) * std::max(0.0f, t.timeScale);
-  t.time += t.deltaTime;
-  clock_->advance(unscaledDelta);
+  frameClock_.beginFrame(t, unscaledDelta);
+  clock_->advance(t.unscaledDeltaTime);
   routines_.setClock(t.time, t.unscaledTime);
   routines_.setFrame(t.frameCount);
 
@@ -123,24 +117,13 @@ void Engine::step(float unscaledDelta) {
   runSystems("pollEvents", [](System& s) { s.pollEvents(); });
 
   // 2. fixed steps
-  fixedAccumulator_ += t.deltaTime;
-  const double frameTime = t.time;
-  const float frameDelta = t.deltaTime;
-  while (t.fixedDeltaTime > 0 && fixedAccumulator_ >= t.fixedDeltaTime - 1e-6) {
-    fixedAccumulator_ -= t.fixedDeltaTime;
-    t.fixedTime += t.fixedDeltaTime;
-    t.inFixedStep = true;
-    t.time = t.fixedTime;
-    t.deltaTime = t.fixedDeltaTime;
+  while (frameClock_.nextFixedStep(t)) {
     walking_ = true;
     walkList(lists_[kFixed], "fixedUpdate", [](Component* c) { c->fixedUpdate(); });
     walking_ = false;
     runSystems("fixedStep", [&t](System& s) { s.fixedStep(t.fixedDeltaTime); });
     routines_.runFixedPass();
-    t.inFixedStep = false;
   }
-  t.time = frameTime;
-  t.deltaTime = frameDelta;
 
   // 3. start, update
   for (int round = 0; round < 16 && !startQueue_.empty(); ++round) {
@@ -398,10 +381,18 @@ Scene& Engine::createScene(std::string name) {
 }
 
 void Engine::setActiveScene(Scene& scene) {
-  if (&scene == active_ || scene.persistent_) return;
+  setActiveScene(scene, {});
+}
+
+void Engine::setActiveScene(Scene& scene, const std::function<void()>& beforeAnnouncing) {
+  if (&scene == active_ || scene.persistent_) {
+    if (beforeAnnouncing) beforeAnnouncing();
+    return;
+  }
   Scene* old = active_;
   active_ = &scene;
-  onActiveSceneChanged.invoke(old, &scene);
+  if (beforeAnnouncing) beforeAnnouncing();
+  if (active_ == &scene) onActiveSceneChanged.invoke(old, &scene);
 }
 
 void Engine::unloadScene(Scene& scene) {

@@ -1,8 +1,10 @@
 // Actions with identity, and events changed during their own invocation.
 
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -187,6 +189,30 @@ TEST(LogTest, CaptureSeesEveryLevel) {
   EXPECT_TRUE(capture.contains(LogLevel::Warning, "care"));
   EXPECT_EQ(capture.messages(LogLevel::Error), (std::vector<std::string>{"broken"}));
   EXPECT_EQ(capture.count(LogLevel::Exception), 1u);
+}
+
+}  // namespace
+}  // namespace engine
+
+namespace engine {
+namespace {
+
+// Worker threads (web requests, the native bridge) log while tests make and drop captures:
+// a line already on its way to a capture must never reach a freed one.
+TEST(LogTest, ACaptureMayGoWhileAnotherThreadLogs) {
+  const LogSink outer = Log::setSink([](LogLevel, std::string_view) {});
+  std::atomic<bool> stop{false};
+  std::thread worker([&] {
+    while (!stop.load()) Log::info("from the worker");
+  });
+  for (int i = 0; i < 500; ++i) {
+    LogCapture capture(true);
+    // Dropped only once the worker's lines reach it, so the worker is busy in it meanwhile.
+    while (capture.count(LogLevel::Info) < 2) std::this_thread::yield();
+  }
+  stop = true;
+  worker.join();
+  Log::setSink(outer);
 }
 
 }  // namespace

@@ -58,6 +58,9 @@ class Engine {
   // std::logic_error when there is none; current() returns null.
   static Engine& get();
   static Engine* current();
+  // Whether the caller runs on the thread that made this engine (the only one that may make
+  // objects and components).
+  bool isEngineThread() const { return thread_ == std::this_thread::get_id(); }
   // Runs `hook` at the end of every engine constructed afterwards, in registration order, so
   // that a module can attach its systems from the first frame on. Main thread only.
   static void addCreationHook(std::function<void(Engine&)> hook);
@@ -75,6 +78,10 @@ class Engine {
   // ---- scenes ----
   Scene& activeScene() { return *active_; }
   void setActiveScene(Scene& scene);
+  // The same, running `beforeAnnouncing` once the scene is active (new objects land in it)
+  // and before the change is announced: loaders wake the scene's objects there, so that
+  // listeners see them awake.
+  void setActiveScene(Scene& scene, const std::function<void()>& beforeAnnouncing);
   Scene& createScene(std::string name);
   // Destroys every object of the scene now; the active scene moves to another loaded one.
   void unloadScene(Scene& scene);
@@ -108,7 +115,9 @@ class Engine {
     for (Scene* s : allScenes())
       s->forEachObject([&](SceneObject& o) {
         if (o.destroyed_ || (!includeInactive && !o.activeInHierarchy())) return;
-        for (auto* c : o.getComponents<T>()) out.push_back(c);
+        for (auto& c : o.components_)  // no list per object
+          if (!c->destroyed_)
+            if (auto* t = c->template as<T>()) out.push_back(t);
       });
     return out;
   }
@@ -209,7 +218,7 @@ class Engine {
   std::vector<Ref<Component>> startQueue_;  // handles: a destroyed entry reads null
   std::vector<Ref<SceneObject>> destroyObjects_;
   std::vector<Ref<Component>> destroyComponents_;
-  double fixedAccumulator_ = 0;  // scaled seconds not yet run as fixed steps
+  FrameClock frameClock_;
   uint32_t nextSceneId_ = 1;
   bool quitRequested_ = false;
   bool paused_ = false;
@@ -217,7 +226,6 @@ class Engine {
   bool walking_ = false;
   Engine* previous_ = nullptr;
   std::thread::id thread_;  // the thread that made the engine: objects live there only
-  friend bool detail::onEngineThread(const char* call);
 };
 
 // Shortcuts to the current engine.

@@ -31,6 +31,22 @@ struct Time {
   float fixedTimeF() const { return float(fixedTime); }
 };
 
+// The clocks' frame-by-frame bookkeeping: Engine::step drives it once per frame, and it can
+// be driven alone (a simulated week in a test takes moments).
+class FrameClock {
+ public:
+  // Starts a frame of `unscaledDelta` real (or simulated) seconds: advances every clock of `t`.
+  void beginFrame(Time& t, float unscaledDelta);
+  // Moves `t` into the next fixed step that is due and returns true; with none left, moves it
+  // back to the frame's own time and delta and returns false.
+  bool nextFixedStep(Time& t);
+
+ private:
+  double accumulator_ = 0;  // scaled seconds not yet run as fixed steps
+  double frameTime_ = 0;
+  float frameDelta_ = 0;
+};
+
 // The local date-time. Real in a window; in headless simulations it advances with the
 // simulated time so a simulated hour of play is an hour on the clock.
 class WallClock {
