@@ -29,7 +29,8 @@ GameStart startGame(engine::Engine& eng, const std::string& scene);
 // The level the game starts in when no scene is named.
 inline constexpr const char* kLevelScene = "Shop";
 
-// balance, hero_position, coins_on_desk (null where the level has no hero or desk).
+// balance, hero_position, coins_on_desk (null where the level has no hero or desk); autosaves,
+// autosave_us_mean and autosave_us_max (what the saves during play cost the frame).
 void addGameReport(nlohmann::ordered_json& report);
 
 }  // namespace petshop
