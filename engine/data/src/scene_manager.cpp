@@ -31,11 +31,16 @@ const std::vector<std::string>& SceneManager::buildScenes() const {
   const std::string root = Resources::root().string();
   if (root != buildRoot_) {
     buildRoot_ = root;
-    std::string error;
-    build_ = detail::readBuildList(Resources::root(), &error);
-    if (!error.empty()) Log::error(error);
+    buildError_.clear();
+    build_ = detail::readBuildList(Resources::root(), &buildError_);
+    if (!buildError_.empty()) Log::error(buildError_);
   }
   return build_;
+}
+
+const std::string& SceneManager::buildListError() const {
+  buildScenes();
+  return buildError_;
 }
 
 int SceneManager::buildIndexOf(std::string_view name) const {
