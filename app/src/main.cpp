@@ -23,6 +23,7 @@
 #include "engine/render/window.h"
 #include "engine/ui/ui_types.h"
 #include "game/autoplay/auto_player.h"
+#include "game/autoplay/game_invariants.h"
 #include "game/autoplay/play_stats.h"
 #include "game/ui/game_ui_types.h"
 #include "game/ui/screenshots_maker.h"
@@ -139,6 +140,7 @@ int main(int argc, char** argv) {
     return start.badArgument ? 2 : 1;
   } else {
     petshop::PlayStats::Install();                     // shop figures for --report
+    petshop::GameInvariants::Install();                // coins and pets add up (--report)
     if (opt.autoplay) petshop::AutoPlayer::Install();  // the built-in player holds the stick
   }
   petshop::ScreenshotsMaker::SetCapture(
@@ -211,6 +213,7 @@ int main(int argc, char** argv) {
     report["update_us_p99"] = fig.update.p99;
     petshop::addGameReport(report);
     petshop::PlayStats::AddToReport(report);
+    petshop::GameInvariants::AddToReport(report);
     if (window) {
       // The whole frame with presenting: what software rendering costs.
       const engine::Percentiles frame = engine::percentiles(frameCosts);
