@@ -2,11 +2,12 @@
 #   make play   installs what is missing, builds, and plays the game in a window
 #   make test   installs what is missing, builds, and runs the whole test suite
 # PRESET=debug|asan picks another build (default: optimised with debug info).
+#   make soak HOURS=N   N simulated hours of autoplay under the sanitizers, then the checks
 PRESET ?= default
 JOBS ?= $(shell nproc)
 ARGS ?=
 
-.PHONY: play test build deps configure bench screenshot clean format check-format
+.PHONY: play test build deps configure bench screenshot soak clean format check-format
 
 deps:
 	@bash tools/install-deps.sh
@@ -25,6 +26,11 @@ test: build
 
 bench: build
 	@for b in build/$(PRESET)/bench/bench_*; do [ -x "$$b" ] && "$$b"; done
+
+HOURS ?= 1
+soak:
+	@$(MAKE) --no-print-directory build PRESET=asan JOBS=$(JOBS)
+	bash tools/soak.sh build/asan/app/petshop $(HOURS) build/asan/soak
 
 screenshot: build
 	bash tools/screenshot.sh build/$(PRESET)/app/petshop screenshot.png $(ARGS)
