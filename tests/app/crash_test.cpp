@@ -65,12 +65,14 @@ std::optional<Progress> readProgress(const fs::path& prefs, std::string* problem
   return p;
 }
 
+// Seconds of wall time from the end of the start-up to the kill. A sanitized run plays some
+// twenty times slower, so it gets fewer and longer runs: each must reach a save to count.
 #if defined(__SANITIZE_ADDRESS__)
-constexpr int kKills = 8;             // a sanitized start-up alone takes seconds
-constexpr double kLongestRun = 12.0;  // seconds of wall time before the kill
+constexpr int kKills = 4;
+constexpr double kShortestPlay = 8, kLongestPlay = 30;
 #else
 constexpr int kKills = 30;
-constexpr double kLongestRun = 1.5;
+constexpr double kShortestPlay = -0.05, kLongestPlay = 1.5;  // below 0: during the start-up
 #endif
 
 TEST(PetshopCrashTest, KilledAtRandomMomentsItNeverLosesWhatWasSaved) {
@@ -78,8 +80,15 @@ TEST(PetshopCrashTest, KilledAtRandomMomentsItNeverLosesWhatWasSaved) {
   fs::remove_all(dir);
   const fs::path prefs = dir / "data" / "prefs.json";
   const fs::path temporary = dir / "data" / "prefs.json.tmp";
+  // Kills land anywhere from the end of the start-up (loading, before any save) to well into
+  // play, where several autosaves have happened. The start-up's length is measured.
+  const auto t0 = std::chrono::steady_clock::now();
+  ASSERT_EQ(testing::runPetshop({"--headless", "--frames", "1", "--data-dir", dir.string()}).status,
+            0);
+  const double startUp =
+      std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
   std::mt19937 random(20261224);
-  std::uniform_real_distribution<double> lifetime(0.05 * kLongestRun, kLongestRun);
+  std::uniform_real_distribution<double> lifetime(startUp + kShortestPlay, startUp + kLongestPlay);
 
   Progress high;  // the most seen on the disk so far
   auto expectNoLoss = [&](const Progress& p, const std::string& when) {
