@@ -65,7 +65,7 @@ const char* helpText() {
          "  --device D             run as desktop, android or ios would (screen, back key, "
          "services)\n"
          "  --offline              report the internet as unreachable\n"
-         "  --scene NAME           start in this scene of the build list instead of the level\n"
+         "  --scene NAME           start in this scene: one of build.json, RenderTest or UiDemo\n"
          "  --autoplay             a built-in player drives the joystick and plays the shop\n"
          "  --report FILE.json     write run and game figures as JSON at exit\n"
          "  --screenshot FILE.png  write the last frame as PNG (needs a window)\n"
