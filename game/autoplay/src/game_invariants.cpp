@@ -42,7 +42,9 @@ void GameInvariants::onDestroy() {
 
 void GameInvariants::lateUpdate() {
   sinceLook_ += engine::gameTime().deltaTime;
-  if (!started_ || sinceLook_ >= kInterval) Check();
+  // The coin baseline is taken at the first look that finds the hero and the desk: the
+  // conservation holds from any moment on.
+  if (sinceLook_ >= kInterval) Check();
 }
 
 const std::vector<std::string>& GameInvariants::Check() {
