@@ -65,30 +65,42 @@ std::optional<Progress> readProgress(const fs::path& prefs, std::string* problem
   return p;
 }
 
-// Seconds of wall time from the end of the start-up to the kill. A sanitized run plays some
-// twenty times slower, so it gets fewer and longer runs: each must reach a save to count.
+bool ahead(const Progress& p, const Progress& than) {
+  return p.coins > than.coins || p.delivered > than.delivered ||
+         (p.tutorialDone && !than.tutorialDone);
+}
+
+// Every other run is killed at a random moment from the start-up (loading, before any save) to
+// well into play; the others a random moment after their own progress reached the disk, so
+// that each of those proves a save during play however slowly the machine runs. Seconds of
+// wall time; a sanitized run plays some twenty times slower and gets fewer, longer runs.
+// A run whose progress does not come by the deadline is killed then: the built-in player can
+// get stuck in some places, and the end of the test asks only that progress was saved at all.
 #if defined(__SANITIZE_ADDRESS__)
-constexpr int kKills = 3;
-constexpr double kShortestPlay = 10, kLongestPlay = 35;
+constexpr int kKills = 4;
+constexpr double kLongestPlay = 20, kProgressDeadline = 240;
 #else
 constexpr int kKills = 30;
-constexpr double kShortestPlay = -0.05, kLongestPlay = 1.5;  // below 0: during the start-up
+constexpr double kLongestPlay = 1.5, kProgressDeadline = 30;
 #endif
 
 TEST(PetshopCrashTest, KilledAtRandomMomentsItNeverLosesWhatWasSaved) {
+  using Clock = std::chrono::steady_clock;
   const fs::path dir = fs::temp_directory_path() / ("petshop_kill_" + std::to_string(::getpid()));
   fs::remove_all(dir);
   const fs::path prefs = dir / "data" / "prefs.json";
   const fs::path temporary = dir / "data" / "prefs.json.tmp";
-  // Kills land anywhere from the end of the start-up (loading, before any save) to well into
-  // play, where several autosaves have happened. The start-up's length is measured.
-  const auto t0 = std::chrono::steady_clock::now();
+  const auto t0 = Clock::now();
   ASSERT_EQ(testing::runPetshop({"--headless", "--frames", "1", "--data-dir", dir.string()}).status,
             0);
-  const double startUp =
-      std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+  const double startUp = std::chrono::duration<double>(Clock::now() - t0).count();
   std::mt19937 random(20261224);
-  std::uniform_real_distribution<double> lifetime(startUp + kShortestPlay, startUp + kLongestPlay);
+  std::uniform_real_distribution<double> anyMoment(0.5 * startUp, startUp + kLongestPlay);
+  std::uniform_real_distribution<double> afterProgress(0, kLongestPlay);
+  auto later = [](double seconds) {
+    return Clock::now() +
+           std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(seconds));
+  };
 
   Progress high;  // the most seen on the disk so far
   auto expectNoLoss = [&](const Progress& p, const std::string& when) {
@@ -99,15 +111,21 @@ TEST(PetshopCrashTest, KilledAtRandomMomentsItNeverLosesWhatWasSaved) {
   };
   for (int kill = 0; kill < kKills; ++kill) {
     SCOPED_TRACE("kill #" + std::to_string(kill + 1));
+    const bool waitForProgress = kill % 2 == 1;
+    const Progress atStart = high;
     const pid_t pid = testing::startPetshop({"--headless", "--autoplay", "--seed",
                                              std::to_string(kill + 1), "--data-dir", dir.string()});
     ASSERT_GT(pid, 0);
-    const auto end =
-        std::chrono::steady_clock::now() + std::chrono::duration<double>(lifetime(random));
-    while (std::chrono::steady_clock::now() < end) {
+    auto end = later(waitForProgress ? kProgressDeadline : anyMoment(random));
+    bool progressed = false;  // a run waiting for progress saw it
+    while (Clock::now() < end) {
       std::string problem;
       if (auto p = readProgress(prefs, &problem)) expectNoLoss(*p, "while playing");
       ASSERT_TRUE(problem.empty()) << "the store on disk does not read: " << problem;
+      if (waitForProgress && !progressed && ahead(high, atStart)) {
+        progressed = true;
+        end = later(afterProgress(random));
+      }
       std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
     ::kill(pid, SIGKILL);
@@ -123,9 +141,8 @@ TEST(PetshopCrashTest, KilledAtRandomMomentsItNeverLosesWhatWasSaved) {
     ASSERT_TRUE(problem.empty()) << problem;
     if (p) expectNoLoss(*p, "after the restart");
   }
-  // Every run ended in a kill, so only the saves during play can have kept any progress: pets
-  // delivered come within the first minute of play, coins from sales a little later.
-  EXPECT_TRUE(high.coins > 150 || high.delivered > 0) << "no progress was ever saved";
+  // Every run ended in a kill, so only the saves during play can have kept any progress.
+  EXPECT_TRUE(ahead(high, Progress{150, 0, false})) << "no progress was ever saved";
   fs::remove_all(dir);
 }
 
