@@ -8,6 +8,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <random>
@@ -116,6 +117,14 @@ TEST(PetshopCrashTest, KilledAtRandomMomentsItNeverLosesWhatWasSaved) {
     const pid_t pid = testing::startPetshop({"--headless", "--autoplay", "--seed",
                                              std::to_string(kill + 1), "--data-dir", dir.string()});
     ASSERT_GT(pid, 0);
+    // A failed assertion below must not leave the game playing on.
+    struct Reaper {
+      pid_t pid;
+      bool reaped = false;
+      ~Reaper() {
+        if (!reaped && ::kill(pid, SIGKILL) == 0) testing::waitForExit(pid);
+      }
+    } reaper{pid};
     auto end = later(waitForProgress ? kProgressDeadline : anyMoment(random));
     bool progressed = false;  // a run waiting for progress saw it
     while (Clock::now() < end) {
@@ -128,7 +137,8 @@ TEST(PetshopCrashTest, KilledAtRandomMomentsItNeverLosesWhatWasSaved) {
       }
       std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
-    ::kill(pid, SIGKILL);
+    ASSERT_EQ(::kill(pid, SIGKILL), 0);
+    reaper.reaped = true;
     ASSERT_EQ(testing::waitForExit(pid), -1);
 
     // Restart: the game starts from the store, cleans what the kill left, and quits normally.
