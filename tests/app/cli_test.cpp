@@ -204,7 +204,9 @@ TEST(PetshopExeTest, OneSeedPlaysTheSameTwice) {
     EXPECT_EQ(std::system(cmd.c_str()), 0);
     std::ifstream in(report);
     nlohmann::json j = nlohmann::json::parse(in, nullptr, false);
-    for (const char* clock : {"wall_seconds", "update_us_p50", "update_us_p99"}) j.erase(clock);
+    for (const char* clock :
+         {"wall_seconds", "update_us_p50", "update_us_p99", "autosave_us_mean", "autosave_us_max"})
+      j.erase(clock);
     return j;
   };
   const nlohmann::json first = play("a"), second = play("b");
