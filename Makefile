@@ -2,12 +2,13 @@
 #   make play   installs what is missing, builds, and plays the game in a window
 #   make test   installs what is missing, builds, and runs the whole test suite
 # PRESET=debug|asan picks another build (default: optimised with debug info).
-# make fuzz SECONDS=N builds the fuzz targets with clang and runs each for N seconds.
+#   make fuzz SECONDS=N builds the fuzz targets with clang and runs each for N seconds
+#   make soak HOURS=N   N simulated hours of autoplay under the sanitizers, then the checks
 PRESET ?= default
 JOBS ?= $(shell nproc)
 ARGS ?=
 
-.PHONY: play test build deps configure bench screenshot clean format check-format fuzz
+.PHONY: play test build deps configure bench screenshot soak clean format check-format fuzz
 
 deps:
 	@bash tools/install-deps.sh
@@ -31,6 +32,11 @@ fuzz: deps
 
 bench: build
 	@for b in build/$(PRESET)/bench/bench_*; do [ -x "$$b" ] && "$$b"; done
+
+HOURS ?= 1
+soak:
+	@$(MAKE) --no-print-directory build PRESET=asan JOBS=$(JOBS)
+	bash tools/soak.sh build/asan/app/petshop $(HOURS) build/asan/soak
 
 screenshot: build
 	bash tools/screenshot.sh build/$(PRESET)/app/petshop screenshot.png $(ARGS)

@@ -16,14 +16,19 @@ std::string scratchFolder() {
   return mkdtemp(pattern.data()) ? pattern : std::string("/tmp");
 }
 
+// `pairs` ints and as many floats.
+void fill(engine::Preferences& prefs, int64_t pairs) {
+  for (int i = 0; i < pairs; ++i) {
+    prefs.setInt("int" + std::to_string(i), i);
+    prefs.setFloat("float" + std::to_string(i), float(i) / 7.0f);
+  }
+}
+
 // A save of a store with `range(0)` keys: serialising, writing, fsync and rename.
 void BM_PreferencesSave(benchmark::State& state) {
   const std::string dir = scratchFolder();
   engine::Preferences prefs(dir + "/prefs.json");
-  for (int i = 0; i < state.range(0); ++i) {
-    prefs.setInt("int" + std::to_string(i), i);
-    prefs.setFloat("float" + std::to_string(i), float(i) / 7.0f);
-  }
+  fill(prefs, state.range(0));
   int n = 0;
   for (auto _ : state) {
     prefs.setInt("counter", ++n);  // something to save each time
@@ -32,6 +37,22 @@ void BM_PreferencesSave(benchmark::State& state) {
   std::filesystem::remove_all(dir);
 }
 BENCHMARK(BM_PreferencesSave)->Arg(10)->Arg(1000)->Unit(benchmark::kMicrosecond);
+
+// What an autosave during play costs the frame: the same store turned into text and handed to
+// the writer thread (the write, flush and rename happen there).
+void BM_PreferencesSaveInBackground(benchmark::State& state) {
+  const std::string dir = scratchFolder();
+  engine::Preferences prefs(dir + "/prefs.json");
+  fill(prefs, state.range(0));
+  int n = 0;
+  for (auto _ : state) {
+    prefs.setInt("counter", ++n);
+    prefs.saveInBackground();
+  }
+  prefs.flush();
+  std::filesystem::remove_all(dir);
+}
+BENCHMARK(BM_PreferencesSaveInBackground)->Arg(10)->Arg(1000)->Unit(benchmark::kMicrosecond);
 
 // Reading the same store back when the game starts.
 void BM_PreferencesLoad(benchmark::State& state) {

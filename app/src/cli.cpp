@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 
 namespace petshop {
@@ -13,20 +14,66 @@ bool parseUnsigned(const std::string& s, uint64_t& out) {
   return ec == std::errc() && p == s.data() + s.size();
 }
 
-bool parsePositive(const std::string& s, double& out) {
-  if (s.empty()) return false;
+// A finite number in [low, high]; strtod's whole text, nothing around it.
+bool parseNumberIn(const std::string& s, double low, double high, double& out) {
+  if (s.empty() || std::isspace(static_cast<unsigned char>(s[0]))) return false;
   char* end = nullptr;
   out = std::strtod(s.c_str(), &end);
-  return end == s.c_str() + s.size() && std::isfinite(out) && out > 0;
+  return end == s.c_str() + s.size() && std::isfinite(out) && out >= low && out <= high;
 }
 
 }  // namespace
+
+std::string quoted(const std::string& s) {
+  std::string out = "'";
+  for (unsigned char c : s) {
+    if (c == '\n')
+      out += "\\n";
+    else if (c == '\t')
+      out += "\\t";
+    else if (c == '\\')
+      out += "\\\\";
+    else if (c < 0x20 || c == 0x7f) {
+      char hex[8];
+      std::snprintf(hex, sizeof hex, "\\x%02x", c);
+      out += hex;
+    } else {
+      out += char(c);
+    }
+  }
+  return out + "'";
+}
 
 const char* usage() {
   return "usage: petshop [--headless] [--frames N | --seconds S] [--dt SECONDS] [--seed N]\n"
          "               [--data-dir DIR] [--assets DIR] [--device desktop|android|ios]\n"
          "               [--offline] [--scene NAME] [--autoplay] [--report FILE.json]\n"
          "               [--screenshot FILE.png] [--check-assets] [--help]\n";
+}
+
+const char* helpText() {
+  return "Plays the pet-shop game in a window; with no options until the window is closed.\n"
+         "\n"
+         "  --headless             no window or sound: fixed frame length, as fast as possible\n"
+         "  --frames N             stop after N frames\n"
+         "  --seconds S            stop after S simulated seconds (0 < S <= 1e9; not with "
+         "--frames)\n"
+         "  --dt SECONDS           frame length of a headless run, 0.0001 to 1 (default 1/60)\n"
+         "  --seed N               seed of the game's random numbers (default 1)\n"
+         "  --data-dir DIR         keep preferences and saves in DIR/data, downloads in DIR/cache\n"
+         "  --assets DIR           read scenes, templates and data assets from DIR\n"
+         "  --device D             run as desktop, android or ios would (screen, back key, "
+         "services)\n"
+         "  --offline              report the internet as unreachable\n"
+         "  --scene NAME           start in this scene: one of build.json, RenderTest or UiDemo\n"
+         "  --autoplay             a built-in player drives the joystick and plays the shop\n"
+         "  --report FILE.json     write run and game figures as JSON at exit\n"
+         "  --screenshot FILE.png  write the last frame as PNG (needs a window)\n"
+         "  --check-assets         check every asset, print one line per problem, exit 1 if any\n"
+         "  --help                 print this text\n"
+         "\n"
+         "A bad command line prints the usage and exits with status 2; a problem with the assets\n"
+         "or the data folder, or no display for a window, exits with status 1.\n";
 }
 
 ParseResult parseCommandLine(const std::vector<std::string>& args) {
@@ -42,6 +89,10 @@ ParseResult parseCommandLine(const std::vector<std::string>& args) {
       out = args[++i];
       return true;
     };
+    auto fail = [&](const std::string& what, const std::string& v) {
+      r.error = a + " needs " + what + ", got " + quoted(v);
+      return r;
+    };
     std::string v;
     if (a == "--headless")
       o.headless = true;
@@ -56,33 +107,34 @@ ParseResult parseCommandLine(const std::vector<std::string>& args) {
     else if (a == "--frames") {
       if (!value(v)) return r;
       uint64_t n;
-      if (!parseUnsigned(v, n))
-        return r.error = "--frames needs a whole number, got '" + v + "'", r;
+      if (!parseUnsigned(v, n)) return fail("a whole number from 0 to 18446744073709551615", v);
       o.frames = n;
     } else if (a == "--seconds") {
       if (!value(v)) return r;
       double s;
-      if (!parsePositive(v, s))
-        return r.error = "--seconds needs a positive number, got '" + v + "'", r;
+      if (!parseNumberIn(v, 0, kMaxSeconds, s) || s == 0)
+        return fail("a positive number of seconds, at most 1e9", v);
       o.seconds = s;
     } else if (a == "--dt") {
       if (!value(v)) return r;
       double s;
-      if (!parsePositive(v, s) || s > 1.0)
-        return r.error = "--dt needs a number of seconds in (0, 1], got '" + v + "'", r;
+      if (!parseNumberIn(v, kMinDt, kMaxDt, s))
+        return fail("a number of seconds from 0.0001 to 1", v);
       o.dt = float(s);
     } else if (a == "--seed") {
       if (!value(v)) return r;
       if (!parseUnsigned(v, o.seed))
-        return r.error = "--seed needs a whole number, got '" + v + "'", r;
+        return fail("a whole number from 0 to 18446744073709551615", v);
     } else if (a == "--data-dir") {
       if (!value(o.dataDir)) return r;
+      if (o.dataDir.empty()) return fail("a folder", o.dataDir);
     } else if (a == "--assets") {
       if (!value(o.assetsDir)) return r;
+      if (o.assetsDir.empty()) return fail("a folder", o.assetsDir);
     } else if (a == "--device") {
       if (!value(o.device)) return r;
       if (o.device != "desktop" && o.device != "android" && o.device != "ios")
-        return r.error = "--device must be desktop, android or ios, got '" + o.device + "'", r;
+        return r.error = "--device must be desktop, android or ios, got " + quoted(o.device), r;
     } else if (a == "--scene") {
       if (!value(o.scene)) return r;
     } else if (a == "--report") {
@@ -90,12 +142,19 @@ ParseResult parseCommandLine(const std::vector<std::string>& args) {
     } else if (a == "--screenshot") {
       if (!value(o.screenshotFile)) return r;
     } else {
-      r.error = "unknown option '" + a + "'";
+      r.error = "unknown option " + quoted(a);
       return r;
     }
   }
   if (o.frames && o.seconds) r.error = "--frames and --seconds cannot be combined";
   return r;
+}
+
+uint64_t frameLimit(const Options& o) {
+  if (o.frames) return *o.frames;
+  // Both ranges are checked, so the count fits: at most 1e9 / 1e-4 frames.
+  if (o.seconds) return uint64_t(std::ceil(*o.seconds / double(o.dt) - 1e-9));
+  return UINT64_MAX;
 }
 
 }  // namespace petshop

@@ -5,6 +5,7 @@
 #include "engine/core.h"
 #include "engine/data/scene_manager.h"
 #include "game/save/player_data.h"
+#include "game/save/save_load_agent.h"
 #include "game/ui/scene_loader.h"
 #include "game/world/kassa.h"
 #include "game/world/loop_types.h"
@@ -62,6 +63,11 @@ void addGameReport(nlohmann::ordered_json& report) {
   report["scene"] = engine::Engine::get().activeScene().name();
   report["coins_on_desk"] =
       kassa ? nlohmann::ordered_json(kassa->Balance()) : nlohmann::ordered_json();
+  // What the saves during play cost the frame (the disk write is off the frame).
+  const SaveLoadAgent::Costs& saves = SaveLoadAgent::PlayCosts();
+  report["autosaves"] = saves.saves;
+  report["autosave_us_mean"] = saves.saves ? saves.totalUs / double(saves.saves) : 0.0;
+  report["autosave_us_max"] = saves.maxUs;
 }
 
 }  // namespace petshop

@@ -29,7 +29,8 @@ struct GameStart {
 GameStart startGame(engine::Engine& eng, const std::string& scene);
 
 // balance, hero_position, scene (the active one), coins_on_desk (null where the level has
-// no hero or desk).
+// no hero or desk); autosaves, autosave_us_mean and autosave_us_max (what the saves during
+// play cost the frame).
 void addGameReport(nlohmann::ordered_json& report);
 
 }  // namespace petshop

@@ -1,16 +1,20 @@
 // petshop: the game's executable. See `petshop --help` and docs/command-line.md.
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <nlohmann/json.hpp>
 #include <thread>
 
 #include "app/cli.h"
 #include "app/report.h"
+#include "app/start_checks.h"
 #include "engine/core.h"
 #include "engine/data/asset_check.h"
 #include "engine/data/resources.h"
+#include "engine/data/scene_manager.h"
 #include "engine/input/input_system.h"
 #include "engine/nav/nav_types.h"
 #include "engine/physics/physics_types.h"
@@ -19,6 +23,7 @@
 #include "engine/render/window.h"
 #include "engine/ui/ui_types.h"
 #include "game/autoplay/auto_player.h"
+#include "game/autoplay/game_invariants.h"
 #include "game/autoplay/play_stats.h"
 #include "game/ui/game_ui_types.h"
 #include "game/ui/screenshots_maker.h"
@@ -54,11 +59,22 @@ int main(int argc, char** argv) {
   }
   const petshop::Options& opt = parsed.options;
   if (opt.help) {
-    std::fputs(petshop::usage(), stdout);
+    std::printf("%s\n%s", petshop::usage(), petshop::helpText());
     return 0;
   }
+  // A run that cannot work stops here with one line (status 1): it must not pretend to play.
+  auto cannotStart = [](const std::string& why) {
+    std::fprintf(stderr, "petshop: %s\n", why.c_str());
+    return 1;
+  };
+  if (!opt.headless && !opt.checkAssets)
+    if (std::string why = petshop::displayProblem(std::getenv); !why.empty())
+      return cannotStart(why);
   // Scenes, templates, data assets and the resource folder come from here.
   if (!opt.assetsDir.empty()) engine::Resources::setRoot(opt.assetsDir);
+  const std::string assetsRoot = engine::Resources::root().string();
+  if (std::string why = petshop::assetsFolderProblem(assetsRoot); !why.empty())
+    return cannotStart(why);
   engine::ui::registerTypes();     // canvas components in scene files
   engine::registerPhysicsTypes();  // colliders and the character controller
   engine::registerNavTypes();      // navigation agents
@@ -78,6 +94,9 @@ int main(int argc, char** argv) {
                  petshop::usage());
     return 2;
   }
+  if (!opt.dataDir.empty())
+    if (std::string why = petshop::dataFolderProblem(opt.dataDir); !why.empty())
+      return cannotStart(why + " (--data-dir)");
 
   std::signal(SIGINT, onSignal);
   std::signal(SIGTERM, onSignal);
@@ -115,6 +134,9 @@ int main(int argc, char** argv) {
   // Without a window nothing starts the input frames; this system does, after each frame.
   engine::InputSystem inputFrames(/*autoBeginFrame=*/!window);
   eng.addSystem(&inputFrames);
+  if (const auto& scenes = engine::SceneManager::of(eng); scenes.buildScenes().empty())
+    return cannotStart("the assets folder " + petshop::quoted(assetsRoot) +
+                       " cannot be used: " + scenes.buildListError());
   if (opt.scene == petshop::kRenderTestScene) {
     petshop::buildRenderTestScene(eng);
   } else if (opt.scene == Quarn::kUiDemoScene) {
@@ -125,6 +147,7 @@ int main(int argc, char** argv) {
     return start.badArgument ? 2 : 1;
   } else {
     petshop::PlayStats::Install();                     // shop figures for --report
+    petshop::GameInvariants::Install();                // coins and pets add up (--report)
     if (opt.autoplay) petshop::AutoPlayer::Install();  // the built-in player holds the stick
   }
   petshop::ScreenshotsMaker::SetCapture(
@@ -132,9 +155,9 @@ int main(int argc, char** argv) {
   engine::HeadlessRunner runner(eng, opt.dt);
   runner.recordCosts(!opt.reportFile.empty());
 
-  uint64_t limit = UINT64_MAX;
-  if (opt.frames) limit = *opt.frames;
-  if (opt.seconds) limit = uint64_t(std::ceil(*opt.seconds / double(opt.dt) - 1e-9));
+  // A window's frames have the real length, so --seconds counts simulated time there.
+  const uint64_t limit = window && opt.seconds ? UINT64_MAX : petshop::frameLimit(opt);
+  double simulated = 0;  // seconds stepped in the window
 
   const auto wallStart = std::chrono::steady_clock::now();
   RunFigures fig;
@@ -154,12 +177,17 @@ int main(int argc, char** argv) {
         std::chrono::duration<double>(window->frameInterval()));
     auto last = Clock::now(), next = last;
     float dt = float(window->frameInterval());
-    while (fig.frames < limit && !g_interrupted && !eng.quitRequested()) {
+    auto timeUp = [&] { return opt.seconds && simulated >= *opt.seconds - 1e-6; };
+    while (fig.frames < limit && !timeUp() && !g_interrupted && !eng.quitRequested()) {
+      // The last frame is cut to end exactly at --seconds.
+      if (opt.seconds) dt = float(std::min<double>(dt, *opt.seconds - simulated));
       const auto t0 = Clock::now();
       eng.step(dt);
       const auto t1 = Clock::now();
       ++fig.frames;
-      const bool lastFrame = fig.frames == limit || g_interrupted || eng.quitRequested();
+      simulated += dt;
+      const bool lastFrame =
+          fig.frames == limit || timeUp() || g_interrupted || eng.quitRequested();
       if (lastFrame && !opt.screenshotFile.empty()) {
         if (std::string err = renderer->saveScreenshot(opt.screenshotFile); !err.empty()) {
           std::fprintf(stderr, "petshop: --screenshot: %s\n", err.c_str());
@@ -192,6 +220,7 @@ int main(int argc, char** argv) {
     report["update_us_p99"] = fig.update.p99;
     petshop::addGameReport(report);
     petshop::PlayStats::AddToReport(report);
+    petshop::GameInvariants::AddToReport(report);
     if (window) {
       // The whole frame with presenting: what software rendering costs.
       const engine::Percentiles frame = engine::percentiles(frameCosts);

@@ -6,8 +6,12 @@
 #include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
+#include <regex>
+#include <set>
 
 #include "app/cli.h"
+#include "app/start_checks.h"
+#include "petshop_process.h"
 
 namespace petshop {
 namespace {
@@ -45,6 +49,126 @@ TEST(CommandLineTest, RejectsBadInputWithAReason) {
   }
 }
 
+// One table of command lines that cannot run: a bad option is a usage error (status 2, with
+// the usage), a run that cannot work is status 1 with one line saying why. Every message is
+// one line, whatever the argument holds.
+TEST(PetshopExeTest, CommandLinesThatCannotRunSayWhyAndExit) {
+  namespace fs = std::filesystem;
+  const fs::path dir = fs::temp_directory_path() / ("petshop_bad_" + std::to_string(::getpid()));
+  fs::remove_all(dir);
+  fs::create_directories(dir / "empty");
+  fs::create_directories(dir / "broken");
+  std::ofstream(dir / "broken" / "build.json") << "{\"scenes\": [";
+  std::ofstream(dir / "file") << "not a folder";
+  const std::string data = (dir / "data").string();
+  const std::string plainFile = (dir / "file").string();
+  struct Case {
+    std::vector<std::string> args;
+    int status;
+    std::string message;  // a fragment of the one "petshop: " line
+  };
+  const std::vector<Case> cases = {
+      {{"--headless", "--seconds", "1e300"}, 2, "--seconds needs a positive number"},
+      {{"--headless", "--seconds", "18446744073709551616"}, 2, "at most 1e9"},
+      {{"--headless", "--seconds", "0"}, 2, "--seconds needs"},
+      {{"--headless", "--seconds", "-1"}, 2, "--seconds needs"},
+      {{"--headless", "--dt", "1e-30"}, 2, "--dt needs a number of seconds from 0.0001 to 1"},
+      {{"--headless", "--dt", "1e-320"}, 2, "--dt needs"},
+      {{"--headless", "--dt", "1.5"}, 2, "--dt needs"},
+      {{"--headless", "--dt", "inf"}, 2, "--dt needs"},
+      {{"--headless", "--frames", "18446744073709551616"}, 2, "--frames needs a whole number"},
+      {{"--headless", "--frames", "-1"}, 2, "--frames needs"},
+      {{"--headless", "--seed", "1.5"}, 2, "--seed needs"},
+      {{"--headless", "--frames", "1", "--seconds", "1"}, 2, "cannot be combined"},
+      {{"--headless", "--dt", "0.5\nx"}, 2, "got '0.5\\nx'"},
+      {{"--headless", "--bo\ngus"}, 2, "unknown option '--bo\\ngus'"},
+      {{"--headless", "--data-dir", data, "--scene", "Nope"}, 2, "not in the build list"},
+      {{"--headless", "--assets", (dir / "missing").string()}, 1, "does not exist"},
+      {{"--headless", "--assets", plainFile}, 1, "is a file, not an assets folder"},
+      {{"--headless", "--assets", (dir / "empty").string()}, 1, "is empty"},
+      {{"--headless", "--assets", (dir / "broken").string()}, 1, "build.json: not valid JSON"},
+      {{"--headless", "--data-dir", plainFile + "/sub"}, 1, "cannot use the data folder"},
+      {{"--frames", "1", "--data-dir", data}, 1, petshop::kNoDisplay},
+  };
+  // No display, and no driver asked for: what a terminal without X or Wayland has.
+  const std::vector<std::string> noDisplay = {"HOME=" + dir.string(), "PATH=/usr/bin:/bin"};
+  for (const Case& c : cases) {
+    std::string shown;
+    for (const auto& a : c.args) shown += " " + quoted(a);
+    SCOPED_TRACE(shown);
+    const testing::PetshopRun run = testing::runPetshop(c.args, &noDisplay);
+    EXPECT_EQ(run.status, c.status) << run.errors;
+    std::vector<std::string> lines;
+    std::istringstream in(run.errors);
+    for (std::string line; std::getline(in, line);)
+      if (line.rfind("petshop: ", 0) == 0) lines.push_back(line);
+    ASSERT_EQ(lines.size(), 1u) << run.errors;
+    EXPECT_NE(lines[0].find(c.message), std::string::npos) << lines[0];
+    EXPECT_EQ(run.errors.find("usage:") != std::string::npos, c.status == 2) << run.errors;
+  }
+  fs::remove_all(dir);
+}
+
+TEST(PetshopExeTest, HelpSaysWhatEachOptionDoesOnOneLine) {
+  const testing::PetshopRun run = testing::runPetshop({"--help"});
+  ASSERT_EQ(run.status, 0);
+  const std::string help = helpText();
+  const std::string options = usage();
+  std::set<std::string> named;
+  const std::regex option("--[a-z-]+");
+  for (auto it = std::sregex_iterator(options.begin(), options.end(), option);
+       it != std::sregex_iterator(); ++it)
+    named.insert(it->str());
+  ASSERT_GE(named.size(), 15u);
+  for (const std::string& name : named) {
+    const std::regex line("\n  " + name + "[ ]+[^ \n][^\n]*\n");
+    EXPECT_EQ(
+        std::distance(std::sregex_iterator(help.begin(), help.end(), line), std::sregex_iterator()),
+        1)
+        << name;
+  }
+}
+
+TEST(StartChecksTest, AWindowNeedsADisplayOrADriverAskedFor) {
+  struct Case {
+    std::vector<std::pair<std::string, std::string>> env;
+    bool ok;
+  };
+  const Case cases[] = {
+      {{}, false},
+      {{{"DISPLAY", ""}}, false},
+      {{{"DISPLAY", ":0"}}, true},
+      {{{"WAYLAND_DISPLAY", "wayland-0"}}, true},
+      {{{"SDL_VIDEODRIVER", "offscreen"}}, true},
+  };
+  for (const Case& c : cases) {
+    auto env = [&](const char* name) -> const char* {
+      for (const auto& [k, v] : c.env)
+        if (k == name) return v.c_str();
+      return nullptr;
+    };
+    EXPECT_EQ(displayProblem(env).empty(), c.ok) << (c.env.empty() ? "" : c.env[0].first);
+  }
+}
+
+// In a window the frames have their real length; --seconds still ends at that much play.
+TEST(PetshopExeTest, WindowedRunStopsAtTheSimulatedSeconds) {
+  if (std::system("command -v xvfb-run >/dev/null 2>&1") != 0) GTEST_SKIP() << "no xvfb-run";
+  namespace fs = std::filesystem;
+  const fs::path dir = fs::temp_directory_path() / ("petshop_win_" + std::to_string(::getpid()));
+  fs::create_directories(dir);
+  const fs::path report = dir / "r.json";
+  // The X and GL libraries leave allocations behind at exit that are not ours to mend.
+  const std::string cmd = "ASAN_OPTIONS=detect_leaks=0 xvfb-run -a " + std::string(PETSHOP_EXE) +
+                          " --seconds 1.5 --data-dir " + (dir / "data").string() + " --report " +
+                          report.string() + " >/dev/null 2>&1";
+  ASSERT_EQ(std::system(cmd.c_str()), 0);
+  std::ifstream in(report);
+  const auto j = nlohmann::json::parse(in);
+  EXPECT_NEAR(j["sim_seconds"].get<double>(), 1.5, 1e-4);
+  fs::remove_all(dir);
+}
+
 TEST(PetshopExeTest, HeadlessRunWritesTheReport) {
   namespace fs = std::filesystem;
   const fs::path dir = fs::temp_directory_path() / ("petshop_cli_" + std::to_string(::getpid()));
@@ -80,7 +204,9 @@ TEST(PetshopExeTest, OneSeedPlaysTheSameTwice) {
     EXPECT_EQ(std::system(cmd.c_str()), 0);
     std::ifstream in(report);
     nlohmann::json j = nlohmann::json::parse(in, nullptr, false);
-    for (const char* clock : {"wall_seconds", "update_us_p50", "update_us_p99"}) j.erase(clock);
+    for (const char* clock :
+         {"wall_seconds", "update_us_p50", "update_us_p99", "autosave_us_mean", "autosave_us_max"})
+      j.erase(clock);
     return j;
   };
   const nlohmann::json first = play("a"), second = play("b");

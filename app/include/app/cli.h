@@ -8,11 +8,14 @@
 
 namespace petshop {
 
+inline constexpr double kMinDt = 1e-4, kMaxDt = 1;  // seconds
+inline constexpr double kMaxSeconds = 1e9;          // about 31 years of play
+
 struct Options {
   bool headless = false;
   std::optional<uint64_t> frames;  // stop after this many frames
-  std::optional<double> seconds;   // or after this much simulated time
-  float dt = 1.0f / 60.0f;         // headless fixed frame length, seconds, > 0
+  std::optional<double> seconds;   // or after this much simulated time, (0, kMaxSeconds]
+  float dt = 1.0f / 60.0f;         // headless fixed frame length, seconds, [kMinDt, kMaxDt]
   uint64_t seed = 1;
   std::string dataDir;             // empty: the XDG data folder
   std::string assetsDir;           // empty: the built-in assets folder
@@ -32,7 +35,15 @@ struct ParseResult {
   bool ok() const { return error.empty(); }
 };
 
+// Every value is range-checked; an error names the option and quotes the value.
 ParseResult parseCommandLine(const std::vector<std::string>& args);
+// The usage lines (printed with every command-line error), and --help: one line per option.
 const char* usage();
+const char* helpText();
+// `s` in single quotes, with line breaks, tabs and other control characters escaped, so an
+// error message stays on one line.
+std::string quoted(const std::string& s);
+// The frames a headless run (or a windowed --frames run) stops after; UINT64_MAX for no limit.
+uint64_t frameLimit(const Options& options);
 
 }  // namespace petshop

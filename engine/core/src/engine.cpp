@@ -484,6 +484,7 @@ void Engine::broadcastPause(bool paused) {
   forEachComponent([paused](Component* c) {
     if (c->runnable_) guarded(c, "onApplicationPause", [&] { c->onApplicationPause(paused); });
   });
+  for (size_t i = 0; i < systems_.size(); ++i) systems_[i]->onPause(paused);
 }
 
 void Engine::broadcastFocus(bool focused) {
@@ -491,6 +492,7 @@ void Engine::broadcastFocus(bool focused) {
   forEachComponent([focused](Component* c) {
     if (c->runnable_) guarded(c, "onApplicationFocus", [&] { c->onApplicationFocus(focused); });
   });
+  for (size_t i = 0; i < systems_.size(); ++i) systems_[i]->onFocus(focused);
 }
 
 void Engine::quit() {

@@ -32,14 +32,19 @@ const std::vector<std::string>& SceneManager::buildScenes() const {
   const std::string root = Resources::root().string();
   if (root != buildRoot_) {
     buildRoot_ = root;
-    std::string error;
+    buildError_.clear();
     BuildList list;
-    if (!readBuild(Resources::root(), list, &error)) Log::error(error);
+    if (!readBuild(Resources::root(), list, &buildError_)) Log::error(buildError_);
     build_ = std::move(list.scenes);
     // Declared before any scene loads, so code that looks layers up by name finds them.
     for (const std::string& layer : list.layers) Layers::define(layer);
   }
   return build_;
+}
+
+const std::string& SceneManager::buildListError() const {
+  buildScenes();
+  return buildError_;
 }
 
 int SceneManager::buildIndexOf(std::string_view name) const {

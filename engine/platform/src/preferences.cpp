@@ -1,12 +1,20 @@
 #include "engine/platform/preferences.h"
 
+#include <fcntl.h>  // AT_FDCWD, for renameat2
+
+#include <cerrno>
 #include <cmath>
+#include <condition_variable>
+#include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <limits>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <sstream>
 #include <system_error>
+#include <thread>
 
 #include "engine/core/log.h"
 #include "engine/platform/atomic_file.h"
@@ -74,14 +82,44 @@ void Preferences::closeShared() {
   sharedSlot().reset();
 }
 
+void PreferencesSystem::onPause(bool paused) {
+  if (paused && Preferences::sharedOpen()) Preferences::shared().save();
+}
+
+void PreferencesSystem::onFocus(bool focused) {
+  if (!focused && Preferences::sharedOpen()) Preferences::shared().save();
+}
+
 void PreferencesSystem::onQuit() {
   if (Preferences::sharedOpen()) Preferences::shared().save();
 }
 
 // ---- reading the file -----------------------------------------------------------------------
 
+struct Preferences::Writer {
+  std::mutex mutex;
+  std::condition_variable changed;
+  std::optional<std::string> pending;  // the newest text not yet taken by the thread
+  bool busy = false;                   // a write is under way
+  bool stop = false;
+  bool failed = false;              // the last write failed (the values are unsaved again)
+  std::vector<std::string> errors;  // logged on the caller's thread
+  std::thread thread;
+};
+
 Preferences::Preferences(std::string filePath) : path_(std::move(filePath)) {
   load();
+}
+
+Preferences::~Preferences() {
+  if (!writer_) return;
+  {
+    std::lock_guard lock(writer_->mutex);
+    writer_->stop = true;  // the thread still writes what is pending, then ends
+  }
+  writer_->changed.notify_all();
+  writer_->thread.join();
+  for (const std::string& e : writer_->errors) Log::error(e);
 }
 
 void Preferences::load() {
@@ -146,16 +184,45 @@ void Preferences::load() {
   }
 }
 
+namespace {
+
+// Renames `from` to `to` unless `to` exists; false with errno EEXIST when it does.
+bool renameNoReplace(const std::string& from, const std::string& to) {
+#ifdef RENAME_NOREPLACE
+  if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return true;
+  if (errno != EINVAL && errno != ENOSYS) return false;
+    // The file system cannot refuse to replace: check first (only this process writes here).
+#endif
+  std::error_code ec;
+  if (fs::exists(to, ec)) {
+    errno = EEXIST;
+    return false;
+  }
+  return std::rename(from.c_str(), to.c_str()) == 0;
+}
+
+bool writeStore(const std::string& path, const std::string& text, std::string* error) {
+  std::error_code ec;
+  fs::create_directories(fs::path(path).parent_path(), ec);
+  return writeFileAtomically(path, text, error);
+}
+
+std::string saveFailure(const std::string& error) {
+  return "Preferences: saving failed, " + error + "; values are kept for the next save";
+}
+
+}  // namespace
+
 void Preferences::moveAside(const std::string& reason) {
   values_.clear();
-  std::error_code ec;
+  // The first free name: earlier copies are the player's to keep and are never replaced.
   std::string aside = path_ + ".corrupt";
-  for (int i = 1; fs::exists(aside, ec) && i < 1000; ++i)
+  bool moved = false;
+  for (uint64_t i = 1; !(moved = renameNoReplace(path_, aside)) && errno == EEXIST; ++i)
     aside = path_ + ".corrupt." + std::to_string(i);
-  fs::rename(path_, aside, ec);
-  if (ec) {
+  if (!moved) {
     Log::warning("Preferences: '" + path_ + "' is unusable (" + reason +
-                 ") and could not be moved aside (" + ec.message() +
+                 ") and could not be moved aside (" + std::strerror(errno) +
                  "); starting with empty preferences");
     return;
   }
@@ -237,9 +304,7 @@ bool Preferences::unsaved() const {
 
 // ---- saving ---------------------------------------------------------------------------------
 
-bool Preferences::save() {
-  std::lock_guard lock(mutex_);
-  if (!dirty_) return true;
+std::string Preferences::fileText() const {
   json values = json::object();
   for (auto& [key, value] : values_) {
     if (auto* i = std::get_if<int>(&value))
@@ -251,17 +316,80 @@ bool Preferences::save() {
   }
   const json doc = {{"format", kFormat}, {"values", std::move(values)}};
   // Invalid UTF-8 in a string is replaced rather than failing the whole save.
-  const std::string text = doc.dump(1, '\t', false, json::error_handler_t::replace) + "\n";
+  return doc.dump(1, '\t', false, json::error_handler_t::replace) + "\n";
+}
 
-  std::error_code ec;
-  fs::create_directories(fs::path(path_).parent_path(), ec);
+bool Preferences::save() {
+  flush();  // in order: a background write must not land after this one
+  std::lock_guard lock(mutex_);
+  if (!dirty_) return true;
   std::string error;
-  if (!writeFileAtomically(path_, text, &error)) {
-    Log::error("Preferences: saving failed, " + error + "; values are kept for the next save");
+  if (!writeStore(path_, fileText(), &error)) {
+    Log::error(saveFailure(error));
     return false;
   }
   dirty_ = false;
   return true;
+}
+
+void Preferences::saveInBackground() {
+  std::string text;
+  {
+    std::lock_guard lock(mutex_);
+    if (!dirty_) return;
+    text = fileText();
+    dirty_ = false;  // set again if the write fails
+  }
+  if (!writer_) {
+    writer_ = std::make_unique<Writer>();
+    writer_->thread = std::thread([this] { writerLoop(); });
+  }
+  std::vector<std::string> errors;
+  {
+    std::lock_guard lock(writer_->mutex);
+    writer_->pending = std::move(text);
+    errors.swap(writer_->errors);
+  }
+  writer_->changed.notify_all();
+  for (const std::string& e : errors) Log::error(e);
+}
+
+bool Preferences::flush() {
+  if (!writer_) return true;
+  std::vector<std::string> errors;
+  bool ok = true;
+  {
+    std::unique_lock lock(writer_->mutex);
+    writer_->changed.wait(lock, [&] { return !writer_->pending && !writer_->busy; });
+    errors.swap(writer_->errors);
+    ok = !writer_->failed;
+  }
+  for (const std::string& e : errors) Log::error(e);
+  return ok;
+}
+
+void Preferences::writerLoop() {
+  Writer& w = *writer_;
+  std::unique_lock lock(w.mutex);
+  for (;;) {
+    w.changed.wait(lock, [&] { return w.pending || w.stop; });
+    if (!w.pending) return;
+    const std::string text = std::move(*w.pending);
+    w.pending.reset();
+    w.busy = true;
+    lock.unlock();
+    std::string error;
+    const bool ok = writeStore(path_, text, &error);
+    if (!ok) {
+      std::lock_guard values(mutex_);
+      dirty_ = true;
+    }
+    lock.lock();
+    w.busy = false;
+    w.failed = !ok;
+    if (!ok) w.errors.push_back(saveFailure(error));
+    w.changed.notify_all();
+  }
 }
 
 }  // namespace engine

@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <chrono>
 #include <memory>
 #include <nlohmann/json.hpp>
 
@@ -7,6 +8,7 @@
 #include "game/save/isaveable.h"
 #include "game/save/player_data.h"
 #include "game/save/save_load_agent.h"
+#include "game/units/helper.h"
 
 namespace petshop {
 
@@ -100,6 +102,32 @@ bool PlayerData::Load() {
   }
 }
 
+int PlayerData::RestoreInt(std::string_view key, int fallback, int min, int max) {
+  max = std::max(min, max);  // a cost authored below zero leaves one valid value
+  const std::string text = Vars[key];
+  if (text.empty()) return fallback;
+  // Two different defaults tell "not a number" apart from a stored number equal to one of them.
+  const int value = Helper::ToInt(text, 0);
+  if (value == 0 && Helper::ToInt(text, 1) == 1) {
+    std::string aside = std::string(key) + ".unreadable";
+    for (int i = 2; Vars.Contains(aside) && Vars[aside] != text; ++i)
+      aside = std::string(key) + ".unreadable." + std::to_string(i);
+    Vars.Set(aside, text);
+    engine::Log::warning("saved game: \"" + std::string(key) + "\" holds \"" + text +
+                         "\", not a whole number the game can hold; using " +
+                         std::to_string(fallback) + ", the text is kept under \"" + aside + "\"");
+    return fallback;
+  }
+  if (value < min || value > max) {
+    const int clamped = std::clamp(value, min, max);
+    engine::Log::warning("saved game: \"" + std::string(key) + "\" holds " + text + ", outside " +
+                         std::to_string(min) + ".." + std::to_string(max) + "; using " +
+                         std::to_string(clamped));
+    return clamped;
+  }
+  return value;
+}
+
 // ---- GUID -----------------------------------------------------------------------------------
 
 std::vector<GUID*>& GUID::dic() {
@@ -122,10 +150,54 @@ void GUID::onDestroy() {
 
 // ---- SaveLoadAgent --------------------------------------------------------------------------
 
-void SaveLoadAgent::SaveData() {
+namespace {
+engine::Ref<SaveLoadAgent> g_agent;
+SaveLoadAgent::Costs g_costs;
+}  // namespace
+
+void SaveLoadAgent::StoreAll() {
   for (ISaveable* s : engine::Engine::get().findAll<ISaveable>(true)) s->StoreData();
   PlayerData::Instance().Save();
+}
+
+void SaveLoadAgent::SaveData() {
+  StoreAll();
   engine::Preferences::shared().save();
+  if (SaveLoadAgent* agent = g_agent.get()) agent->sinceSave_ = 0;
+}
+
+void SaveLoadAgent::RequestSave() {
+  if (SaveLoadAgent* agent = g_agent.get()) agent->requested_ = true;
+}
+
+const SaveLoadAgent::Costs& SaveLoadAgent::PlayCosts() {
+  return g_costs;
+}
+
+void SaveLoadAgent::onCreate() {
+  g_agent = this;
+}
+
+void SaveLoadAgent::onDestroy() {
+  if (g_agent.get() == this) g_agent = nullptr;
+}
+
+void SaveLoadAgent::lateUpdate() {
+  sinceSave_ += engine::gameTime().deltaTime;
+  if (requested_ || sinceSave_ >= kAutosaveInterval) SaveDuringPlay();
+}
+
+void SaveLoadAgent::SaveDuringPlay() {
+  const auto t0 = std::chrono::steady_clock::now();
+  StoreAll();
+  engine::Preferences::shared().saveInBackground();
+  const double us =
+      std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - t0).count();
+  ++g_costs.saves;
+  g_costs.totalUs += us;
+  g_costs.maxUs = std::max(g_costs.maxUs, us);
+  requested_ = false;
+  sinceSave_ = 0;
 }
 
 }  // namespace petshop

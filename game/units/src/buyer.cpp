@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/ui/canvas.h"
+#include "game/save/save_load_agent.h"
 #include "game/units/pet.h"
 #include "game/world/aviary.h"
 #include "game/world/coin.h"
@@ -44,9 +45,11 @@ engine::Routine Buyer::GiveMoneyCrt(float wait, std::function<void()> onComplete
     if (Coin* coin = kassa ? kassa->CreateCoin(from) : nullptr) {
       coin->Value = val;
       engine::Ref<Coin> landed = coin;
-      coin->Fly(from, target ? target->transform().position() : from, kCoinFlyTime, [landed] {
+      const bool last = val == toSpend;
+      coin->Fly(from, target ? target->transform().position() : from, kCoinFlyTime, [landed, last] {
         Kassa* k = Kassa::Instance();
         if (landed && k) k->OnCoinAdd(*landed);
+        if (last) SaveLoadAgent::RequestSave();  // the whole payment is on the desk
       });
     } else {
       // Without a desk the money has nowhere to go; the buyer still finishes its life.

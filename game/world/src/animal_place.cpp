@@ -44,7 +44,8 @@ void AnimalPlace::RestoreData() {
   if (key.empty())
     engine::Log::warning("AnimalPlace '" + object().path() + "': no GUID, its count is not saved");
   loadMode = true;
-  SetCount(key.empty() ? 0 : Helper::ToInt(PlayerData::Instance().Vars[key], 0));
+  SetCount(key.empty() ? 0
+                       : PlayerData::Instance().RestoreInt(key, 0, 0, PlayerData::kMaxStoredCount));
   loadMode = false;
   restored_ = true;
 }

@@ -81,7 +81,7 @@ void Aviary::RestoreData() {
   const std::string key = SaveKey();
   if (key.empty())
     engine::Log::warning("Aviary '" + object().path() + "': no GUID, its payments are not saved");
-  SpendToBuild = key.empty() ? 0 : Helper::ToInt(PlayerData::Instance().Vars[key], 0);
+  SpendToBuild = key.empty() ? 0 : PlayerData::Instance().RestoreInt(key, 0, 0, buildCost);
   IsLoaded = true;
   if (Level* level = Level::Instance()) level->CheckAviaryStages();
 }

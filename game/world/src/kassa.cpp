@@ -40,6 +40,7 @@ void Kassa::OnCoinAdd(Coin& coin) {
     return;
   }
   pile->AddItem(coin.object());
+  received_ += coin.Value;
 }
 
 Coin* Kassa::CreateCoin(engine::Vec3 position) const {

@@ -11,6 +11,7 @@
 #include "engine/render/particles.h"
 #include "engine/ui/joystick.h"
 #include "game/save/player_data.h"
+#include "game/save/save_load_agent.h"
 #include "game/ui/custom_game_analytics.h"
 #include "game/ui/ui_fly_text.h"
 #include "game/units/helper.h"
@@ -279,6 +280,7 @@ void PlayerController::OnEnterTrigger(engine::SceneObject& trigger) {
     std::erase(FollowPets, ref);
     av->Pets.push_back(ref);
     Messenger::Send(PetGainData{pet->Type()});
+    SaveLoadAgent::RequestSave();  // the collection displays have counted it
   }
 }
 
@@ -334,6 +336,7 @@ void PlayerController::PayAviary(Aviary& av) {
     av.SetStage(AviaryStage::Open);
     if (Level* level = Level::Instance()) level->CheckAviaryStages();
     CustomGameAnalytics::CompleteBuyAviaryItem(PetTypeName(av.Type()));
+    SaveLoadAgent::RequestSave();
     OnCompleteBuyAviaryItem();
   }
 }
@@ -348,6 +351,7 @@ void PlayerController::PayGarden(TomatoHub& hub) {
   if (hub.SpendToBuild >= hub.BuildCost()) {
     hub.SetMode(TomatoHubMode::Open);
     CustomGameAnalytics::CompleteBuyGardenItem(hub.object().name());
+    SaveLoadAgent::RequestSave();
     OnCompleteBuyGardenItem();
   }
 }
@@ -395,7 +399,8 @@ void PlayerController::StoreData() {
 }
 
 void PlayerController::RestoreData() {
-  SetBalance(Helper::ToInt(PlayerData::Instance().Vars[kBalanceKey], startMoney));
+  SetBalance(
+      PlayerData::Instance().RestoreInt(kBalanceKey, startMoney, 0, PlayerData::kMaxStoredCount));
 }
 
 void PlayerController::remapReferences(const engine::CloneMap& map) {

@@ -32,7 +32,7 @@ void TomatoHub::StoreData() {
 
 void TomatoHub::RestoreData() {
   const std::string key = SaveKey();
-  SpendToBuild = key.empty() ? 0 : Helper::ToInt(PlayerData::Instance().Vars[key], 0);
+  SpendToBuild = key.empty() ? 0 : PlayerData::Instance().RestoreInt(key, 0, 0, buildCost);
   restored_ = true;
 }
 

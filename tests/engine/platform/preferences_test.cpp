@@ -5,6 +5,7 @@
 
 #include <bit>
 #include <cmath>
+#include <functional>
 #include <limits>
 
 #include "platform_test_support.h"
@@ -183,6 +184,79 @@ TEST_F(PreferencesTest, UnparsableFileIsMovedAsideNotDeleted) {
   Preferences again(file());
   EXPECT_EQ(readFile(file() + ".corrupt.1"), "{oops");
   EXPECT_EQ(readFile(file() + ".corrupt"), cases[std::size(cases) - 1].content);
+}
+
+TEST_F(PreferencesTest, AsideCopiesAreNeverOverwrittenHoweverMany) {
+  writeFile(file() + ".corrupt", "copy 0");
+  for (int i = 1; i < 1000; ++i) writeFile(file() + ".corrupt." + std::to_string(i), "copy");
+  writeFile(file(), "{broken 1000");
+  Preferences prefs(file());
+  EXPECT_EQ(readFile(file() + ".corrupt.999"), "copy");
+  EXPECT_EQ(readFile(file() + ".corrupt.1000"), "{broken 1000");
+  EXPECT_EQ(readFile(file() + ".corrupt"), "copy 0");
+}
+
+TEST_F(PreferencesTest, BackgroundSavesLandInOrderAndASyncSaveWaitsForThem) {
+  Preferences prefs(file());
+  for (int i = 1; i <= 50; ++i) {
+    prefs.setInt("coins", i);
+    prefs.saveInBackground();
+  }
+  EXPECT_FALSE(prefs.unsaved());
+  ASSERT_TRUE(prefs.flush());
+  EXPECT_EQ(Preferences(file()).getInt("coins"), 50);
+  EXPECT_FALSE(exists(temporaryPathFor(file())));
+
+  // A synchronous save right after a background one is the one that stays.
+  prefs.setInt("coins", 51);
+  prefs.saveInBackground();
+  prefs.setInt("coins", 52);
+  ASSERT_TRUE(prefs.save());
+  EXPECT_EQ(Preferences(file()).getInt("coins"), 52);
+}
+
+TEST_F(PreferencesTest, FailedBackgroundSaveIsReportedAndRetried) {
+  Preferences prefs(file());
+  prefs.setInt("level", 2);
+  setAtomicWriteInterruptHook([](const std::string&) { throw std::runtime_error("disk gone"); });
+  prefs.saveInBackground();
+  {
+    LogCapture log;
+    EXPECT_FALSE(prefs.flush());
+    EXPECT_TRUE(log.contains(LogLevel::Error, "disk gone"));
+  }
+  EXPECT_TRUE(prefs.unsaved());
+  setAtomicWriteInterruptHook(nullptr);
+  EXPECT_TRUE(prefs.save());
+  EXPECT_EQ(Preferences(file()).getInt("level"), 2);
+}
+
+TEST_F(PreferencesTest, PauseAndFocusLossWriteTheSharedStore) {
+  Folders::setDataDir(dir.path());
+  Engine eng;
+  PreferencesSystem system;
+  eng.addSystem(&system);
+  const std::string path = Preferences::shared().path();
+  struct Case {
+    const char* what;
+    std::function<void()> event;
+    bool saves;
+  };
+  const Case cases[] = {
+      {"pause", [&] { eng.broadcastPause(true); }, true},
+      {"resume", [&] { eng.broadcastPause(false); }, false},
+      {"focus lost", [&] { eng.broadcastFocus(false); }, true},
+      {"focus gained", [&] { eng.broadcastFocus(true); }, false},
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Preferences::shared().setInt("n", ++n);
+    c.event();
+    EXPECT_EQ(Preferences(path).getInt("n"), c.saves ? n : n - 1);
+    Preferences::shared().save();
+  }
+  eng.removeSystem(&system);
 }
 
 TEST_F(PreferencesTest, BadEntriesCostOnlyThemselves) {

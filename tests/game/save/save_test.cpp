@@ -110,6 +110,57 @@ TEST_F(SaveTest, SaveStepAsksEverySaveableAndWritesTheFile) {
   EXPECT_EQ(reread.getString("PlayerData"), first);
 }
 
+TEST_F(SaveTest, UnreadableStoredNumberIsKeptAsideAndSurvivesTheNextSave) {
+  auto& data = PlayerData::Instance();
+  data.Vars.Set("PlayerController.Balance", "12.7");
+  engine::LogCapture log;
+  EXPECT_EQ(data.RestoreInt("PlayerController.Balance", 150, 0, 1000), 150);
+  data.Vars.Set("PlayerController.Balance", "150");  // what the hero stores next
+  data.Save();
+  ASSERT_TRUE(engine::Preferences::shared().save());
+
+  PlayerData::Reset();
+  engine::Preferences::closeShared();
+  ASSERT_TRUE(PlayerData::Instance().Load());
+  EXPECT_EQ(PlayerData::Instance().Vars["PlayerController.Balance.unreadable"], "12.7");
+  // A second, different unreadable text does not replace the first one kept.
+  PlayerData::Instance().Vars.Set("PlayerController.Balance", "0x10");
+  EXPECT_EQ(PlayerData::Instance().RestoreInt("PlayerController.Balance", 150, 0, 1000), 150);
+  EXPECT_EQ(PlayerData::Instance().Vars["PlayerController.Balance.unreadable"], "12.7");
+  EXPECT_EQ(PlayerData::Instance().Vars["PlayerController.Balance.unreadable.2"], "0x10");
+  EXPECT_EQ(log.count(engine::LogLevel::Warning), 2u);
+}
+
+// During play the store reaches the disk when asked (a purchase, a payment at the desk, a
+// delivery) and every 30 seconds of play, without waiting for a pause or a quit.
+TEST_F(SaveTest, AutosaveOnRequestAndEveryHalfMinuteOfPlay) {
+  auto* hero = create("hero")->addComponent<Balance>();
+  create("agent")->addComponent<SaveLoadAgent>();
+  auto& prefs = engine::Preferences::shared();
+  auto onDisk = [&] {
+    prefs.flush();
+    engine::Preferences reread(prefs.path());
+    return reread.getString("PlayerData");
+  };
+  step(1);
+  EXPECT_EQ(hero->stores, 0) << "nothing to save before anything happened";
+
+  hero->value = 200;
+  SaveLoadAgent::RequestSave();
+  SaveLoadAgent::RequestSave();  // two requests in one frame: one save
+  step(1);
+  EXPECT_EQ(hero->stores, 1);
+  EXPECT_NE(onDisk().find("\"200\""), std::string::npos);
+
+  hero->value = 300;
+  stepSeconds(SaveLoadAgent::kAutosaveInterval - 1);
+  EXPECT_EQ(hero->stores, 1);
+  stepSeconds(1.1);
+  EXPECT_EQ(hero->stores, 2);
+  EXPECT_NE(onDisk().find("\"300\""), std::string::npos);
+  EXPECT_GE(SaveLoadAgent::PlayCosts().saves, 2u);
+}
+
 TEST_F(SaveTest, GuidRegistryFollowsComponentLife) {
   auto* o = create("aviary");
   auto* g = o->addComponent<GUID>();

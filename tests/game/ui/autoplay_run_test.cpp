@@ -13,12 +13,14 @@
 #include "engine/ui/ui_types.h"
 #include "engine_fixture.h"
 #include "game/autoplay/auto_player.h"
+#include "game/autoplay/game_invariants.h"
 #include "game/autoplay/play_stats.h"
 #include "game/save/player_data.h"
 #include "game/save/save_load_agent.h"
 #include "game/ui/game_ui_types.h"
 #include "game/ui/tutorial.h"
 #include "game/ui/ui_main.h"
+#include "game/units/pet.h"
 #include "game/units/units_types.h"
 #include "game/world/aviary.h"
 #include "game/world/kassa.h"
@@ -76,6 +78,7 @@ class AutoplayRunTest : public engine::testing::EngineTest {
 TEST_F(AutoplayRunTest, LoopClosesAndARestartRestoresProgress) {
   ASSERT_TRUE(engine::SceneManager::of(engine()).loadScene("Shop"));
   PlayStats* stats = PlayStats::Install();
+  GameInvariants* invariants = GameInvariants::Install();
   AutoPlayer::Install();
   stepSeconds(1);
   ASSERT_TRUE(PlayerController::Instance());
@@ -89,6 +92,9 @@ TEST_F(AutoplayRunTest, LoopClosesAndARestartRestoresProgress) {
   EXPECT_GT(stats->buyersServed, 0);
   EXPECT_GT(stats->coinsEarned, 0);
   EXPECT_GT(PlayStats::OpenAviaries(), openAtStart) << "an aviary was bought";
+  // Looked at once a second all along: no coin made or lost, every pet in one place.
+  EXPECT_EQ(invariants->Check(), std::vector<std::string>{});
+  EXPECT_GT(invariants->Looks(), 300u);
 
   // Save as the application does when it loses focus, then start over from the stored text.
   SaveLoadAgent::SaveData();
@@ -104,6 +110,30 @@ TEST_F(AutoplayRunTest, LoopClosesAndARestartRestoresProgress) {
   EXPECT_EQ(after.payments, before.payments);
   EXPECT_EQ(after.stages, before.stages);
   EXPECT_EQ(after.tutorial, before.tutorial);
+}
+
+// The bookkeeping check is only worth its silence if it speaks up: a coin from nowhere and a
+// pet in two places are both reported.
+TEST_F(AutoplayRunTest, BookkeepingCheckReportsACoinFromNowhereAndAPetInTwoPlaces) {
+  ASSERT_TRUE(engine::SceneManager::of(engine()).loadScene("Shop"));
+  GameInvariants* invariants = GameInvariants::Install();
+  AutoPlayer::Install();
+  stepSeconds(60);
+  ASSERT_EQ(invariants->Check(), std::vector<std::string>{});
+
+  PlayerController* hero = PlayerController::Instance();
+  hero->SetBalance(hero->Balance() + 7);
+  const auto& afterCoin = invariants->Check();
+  ASSERT_FALSE(afterCoin.empty());
+  EXPECT_NE(afterCoin.back().find("coins:"), std::string::npos) << afterCoin.back();
+
+  Pet* wild = engine().findFirst<Pet>();
+  ASSERT_TRUE(wild);
+  hero->FollowPets.push_back(wild);
+  hero->FollowPets.push_back(wild);
+  const auto& afterPet = invariants->Check();
+  EXPECT_NE(afterPet.back().find("pets: '" + wild->object().path() + "'"), std::string::npos)
+      << afterPet.back();
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include "engine/platform/folders.h"
 #include "engine/platform/preferences.h"
 
+#include "game/save/guid.h"
 #include "game/world/coin.h"
 #include "game/world/coin_pile.h"
 #include "game/world/kassa.h"
@@ -173,6 +174,59 @@ TEST_F(HeroTest, RestoreReadsTheStoredBalanceOrStartMoney) {
     hero->SetBalance(-1);
     hero->RestoreData();
     EXPECT_EQ(hero->Balance(), c.expected);
+  }
+}
+
+// A stored value the game cannot hold is never taken as is: text that is not a whole number
+// gives the default (with a warning naming the key), a number outside the valid range is
+// clamped into it (0 to the place's cost; the balance and counts to 0 and above).
+TEST_F(HeroTest, RestoredValuesOutsideWhatTheGameHoldsAreReportedAndClamped) {
+  Aviary* av = makeAviary("CatPen", PetType::Cat, 40, AviaryStage::Build);
+  av->object().addComponent<GUID>()->_guid = "aviary-cat";
+  auto* bed = create("Bed")->addComponent<TomatoHub>();
+  bed->buildCost = 25;
+  bed->object().addComponent<GUID>()->_guid = "bed-1";
+  struct Case {
+    const char* key;
+    const char* stored;
+    int expected;
+    const char* warning;  // a fragment of the warning, or null for none
+  };
+  const Case cases[] = {
+      {PlayerController::kBalanceKey, "99999999999", 150, "not a whole number"},
+      {PlayerController::kBalanceKey, " 42 ", 150, "not a whole number"},
+      {PlayerController::kBalanceKey, "12.7", 150, "not a whole number"},
+      {PlayerController::kBalanceKey, "0x10", 150, "not a whole number"},
+      {PlayerController::kBalanceKey, "-5", 0, "outside"},
+      {PlayerController::kBalanceKey, "2147483647", PlayerData::kMaxStoredCount, "outside"},
+      {PlayerController::kBalanceKey, "77", 77, nullptr},
+      {"aviary-cat", "-2147483648", 0, "outside"},
+      {"aviary-cat", "41", 40, "outside"},
+      {"aviary-cat", "39", 39, nullptr},
+      {"bed-1", "2147483647", 25, "outside"},
+      {"bed-1", "1e3", 0, "not a whole number"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.key) + " = '" + c.stored + "'");
+    PlayerData::Reset();
+    PlayerData::Instance().Vars.Set(c.key, c.stored);
+    engine::LogCapture log;
+    hero->RestoreData();
+    av->RestoreData();
+    bed->RestoreData();
+    const int restored = c.key == std::string(PlayerController::kBalanceKey) ? hero->Balance()
+                         : c.key == std::string("aviary-cat")                ? av->SpendToBuild
+                                                                             : bed->SpendToBuild;
+    EXPECT_EQ(restored, c.expected);
+    if (c.warning) {
+      EXPECT_EQ(log.count(engine::LogLevel::Warning), 1u);
+      EXPECT_TRUE(log.contains(engine::LogLevel::Warning, c.warning));
+      EXPECT_TRUE(log.contains(engine::LogLevel::Warning, c.key));
+    } else {
+      EXPECT_EQ(log.count(engine::LogLevel::Warning), 0u);
+    }
+    av->UpdateCostText();  // buildCost - SpendToBuild stays in range
+    EXPECT_GE(av->BuildCost() - av->SpendToBuild, 0);
   }
 }
 

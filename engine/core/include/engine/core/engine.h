@@ -39,7 +39,11 @@ class System {
   virtual void afterUpdate() {}
   virtual void render() {}
   virtual void endOfFrame() {}
-  virtual void onQuit() {}  // after the components' onApplicationQuit
+  // After the components' onApplicationPause / onApplicationFocus / onApplicationQuit, so a
+  // system sees what they stored there (a phone may kill a paused application without a quit).
+  virtual void onPause(bool /*paused*/) {}
+  virtual void onFocus(bool /*focused*/) {}
+  virtual void onQuit() {}
 };
 
 struct EngineConfig {
@@ -138,6 +142,7 @@ class Engine {
   std::vector<SceneObject*> findWithTag(std::string_view tag) const;
 
   // ---- application ----
+  // Tell every component, then every system.
   void broadcastPause(bool paused);
   void broadcastFocus(bool focused);
   // Tells every component the application quits, then the systems; sets quitRequested.

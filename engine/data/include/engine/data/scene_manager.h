@@ -76,6 +76,8 @@ class SceneManager final : public System {
 
   // ---- the build list, <assets>/build.json ----
   const std::vector<std::string>& buildScenes() const;
+  // Why the build list is empty ("" when it was read): "build.json: ...".
+  const std::string& buildListError() const;
   bool isInBuild(std::string_view name) const { return buildIndexOf(name) >= 0; }
   int buildIndexOf(std::string_view name) const;  // -1 when not in the build
 
@@ -124,6 +126,7 @@ class SceneManager final : public System {
   size_t objectsPerFrame_ = 64;
   mutable std::string buildRoot_;
   mutable std::vector<std::string> build_;
+  mutable std::string buildError_;
 };
 
 }  // namespace engine

@@ -4,13 +4,15 @@
 //   auto& prefs = Preferences::shared();           // <persistent data>/prefs.json
 //   prefs.setInt("vibroEnabled", 0);
 //   float volume = prefs.getFloat("musicVolume", 1.0f);
-//   prefs.save();                                   // also done when the application quits
+//   prefs.save();                                   // also done on pause, focus loss and quit
+//   prefs.saveInBackground();                       // during play: the disk write off-thread
 //
 // A key holds one value of one kind; setting another kind replaces it, and reading it as the
 // wrong kind answers the default. Saving replaces the file atomically (see atomic_file.h), so
 // a crash during a save leaves the previous file readable. A file that cannot be parsed is
-// moved aside as "<file>.corrupt" (never deleted), a warning names both files, and the store
-// starts empty. Numbers are written in the invariant format; floats read back bit for bit.
+// moved aside as "<file>.corrupt", or "<file>.corrupt.N" with the first free N: an aside copy
+// is never overwritten or deleted. A warning names both files, and the store starts empty.
+// Numbers are written in the invariant format; floats read back bit for bit.
 // Safe to call from any thread (one lock), though the game uses it from the main thread.
 
 #include <cstdint>
@@ -29,6 +31,7 @@ class Preferences {
  public:
   // Opens (reads) the file now; a missing file is an empty store.
   explicit Preferences(std::string filePath);
+  ~Preferences();  // waits for a background write still under way
   Preferences(const Preferences&) = delete;
   Preferences& operator=(const Preferences&) = delete;
 
@@ -54,25 +57,39 @@ class Preferences {
   // (and logs an error naming the file) when the write failed; the values stay in memory
   // and the next save tries again.
   bool save();
+  // The same save with the disk work (write, flush, rename) on a writer thread: the caller pays
+  // only for turning the values into text (a flush to the disk takes milliseconds, a frame
+  // cannot afford it). Writes happen in order; a newer text waiting replaces an older one that
+  // has not started. A failed write is logged by the next save or flush() and leaves the store
+  // unsaved, so the next save tries again. save() waits for the writer first.
+  void saveInBackground();
+  // Waits until the writer is idle; false when its last write failed.
+  bool flush();
   bool unsaved() const;
   const std::string& path() const { return path_; }
   std::vector<std::string> keys() const;
 
  private:
   using Value = std::variant<int, float, std::string>;
+  struct Writer;
   void load();
   void moveAside(const std::string& reason);
+  std::string fileText() const;  // under mutex_
+  void writerLoop();
 
   std::string path_;
   mutable std::mutex mutex_;
   std::map<std::string, Value> values_;
   bool dirty_ = false;
+  std::unique_ptr<Writer> writer_;  // started by the first saveInBackground
 };
 
-// Saves the shared preferences when the application quits, after every component's
-// onApplicationQuit has run (so what they stored there is on disk too).
+// Saves the shared preferences when the application is paused, loses focus or quits, after
+// every component's callback has run (so what they stored there is on disk too).
 class PreferencesSystem : public System {
  public:
+  void onPause(bool paused) override;
+  void onFocus(bool focused) override;
   void onQuit() override;
 };
 

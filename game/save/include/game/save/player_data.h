@@ -3,6 +3,7 @@
 //   {"Vars":{"_keys":["PlayerController.Balance","Tutor.isDone"],"_values":["150","1"]}}
 
 #include <string>
+#include <string_view>
 
 #include "game/save/var_storage.h"
 
@@ -13,6 +14,9 @@ class PlayerData {
   static constexpr const char* PlayerDataKey = "PlayerData";
   // Kept beside the save when its text could not be read, so nothing is lost.
   static constexpr const char* UnreadableKey = "PlayerData.unreadable";
+  // The largest balance or count a restore accepts: far beyond anything play reaches, with
+  // room left to add to it without overflow.
+  static constexpr int kMaxStoredCount = 1'000'000'000;
 
   static PlayerData& Instance();
   // Loads the store at start-up (keeps the empty one when nothing is stored).
@@ -25,6 +29,13 @@ class PlayerData {
   // False when the key is absent (or its text cannot be read); otherwise replaces the map.
   bool Load();
   std::string ToJson();
+
+  // A whole number the game stored under `key`, read the one way every restore reads
+  // (Helper::ToInt); `fallback` when the key is absent or empty. Text that is not a whole number
+  // the game can hold ("12.7", " 42 ", "99999999999") gives `fallback` with a warning naming the
+  // key, and is kept under "<key>.unreadable" so the next save cannot destroy it. A number
+  // outside [min, max] is clamped into it, with a warning.
+  int RestoreInt(std::string_view key, int fallback, int min, int max);
 
   VarStorage Vars;
 };

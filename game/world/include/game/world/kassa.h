@@ -2,6 +2,7 @@
 // The cash desk: buyers pay onto its coin pile; the money there belongs to nobody until the
 // hero collects it.
 
+#include <cstdint>
 #include <memory>
 
 #include "engine/core.h"
@@ -29,6 +30,8 @@ class Kassa : public engine::Component {
   int Balance() const;
   // A buyer's coin has landed: stack it on the pile.
   void OnCoinAdd(Coin& coin);
+  // The worth of every coin stacked on the pile so far (what the shop has earned).
+  int64_t CoinsReceived() const { return received_; }
   // A new coin from the template at `position` (a root object); null without a template.
   Coin* CreateCoin(engine::Vec3 position) const;
 
@@ -36,6 +39,9 @@ class Kassa : public engine::Component {
   void onDestroy() override;
   void remapReferences(const engine::CloneMap& map) override;
   const char* typeName() const override { return "Kassa"; }
+
+ private:
+  int64_t received_ = 0;
 };
 
 }  // namespace petshop
