@@ -196,7 +196,9 @@ dtCrowdAgentParams NavSystem::Impl::paramsOf(const NavAgent& a, bool avoid) cons
   p.height = std::max(0.01f, a.height);
   p.maxAcceleration = std::max(0.0f, a.acceleration);
   p.maxSpeed = a.stopped_ ? 0.0f : std::max(0.0f, a.speed);
-  p.collisionQueryRange = p.radius * 8.0f;
+  // Neighbours and walls are looked for this far: enough to steer round what is a couple of
+  // strides ahead, and the crowd's neighbour search and avoidance cost grow with it.
+  p.collisionQueryRange = p.radius * 5.0f;
   p.pathOptimizationRange = p.radius * 30.0f;
   p.separationWeight = 2.0f;
   p.updateFlags = (unsigned char)(kBaseFlags | (avoid ? kAvoidFlags : 0));

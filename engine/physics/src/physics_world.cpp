@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <string>
 #include <utility>
 
@@ -159,64 +160,242 @@ std::optional<RayHit> PhysicsWorld::raycast(const Vec3& origin, const Vec3& dire
   return hit;
 }
 
+namespace {
+
+// A sweep: the sphere's centre moves along origin + dir * t for t in [0, dist], and touches
+// what comes within `reach` of it.
+struct Sweep {
+  btVector3 origin, dir;
+  btScalar dist, reach;
+  btVector3 at(btScalar t) const { return origin + dir * t; }
+};
+
+// A shape whose nearest point to any other is known in closed form: a sphere, a capsule (the
+// segment a..b with a radius) or a box.
+struct Solid {
+  bool box = false;
+  btVector3 a, b;  // the segment; one point for a sphere
+  btScalar radius = 0;
+  btTransform xf;  // of the box
+  btVector3 half;
+  btScalar bound = 0;  // a sphere about `a` holding the whole solid (box) or the segment's far end
+
+  // The point of the solid nearest to p (p itself inside).
+  btVector3 nearest(const btVector3& p) const {
+    if (box) {
+      const btVector3 local = xf.invXform(p);
+      return xf(btVector3(btClamped(local.x(), -half.x(), half.x()),
+                          btClamped(local.y(), -half.y(), half.y()),
+                          btClamped(local.z(), -half.z(), half.z())));
+    }
+    const btVector3 ab = b - a;
+    const btScalar len2 = ab.length2();
+    const btVector3 q =
+        len2 > 1e-12f ? a + ab * btClamped((p - a).dot(ab) / len2, btScalar(0), btScalar(1)) : a;
+    const btVector3 d = p - q;
+    const btScalar len = d.length();
+    return len <= radius ? p : q + d * (radius / len);
+  }
+  btScalar gap2(const btVector3& p) const { return (p - nearest(p)).length2(); }
+};
+
+bool solidOf(const btCollisionObject& o, Solid& out) {
+  const btCollisionShape* s = o.getCollisionShape();
+  const btTransform& xf = o.getWorldTransform();
+  switch (s->getShapeType()) {
+    case SPHERE_SHAPE_PROXYTYPE:
+      out.a = out.b = xf.getOrigin();
+      out.radius = static_cast<const btSphereShape*>(s)->getRadius();
+      out.bound = out.radius;
+      return true;
+    case CAPSULE_SHAPE_PROXYTYPE: {
+      auto* c = static_cast<const btCapsuleShape*>(s);
+      if (c->getUpAxis() != 1) return false;
+      const btVector3 up = xf.getBasis().getColumn(1) * c->getHalfHeight();
+      out.a = xf.getOrigin() - up;
+      out.b = xf.getOrigin() + up;
+      out.radius = c->getRadius();
+      out.bound = 2 * c->getHalfHeight() + out.radius;
+      return true;
+    }
+    case BOX_SHAPE_PROXYTYPE:
+      out.box = true;
+      out.xf = xf;
+      out.half = static_cast<const btBoxShape*>(s)->getHalfExtentsWithMargin();
+      out.a = xf.getOrigin();
+      out.bound = out.half.length();
+      return true;
+    default:
+      return false;
+  }
+}
+
+// Where along the sweep the sphere first touches the solid, or a negative number if it does
+// not.
+btScalar firstTouch(const Sweep& s, const Solid& solid) {
+  // Out of reach of the sphere's whole path: nothing more to work out.
+  const btScalar along = btClamped((solid.a - s.origin).dot(s.dir), btScalar(0), s.dist);
+  const btScalar far = s.reach + solid.bound;
+  if ((solid.a - s.at(along)).length2() > far * far) return -1;
+
+  const btScalar reach2 = s.reach * s.reach;
+  if (solid.gap2(s.origin) <= reach2) return 0;
+  if (!solid.box && solid.a == solid.b) {
+    // A sphere: the path meets the sphere grown by the reach.
+    const btScalar r = solid.radius + s.reach;
+    const btVector3 m = s.origin - solid.a;
+    const btScalar b = m.dot(s.dir), c = m.length2() - r * r;
+    const btScalar disc = b * b - c;
+    if (b > 0 || disc < 0) return -1;
+    const btScalar t = -b - std::sqrt(disc);
+    return t <= s.dist ? std::max(t, btScalar(0)) : -1;
+  }
+  // The distance to a convex solid is convex along the path: narrow in on its least value
+  // until a point within reach turns up, then on the first point within reach.
+  btScalar lo = 0, hi = s.dist, in = -1;
+  for (int i = 0; i < 64 && hi - lo > 1e-5f * (1 + s.dist); ++i) {
+    const btScalar m1 = lo + (hi - lo) / 3, m2 = hi - (hi - lo) / 3;
+    const btScalar g1 = solid.gap2(s.at(m1)), g2 = solid.gap2(s.at(m2));
+    if (g1 <= reach2 || g2 <= reach2) {
+      in = g1 <= reach2 ? m1 : m2;
+      break;
+    }
+    if (g1 <= g2)
+      hi = m2;
+    else
+      lo = m1;
+  }
+  if (in < 0) {
+    if (solid.gap2(s.at(hi)) > reach2) return -1;
+    in = hi;
+  }
+  btScalar out = 0;  // the gap at 0 is out of reach
+  for (int i = 0; i < 40 && in - out > 1e-6f * (1 + s.dist); ++i) {
+    const btScalar m = (out + in) / 2;
+    (solid.gap2(s.at(m)) <= reach2 ? in : out) = m;
+  }
+  return in;
+}
+
+}  // namespace
+
 std::vector<SweepHit> PhysicsWorld::sphereCastAll(const Vec3& origin, float radius,
                                                   const Vec3& direction, float maxDistance,
                                                   uint32_t layerMask, QueryTriggers triggers) {
-  impl_->syncAll(false);
+  std::vector<SweepHit> hits;
+  sphereCastAll(hits, origin, radius, direction, maxDistance, layerMask, triggers);
+  return hits;
+}
+
+void PhysicsWorld::setGeneralSweeps(bool on) {
+  impl_->generalSweeps = on;
+}
+
+void PhysicsWorld::sphereCastAll(std::vector<SweepHit>& hits, const Vec3& origin, float radius,
+                                 const Vec3& direction, float maxDistance, uint32_t layerMask,
+                                 QueryTriggers triggers) {
+  hits.clear();
+  Impl& m = *impl_;
+  m.syncAll(false);
+  if (m.bodies.empty()) return;
   const float len = glm::length(direction);
   Vec3 dir = len > 1e-6f ? direction / len : kUp;
   float dist = len > 1e-6f ? std::max(0.0f, maxDistance) : 0.0f;
   if (!std::isfinite(dist)) dist = 1e5f;
   // Past the far corner of everything in the world the sweep can touch nothing new.
   btVector3 lo, hi;
-  impl_->broadphase.getBroadphaseAabb(lo, hi);
-  if (!impl_->bodies.empty()) {
-    float reach = 0;
-    for (int i = 0; i < 8; ++i) {
-      const Vec3 corner((i & 1) ? float(hi.x()) : float(lo.x()),
-                        (i & 2) ? float(hi.y()) : float(lo.y()),
-                        (i & 4) ? float(hi.z()) : float(lo.z()));
-      reach = std::max(reach, glm::length(corner - origin));
-    }
-    dist = std::min(dist, reach + radius);
-  } else {
-    return {};
+  m.broadphase.getBroadphaseAabb(lo, hi);
+  float reach = 0;
+  for (int i = 0; i < 8; ++i) {
+    const Vec3 corner((i & 1) ? float(hi.x()) : float(lo.x()),
+                      (i & 2) ? float(hi.y()) : float(lo.y()),
+                      (i & 4) ? float(hi.z()) : float(lo.z()));
+    reach = std::max(reach, glm::length(corner - origin));
   }
+  dist = std::min(dist, reach + radius);
   radius = std::max(radius, 1e-4f);
-  btCollisionObject query;
-  btTransform xf;
-  std::unique_ptr<btConvexShape> shape;
-  if (dist > 1e-5f) {
-    shape = capsuleShape(radius, dist, xf, origin, origin + dir * dist);
-  } else {
-    xf.setIdentity();
-    xf.setOrigin(bt(origin));
-    shape = std::make_unique<btSphereShape>(radius);
-  }
-  query.setCollisionShape(shape.get());
-  query.setWorldTransform(xf);
-  ContactCollector cc(&query, {layerMask, triggers == QueryTriggers::Collide, nullptr});
-  impl_->world.contactTest(&query, cc);
+  const QueryFilter filter{layerMask, triggers == QueryTriggers::Collide, nullptr};
 
-  // One hit per collider: where the moving sphere first reaches any of its contact points.
-  std::vector<SweepHit> hits;
-  for (auto& p : cc.points) {
-    if (!p.collider) continue;
-    const Vec3 rel = p.pointOnOther - origin;
-    const float along = glm::dot(rel, dir);
-    const float side2 = std::max(0.0f, glm::dot(rel, rel) - along * along);
-    const float t =
-        std::clamp(along - std::sqrt(std::max(0.0f, radius * radius - side2)), 0.0f, dist);
-    auto it =
-        std::find_if(hits.begin(), hits.end(), [&](auto& h) { return h.collider == p.collider; });
-    if (it == hits.end())
-      hits.push_back({p.collider, p.pointOnOther, t});
-    else if (t < it->distance)
-      it->point = p.pointOnOther, it->distance = t;
+  // Spheres, boxes and capsules are swept in closed form; the rest is met here, in the order
+  // the broadphase gives, and measured by the general test below.
+  constexpr float kUntested = std::numeric_limits<float>::infinity();
+  auto& rest = m.sweepRest;
+  rest.clear();
+  if (!m.generalSweeps) {
+    const Sweep sweep{bt(origin), bt(dir), dist, radius + kTouchSlop};
+    struct Visit : btBroadphaseAabbCallback {
+      const Sweep& sweep;
+      const QueryFilter& filter;
+      std::vector<SweepHit>& hits;
+      std::vector<Body*>& rest;
+      Visit(const Sweep& s, const QueryFilter& f, std::vector<SweepHit>& h, std::vector<Body*>& r)
+          : sweep(s), filter(f), hits(h), rest(r) {}
+      bool process(const btBroadphaseProxy* proxy) override {
+        if (!filter.accepts(proxy)) return true;
+        Body* body = bodyOf(proxy);
+        Solid solid;
+        if (!solidOf(body->object, solid)) {
+          rest.push_back(body);
+          hits.push_back({body->collider, Vec3(0), kUntested});
+          return true;
+        }
+        const btScalar t = firstTouch(sweep, solid);
+        if (t >= 0) hits.push_back({body->collider, vec(solid.nearest(sweep.at(t))), float(t)});
+        return true;
+      }
+    } visit(sweep, filter, hits, rest);
+    const Vec3 end = origin + dir * dist, pad(radius + 2 * kTouchSlop);
+    m.broadphase.aabbTest(bt(glm::min(origin, end) - pad), bt(glm::max(origin, end) + pad), visit);
   }
-  std::stable_sort(hits.begin(), hits.end(),
-                   [](auto& a, auto& b) { return a.distance < b.distance; });
-  return hits;
+
+  if (m.generalSweeps || !rest.empty()) {
+    btCollisionObject query;
+    btTransform xf;
+    std::unique_ptr<btConvexShape> shape;
+    if (dist > 1e-5f) {
+      shape = capsuleShape(radius, dist, xf, origin, origin + dir * dist);
+    } else {
+      xf.setIdentity();
+      xf.setOrigin(bt(origin));
+      shape = std::make_unique<btSphereShape>(radius);
+    }
+    query.setCollisionShape(shape.get());
+    query.setWorldTransform(xf);
+    ContactCollector cc(&query, filter);
+    if (m.generalSweeps)
+      m.world.contactTest(&query, cc);
+    else
+      for (Body* b : rest) m.world.contactPairTest(&query, &b->object, cc);
+    // One hit per collider: where the moving sphere first reaches any of its contact points.
+    for (auto& p : cc.points) {
+      if (!p.collider) continue;
+      const Vec3 rel = p.pointOnOther - origin;
+      const float along = glm::dot(rel, dir);
+      const float side2 = std::max(0.0f, glm::dot(rel, rel) - along * along);
+      const float t =
+          std::clamp(along - std::sqrt(std::max(0.0f, radius * radius - side2)), 0.0f, dist);
+      auto it =
+          std::find_if(hits.begin(), hits.end(), [&](auto& h) { return h.collider == p.collider; });
+      if (it == hits.end())
+        hits.push_back({p.collider, p.pointOnOther, t});
+      else if (t < it->distance)
+        it->point = p.pointOnOther, it->distance = t;
+    }
+    std::erase_if(hits, [&](const SweepHit& h) { return h.distance == kUntested; });
+  }
+
+  // Nearest first; those at one distance keep the broadphase's order.
+  if (hits.size() <= 32) {
+    for (size_t i = 1; i < hits.size(); ++i) {
+      const SweepHit h = hits[i];
+      size_t j = i;
+      for (; j > 0 && h.distance < hits[j - 1].distance; --j) hits[j] = hits[j - 1];
+      hits[j] = h;
+    }
+  } else {
+    std::stable_sort(hits.begin(), hits.end(),
+                     [](auto& a, auto& b) { return a.distance < b.distance; });
+  }
 }
 
 namespace {

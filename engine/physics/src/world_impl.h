@@ -189,6 +189,11 @@ struct PhysicsWorld::Impl {
     Ref<Collider> a, b;
   };
   std::vector<Event> exits, events;
+
+  // ---- sweeps (physics_world.cpp) ----
+  // Bodies a sweep met whose shapes have no closed form; kept between sweeps.
+  std::vector<Body*> sweepRest;
+  bool generalSweeps = false;
 };
 
 }  // namespace engine

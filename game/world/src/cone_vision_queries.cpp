@@ -10,8 +10,10 @@ void sweepUp(const engine::Vec3& origin, float radius, float length,
   uint32_t layers = engine::kAllLayers;
   if (int ignore = engine::Layers::index("Ignore Raycast"); ignore >= 0) layers &= ~(1u << ignore);
   out.clear();
-  for (const engine::SweepHit& h :
-       engine::PhysicsWorld::get().sphereCastAll(origin, radius, engine::kUp, length, layers))
+  // Kept between frames, so that a steady frame's sweep allocates nothing.
+  thread_local std::vector<engine::SweepHit> hits;
+  engine::PhysicsWorld::get().sphereCastAll(hits, origin, radius, engine::kUp, length, layers);
+  for (const engine::SweepHit& h : hits)
     if (h.collider) out.push_back(&h.collider->object());
 }
 

@@ -102,6 +102,84 @@ TEST_F(QueryTest, SphereSweepFindsEverythingAroundTheOrigin) {
   EXPECT_TRUE(solidPets.empty());
 }
 
+TEST_F(QueryTest, SphereSweepClosedFormsAgreeWithTheGeneralTest) {
+  // Spheres, capsules and boxes, some turned, around and along the sweeps below; a mesh (the
+  // general test's own) among them.
+  auto place = [&](const char* name, const Vec3& at, const Vec3& eulerDegrees = Vec3(0)) {
+    auto* o = create(name);
+    o->transform().setPosition(at);
+    o->transform().setRotation(Quat(glm::radians(eulerDegrees)));
+    return o;
+  };
+  place("Ball", {0, 6, 0.5f})->addComponent<SphereCollider>()->radius = 0.7f;
+  place("BallBeside", {2.2f, 3, 0})->addComponent<SphereCollider>()->radius = 0.5f;
+  place("BallOut", {4, 3, 0})->addComponent<SphereCollider>()->radius = 0.5f;
+  place("BallAround", {0, 0.2f, 0})->addComponent<SphereCollider>()->radius = 0.2f;
+  auto* standing = place("Post", {0.5f, 12, -0.5f})->addComponent<CapsuleCollider>();
+  standing->radius = 0.3f;
+  standing->height = 3;
+  auto* lying = place("Log", {1.5f, 9, 0}, {0, 30, 90})->addComponent<CapsuleCollider>();
+  lying->radius = 0.4f;
+  lying->height = 4;
+  auto* across = place("Bar", {0, 16, 3}, {0, 0, 0})->addComponent<CapsuleCollider>();
+  across->direction = 2;
+  across->radius = 0.25f;
+  across->height = 3;
+  place("Crate", {0, 20, 0}, {0, 45, 0})->addComponent<BoxCollider>()->size = {2, 1, 2};
+  place("Tilted", {-2.0f, 24, 0.3f}, {30, 10, 50})->addComponent<BoxCollider>()->size = {1, 3, 1};
+  place("Wide", {0, 30, 0})->addComponent<BoxCollider>()->size = {6, 0.5f, 6};
+  auto mesh = std::make_shared<TriangleMesh>();
+  mesh->vertices = {{-1, 0, -1}, {1, 0, -1}, {1, 0, 1}, {-1, 0, 1}};
+  mesh->indices = {0, 1, 2, 0, 2, 3};
+  place("Floor", {0, 27, 0})->addComponent<MeshCollider>()->mesh = mesh;
+
+  struct Case {
+    Vec3 origin, direction;
+    float radius, length;
+  };
+  const Case cases[] = {
+      {{0, 0, 0}, kUp, 1.0f, 40},             // straight up through all of them
+      {{0, 0, 0}, kUp, 1.8f, 40},             // wide enough to graze the ones beside
+      {{0.3f, 2, 0.2f}, kUp, 0.5f, 22},       // starts inside nothing, ends in the crate
+      {{-6, 24, 0}, {1, 0, 0.1f}, 0.6f, 12},  // sideways through the tilted box
+      {{3, 9, 3}, {-1, 0.2f, -1}, 0.3f, 8},   // slanted across the log
+      {{0, 6, 0.5f}, kUp, 0.5f, 0},           // not moving, inside the ball
+  };
+  PhysicsWorld& w = world();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message() << "from " << c.origin.x << "," << c.origin.y << ","
+                                      << c.origin.z << " radius " << c.radius);
+    w.setGeneralSweeps(true);
+    const auto general = w.sphereCastAll(c.origin, c.radius, c.direction, c.length);
+    w.setGeneralSweeps(false);
+    std::vector<SweepHit> closed;
+    w.sphereCastAll(closed, c.origin, c.radius, c.direction, c.length);
+    ASSERT_FALSE(general.empty());
+    ASSERT_EQ(closed.size(), general.size());
+    for (size_t i = 0; i < closed.size(); ++i) {
+      SCOPED_TRACE(general[i].collider->object().name());
+      EXPECT_EQ(closed[i].collider, general[i].collider);
+      // The general test's contact point is reached no sooner than the first touch.
+      EXPECT_LE(closed[i].distance, general[i].distance + 2e-3f);
+    }
+  }
+  // The first touches straight up, worked out by hand: the ball's centre 1.7 away beside the
+  // path at 0.5; the post's lower cap 0.71 beside; the turned crate's and the wide box's
+  // undersides.
+  std::vector<SweepHit> up;
+  w.sphereCastAll(up, {0, 0, 0}, 1.0f, kUp, 40);
+  auto at = [&](const char* name) {
+    for (auto& h : up)
+      if (h.collider->object().name() == name) return h.distance;
+    return -1.0f;
+  };
+  EXPECT_NEAR(at("Ball"), 6 - std::sqrt(1.7f * 1.7f - 0.25f), 2e-3f);
+  EXPECT_NEAR(at("Post"), 10.8f - std::sqrt(1.3f * 1.3f - 0.5f), 2e-3f);
+  EXPECT_NEAR(at("Crate"), 18.5f, 2e-3f);
+  EXPECT_NEAR(at("Wide"), 28.75f, 2e-3f);
+  EXPECT_NEAR(at("BallAround"), 0, 1e-6f);
+}
+
 TEST_F(QueryTest, OverlapsOfSphereAndBox) {
   box("A", {0, 0, 0}, Vec3(1));
   box("B", {3, 0, 0}, Vec3(1), "Wall");

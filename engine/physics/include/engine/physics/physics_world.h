@@ -61,9 +61,17 @@ class PhysicsWorld final : public System {
   // Every collider a sphere touches while it moves from `origin` along `direction` for
   // `maxDistance` (including those it touches at the start), nearest first. A very long
   // sweep is cut where it leaves the space that holds colliders.
+  // The distance to a sphere, box or capsule is where the sphere first touches it; any other
+  // shape reports a contact point found by the general test, which is never nearer than that.
   std::vector<SweepHit> sphereCastAll(const Vec3& origin, float radius, const Vec3& direction,
                                       float maxDistance, uint32_t layerMask = kAllLayers,
                                       QueryTriggers triggers = QueryTriggers::Collide);
+  // The same into `out` (cleared first), which allocates nothing once `out` has room.
+  void sphereCastAll(std::vector<SweepHit>& out, const Vec3& origin, float radius,
+                     const Vec3& direction, float maxDistance, uint32_t layerMask = kAllLayers,
+                     QueryTriggers triggers = QueryTriggers::Collide);
+  // Sends every sweep through the general contact test, to check the closed forms against.
+  void setGeneralSweeps(bool on);
   std::vector<Collider*> overlapSphere(const Vec3& center, float radius,
                                        uint32_t layerMask = kAllLayers,
                                        QueryTriggers triggers = QueryTriggers::Collide);
