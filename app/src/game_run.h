@@ -29,7 +29,8 @@ struct GameStart {
 GameStart startGame(engine::Engine& eng, const std::string& scene);
 
 // balance, hero_position, scene (the active one), coins_on_desk (null where the level has
-// no hero or desk).
+// no hero or desk), remote_config_keys (the keys of the remote values once they are ready,
+// else null; 0 on desktop).
 void addGameReport(nlohmann::ordered_json& report);
 
 }  // namespace petshop

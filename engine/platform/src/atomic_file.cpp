@@ -38,6 +38,18 @@ void syncFolderOf(const std::string& path) {
 
 }  // namespace
 
+std::string moveFileAside(const std::string& path, std::string* error) {
+  namespace fs = std::filesystem;
+  std::error_code ec;
+  std::string aside = path + ".corrupt";
+  for (int i = 1; fs::exists(aside, ec) && i < 1000; ++i)
+    aside = path + ".corrupt." + std::to_string(i);
+  fs::rename(path, aside, ec);
+  if (!ec) return aside;
+  if (error) *error = ec.message();
+  return {};
+}
+
 std::string temporaryPathFor(const std::string& path) {
   return path + ".tmp";
 }

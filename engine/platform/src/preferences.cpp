@@ -148,15 +148,11 @@ void Preferences::load() {
 
 void Preferences::moveAside(const std::string& reason) {
   values_.clear();
-  std::error_code ec;
-  std::string aside = path_ + ".corrupt";
-  for (int i = 1; fs::exists(aside, ec) && i < 1000; ++i)
-    aside = path_ + ".corrupt." + std::to_string(i);
-  fs::rename(path_, aside, ec);
-  if (ec) {
+  std::string error;
+  const std::string aside = moveFileAside(path_, &error);
+  if (aside.empty()) {
     Log::warning("Preferences: '" + path_ + "' is unusable (" + reason +
-                 ") and could not be moved aside (" + ec.message() +
-                 "); starting with empty preferences");
+                 ") and could not be moved aside (" + error + "); starting with empty preferences");
     return;
   }
   Log::warning("Preferences: '" + path_ + "' is unusable (" + reason + "); moved to '" + aside +
