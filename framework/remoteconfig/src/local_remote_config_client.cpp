@@ -228,6 +228,8 @@ bool LocalRemoteConfigClient::fetchAndActivate() {
     return false;
   }
   std::string writeError;
+  std::error_code ec;
+  fs::create_directories(fs::path(storedFile_).parent_path(), ec);
   if (!engine::writeFileAtomically(storedFile_, values->dump(), &writeError))
     engine::Log::warning("Remote config: cannot store the fetched values in '" + storedFile_ +
                          "' (" + writeError + "); the next run starts without them");
