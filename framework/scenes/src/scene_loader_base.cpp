@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "engine/core/engine.h"
+#include "quarn/core/atomic_event.h"
 #include "quarn/core/catched_exception.h"
 #include "quarn/core/enum_names.h"
 #include "quarn/core/quarn_debug.h"
@@ -20,8 +21,6 @@ namespace {
 
 constexpr QuarnDebug kChannel = QuarnDebug::SceneLoader;
 
-using ProgressList = std::vector<SceneLoaderBase::ProgressListener>;
-
 struct LoaderState {
   std::list<LoadablePtr> loadables;
   std::vector<std::shared_ptr<ISceneOffer>> offers;
@@ -35,10 +34,10 @@ LoaderState& state() {
   static LoaderState s;
   return s;
 }
-// Copy-on-write, so subscribing from another thread never races an invocation.
-std::atomic<std::shared_ptr<const ProgressList>>& progressListeners() {
-  static std::atomic<std::shared_ptr<const ProgressList>> list{std::make_shared<ProgressList>()};
-  return list;
+// Subscribing from another thread never races an invocation.
+AtomicEvent<float>& progressListeners() {
+  static AtomicEvent<float> event;
+  return event;
 }
 
 void logException(std::string_view context, const std::exception_ptr& error) {
@@ -318,39 +317,17 @@ void SceneLoaderBase::ScreenObscured() {
 }
 
 void SceneLoaderBase::AddLoadProgressListener(ProgressListener listener) {
-  if (!listener) return;
-  auto& slot = progressListeners();
-  auto old = slot.load();
-  for (;;) {
-    auto next = std::make_shared<ProgressList>(*old);
-    next->push_back(listener);
-    if (slot.compare_exchange_weak(old, std::shared_ptr<const ProgressList>(std::move(next))))
-      return;
-  }
+  progressListeners().Add(std::move(listener));
 }
 
 void SceneLoaderBase::RemoveLoadProgressListener(const ProgressListener& listener) {
-  auto& slot = progressListeners();
-  auto old = slot.load();
-  for (;;) {
-    auto next = std::make_shared<ProgressList>(*old);
-    auto it = std::find(next->begin(), next->end(), listener);
-    if (it == next->end()) return;
-    next->erase(it);
-    if (slot.compare_exchange_weak(old, std::shared_ptr<const ProgressList>(std::move(next))))
-      return;
-  }
+  progressListeners().Remove(listener);
 }
 
 void SceneLoaderBase::ChangeLoadProgress(float percent) {
-  const auto listeners = progressListeners().load();
-  for (const auto& listener : *listeners) {
-    try {
-      listener(percent);
-    } catch (...) {
-      logException("OnLoadProgressChange", std::current_exception());
-    }
-  }
+  progressListeners().InvokeEach(
+      [](const std::exception_ptr& error) { logException("OnLoadProgressChange", error); },
+      percent);
 }
 
 // ---- queries ------------------------------------------------------------------------------------
@@ -422,7 +399,7 @@ void SceneLoaderBase::Reset() {
   s.suspended_scene.reset();
   s.previous_scene = none_scene;
   s.transition_handler.reset();
-  progressListeners().store(std::make_shared<ProgressList>());
+  progressListeners().Clear();
 }
 
 // ---- loading the waiting loadables --------------------------------------------------------------

@@ -12,7 +12,6 @@
 // for no scene, and "Simulation-Scene" is the target of transitions that only pretend to
 // change the scene. Main thread only, except subscribing to the load progress.
 
-#include <atomic>
 #include <list>
 #include <memory>
 #include <string>
