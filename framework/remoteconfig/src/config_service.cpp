@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <limits>
+#include <mutex>
 #include <string>
 
 #include "engine/platform/remote_settings.h"
@@ -10,37 +11,39 @@
 
 namespace Quarn {
 
-// The listeners wait in an immutable list that is swapped by compare-and-swap. Completing
-// swaps in the closed list, once: a listener is added to an open list (and then taken by the
-// completion) or sees the closed one (and is refused), never both, never neither.
+// Deciding whether the update is complete and keeping a listener are one step under one lock,
+// and so is completing: a listener is kept before the completion (and taken by it) or refused
+// after it, never both, never neither. The flag is also readable without the lock.
 struct ConfigService::Completion {
-  struct Listeners {
-    std::vector<Callback> items;
-    bool closed = false;
-  };
-  using ListPtr = std::shared_ptr<const Listeners>;
-
   std::atomic<bool> done{false};
-  std::atomic<ListPtr> listeners{std::make_shared<const Listeners>()};
+  std::mutex mutex;
+  std::vector<Callback> listeners;  // under `mutex`, until `closed`
+  bool closed = false;              // under `mutex`
 
-  template <class Change>
-  bool change(Change&& apply) {
-    ListPtr seen = listeners.load();
-    for (;;) {
-      if (seen->closed) return false;
-      auto next = std::make_shared<Listeners>(*seen);
-      apply(next->items);
-      if (listeners.compare_exchange_weak(seen, ListPtr(std::move(next)))) return true;
-    }
+  bool add(const Callback& listener) {
+    std::lock_guard lock(mutex);
+    if (closed) return false;
+    listeners.push_back(listener);
+    return true;
   }
-
+  void remove(const Callback& listener) {
+    std::lock_guard lock(mutex);
+    for (auto it = listeners.rbegin(); it != listeners.rend(); ++it)
+      if (*it == listener) {
+        listeners.erase(std::next(it).base());
+        return;
+      }
+  }
   // On the client's worker: the flag, then the listeners go to the next frame.
   void complete() {
-    done.store(true, std::memory_order_release);
-    auto closed = std::make_shared<Listeners>();
-    closed->closed = true;
-    const ListPtr taken = listeners.exchange(ListPtr(std::move(closed)));
-    for (const Callback& listener : taken->items) NextFrameCall::Add(listener);
+    std::vector<Callback> taken;
+    {
+      std::lock_guard lock(mutex);
+      closed = true;
+      done.store(true, std::memory_order_release);
+      taken.swap(listeners);
+    }
+    for (const Callback& listener : taken) NextFrameCall::Add(listener);
   }
 };
 
@@ -66,6 +69,9 @@ ConfigService::ConfigService(std::shared_ptr<RemoteConfigClient> remote)
   // The client outlives its completions, so they may hold it by plain pointer; holding it by
   // a shared one could make its worker the last owner.
   RemoteConfigClient* client = remote_.get();
+  // The worker hands work to the next-frame queue until this service is gone; made before the
+  // service, the queue is also destroyed after it when the process ends.
+  (void)NextFrameCall::QueuedCount();
   remote_->ActivateAsync([client, completion = completion_](bool) {
     handToRemoteSettings(*client);
     client->FetchAndActivateAsync([client, completion](bool) {
@@ -87,18 +93,11 @@ EnumeratorPtr ConfigService::GetEnumerator() {
 }
 
 bool ConfigService::AddOnUpdated(Callback listener) {
-  if (!listener) return false;
-  return completion_->change([&](std::vector<Callback>& items) { items.push_back(listener); });
+  return listener && completion_->add(listener);
 }
 
 void ConfigService::RemoveOnUpdated(const Callback& listener) {
-  completion_->change([&](std::vector<Callback>& items) {
-    for (auto it = items.rbegin(); it != items.rend(); ++it)
-      if (*it == listener) {
-        items.erase(std::next(it).base());
-        return;
-      }
-  });
+  completion_->remove(listener);
 }
 
 std::string ConfigService::GetString(const std::string& key) {

@@ -157,14 +157,14 @@ void LocalRemoteConfigClient::workerLoop() {
 void LocalRemoteConfigClient::ActivateAsync(Completion done) {
   post([this, done = std::move(done)] {
     const bool ok = activateStored();
-    if (done) done(ok);
+    if (done && !stopping_.load()) done(ok);
   });
 }
 
 void LocalRemoteConfigClient::FetchAndActivateAsync(Completion done) {
   post([this, done = std::move(done)] {
     const bool ok = fetchAndActivate();
-    if (done) done(ok);
+    if (done && !stopping_.load()) done(ok);  // a fetch cut short by the destructor
   });
 }
 

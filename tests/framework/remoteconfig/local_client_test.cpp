@@ -180,7 +180,7 @@ TEST_F(RemoteConfigLocalClientTest, DestroyingTheClientEndsAFetchInProgress) {
   const auto start = std::chrono::steady_clock::now();
   values.reset();
   EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
-  EXPECT_LE(completions.load(), 1);
+  EXPECT_EQ(completions.load(), 0) << "a fetch cut short by the destructor does not complete";
 }
 
 TEST_F(RemoteConfigLocalClientTest, OfflineTheUpdateStillRunsWithThePreviousValues) {

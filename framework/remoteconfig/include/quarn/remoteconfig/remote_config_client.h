@@ -8,8 +8,8 @@
 //   });
 //
 // Completions run on the client's worker thread, never on the caller's; a client is alive
-// while it runs one of its completions, and one destroyed with operations pending drops them
-// (their completions never run). Reading values is safe from any thread.
+// while it runs one of its completions, and destroying it drops every operation that has not
+// completed (their completions never run). Reading values is safe from any thread.
 
 #include <cstdint>
 #include <functional>
