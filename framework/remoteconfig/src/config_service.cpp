@@ -7,6 +7,7 @@
 
 #include "engine/platform/remote_settings.h"
 #include "quarn/core/next_frame_call.h"
+#include "quarn/core/quarn_settings.h"
 #include "quarn/core/startup.h"
 
 namespace Quarn {
@@ -126,8 +127,10 @@ void RegisterConfigService() {
 }
 
 void RegisterRemoteConfigStartupRoutines() {
-  StartupRoutines::Register("RemoteConfig.Update", StartupPhase::AfterFirstScene,
-                            [] { RemoteConfig::Update(); });
+  StartupRoutines::Register("RemoteConfig.Update", StartupPhase::AfterFirstScene, [] {
+    AwakeStatic::Done("RemoteConfig");
+    RemoteConfig::Update();
+  });
 }
 
 }  // namespace Quarn
