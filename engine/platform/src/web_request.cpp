@@ -42,7 +42,7 @@ std::string trim(std::string s) {
   return s.substr(i);
 }
 
-// What one transfer owns on the worker thread.
+// What one transfer owns on the thread that runs it.
 struct Transfer {
   std::shared_ptr<WebRequest> request;  // null for a request run on the caller's thread
   const WebRequestOptions* options = nullptr;
