@@ -14,6 +14,7 @@
 #include "quarn/analytics/analytics_firebase.h"
 #include "quarn/analytics/analytics_manager.h"
 #include "quarn/core/startup.h"
+#include "quarn/remoteconfig/config_service.h"
 #include "quarn/scenes/scene_loader_base.h"
 
 namespace petshop {
@@ -28,6 +29,8 @@ GameStart startGame(engine::Engine& eng, const std::string& scene) {
   Quarn::RegisterAnalyticsStartupRoutines();
   Quarn::SceneLoaderBase::RegisterStartupRoutine();
   RegisterSceneOffers();
+  Quarn::RegisterConfigService();  // a phone's remote configuration uses the local client
+  Quarn::RegisterRemoteConfigStartupRoutines();
   Quarn::AnalyticsManager::EnsureAttached();  // screen views from the first scene change on
   Quarn::StartupRoutines::Register("PlayerData.Init", Quarn::StartupPhase::BeforeFirstScene,
                                    [] { PlayerData::Init(); });
@@ -68,6 +71,10 @@ void addGameReport(nlohmann::ordered_json& report) {
   report["autosaves"] = saves.saves;
   report["autosave_us_mean"] = saves.saves ? saves.totalUs / double(saves.saves) : 0.0;
   report["autosave_us_max"] = saves.maxUs;
+  report["remote_config_keys"] =
+      Quarn::RemoteConfig::IsUpdated()
+          ? nlohmann::ordered_json(Quarn::RemoteConfig::service()->KeyCount())
+          : nlohmann::ordered_json();
 }
 
 }  // namespace petshop

@@ -4,10 +4,13 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <exception>
 #include <filesystem>
+#include <string>
+#include <system_error>
 
 namespace engine {
 
@@ -37,6 +40,33 @@ void syncFolderOf(const std::string& path) {
 }
 
 }  // namespace
+
+// Renames `from` to `to` unless `to` exists; false with errno EEXIST when it does.
+static bool renameNoReplace(const std::string& from, const std::string& to) {
+#ifdef RENAME_NOREPLACE
+  if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return true;
+  if (errno != EINVAL && errno != ENOSYS) return false;
+    // The file system cannot refuse to replace: check first (only this process writes here).
+#endif
+  std::error_code ec;
+  if (std::filesystem::exists(to, ec)) {
+    errno = EEXIST;
+    return false;
+  }
+  return std::rename(from.c_str(), to.c_str()) == 0;
+}
+
+std::string moveFileAside(const std::string& path, std::string* error) {
+  // The first free name: earlier copies are never replaced.
+  std::string aside = path + ".corrupt";
+  for (uint64_t i = 1;; ++i) {
+    if (renameNoReplace(path, aside)) return aside;
+    if (errno != EEXIST) break;
+    aside = path + ".corrupt." + std::to_string(i);
+  }
+  if (error) *error = std::strerror(errno);
+  return {};
+}
 
 std::string temporaryPathFor(const std::string& path) {
   return path + ".tmp";

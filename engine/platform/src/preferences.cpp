@@ -1,7 +1,5 @@
 #include "engine/platform/preferences.h"
 
-#include <fcntl.h>  // AT_FDCWD, for renameat2
-
 #include <cerrno>
 #include <cmath>
 #include <condition_variable>
@@ -186,21 +184,6 @@ void Preferences::load() {
 
 namespace {
 
-// Renames `from` to `to` unless `to` exists; false with errno EEXIST when it does.
-bool renameNoReplace(const std::string& from, const std::string& to) {
-#ifdef RENAME_NOREPLACE
-  if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return true;
-  if (errno != EINVAL && errno != ENOSYS) return false;
-    // The file system cannot refuse to replace: check first (only this process writes here).
-#endif
-  std::error_code ec;
-  if (fs::exists(to, ec)) {
-    errno = EEXIST;
-    return false;
-  }
-  return std::rename(from.c_str(), to.c_str()) == 0;
-}
-
 bool writeStore(const std::string& path, const std::string& text, std::string* error) {
   std::error_code ec;
   fs::create_directories(fs::path(path).parent_path(), ec);
@@ -216,14 +199,11 @@ std::string saveFailure(const std::string& error) {
 void Preferences::moveAside(const std::string& reason) {
   values_.clear();
   // The first free name: earlier copies are the player's to keep and are never replaced.
-  std::string aside = path_ + ".corrupt";
-  bool moved = false;
-  for (uint64_t i = 1; !(moved = renameNoReplace(path_, aside)) && errno == EEXIST; ++i)
-    aside = path_ + ".corrupt." + std::to_string(i);
-  if (!moved) {
+  std::string error;
+  const std::string aside = moveFileAside(path_, &error);
+  if (aside.empty()) {
     Log::warning("Preferences: '" + path_ + "' is unusable (" + reason +
-                 ") and could not be moved aside (" + std::strerror(errno) +
-                 "); starting with empty preferences");
+                 ") and could not be moved aside (" + error + "); starting with empty preferences");
     return;
   }
   Log::warning("Preferences: '" + path_ + "' is unusable (" + reason + "); moved to '" + aside +

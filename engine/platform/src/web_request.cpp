@@ -7,6 +7,7 @@
 #include <cmath>
 #include <exception>
 #include <map>
+#include <optional>
 
 #include "engine/core/log.h"
 #include "engine/platform/application.h"
@@ -41,9 +42,10 @@ std::string trim(std::string s) {
   return s.substr(i);
 }
 
-// What one transfer owns on the worker thread.
+// What one transfer owns on the thread that runs it.
 struct Transfer {
-  std::shared_ptr<WebRequest> request;
+  std::shared_ptr<WebRequest> request;  // null for a request run on the caller's thread
+  const WebRequestOptions* options = nullptr;
   CURL* easy = nullptr;
   curl_slist* headers = nullptr;
   WebResponse response;
@@ -92,6 +94,93 @@ int onProgress(void* user, curl_off_t dltotal, curl_off_t /*dlnow*/, curl_off_t,
   if (dltotal > 0) t->total->store(int64_t(dltotal));
   // Non-zero aborts the transfer: cancelled requests and shutdown end quickly.
   return (t->cancel->load() || t->stopping->load()) ? 1 : 0;
+}
+
+// Why a request cannot start at all; empty when it can.
+std::string refusalFor(const WebRequestOptions& o) {
+  const std::string& url = o.url;
+  const std::string scheme = lower(url.substr(0, url.find(':')));
+  if (url.find("://") == std::string::npos || (scheme != "http" && scheme != "https"))
+    return "only http and https URLs can be requested";
+  if (hasLineBreak(url) || url.find(' ') != std::string::npos)
+    return "the URL contains spaces or line breaks";
+  for (auto& [name, value] : o.headers)
+    if (hasLineBreak(name) || hasLineBreak(value) || name.empty() ||
+        name.find(':') != std::string::npos)
+      return "request header '" + name + "' is not a valid header line";
+  if (Application::internetReachability() == NetworkReachability::NotReachable)
+    return "no internet connection";
+  return {};
+}
+
+// Sets up the transfer's handle from its options; false when no handle could be made.
+bool prepareTransfer(Transfer& t) {
+  const WebRequestOptions& o = *t.options;
+  t.maxBytes = o.maxResponseBytes;
+  CURL* e = curl_easy_init();
+  if (!e) return false;
+  t.easy = e;
+  curl_easy_setopt(e, CURLOPT_URL, o.url.c_str());
+  curl_easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
+  // Dropping a transfer never waits for a name look-up still running (shutdown stays quick).
+  curl_easy_setopt(e, CURLOPT_QUICK_EXIT, 1L);
+  curl_easy_setopt(e, CURLOPT_PROTOCOLS_STR, "http,https");
+  // A secure request never follows a redirect to plain http.
+  const bool secure = lower(o.url.substr(0, 6)) == "https:";
+  curl_easy_setopt(e, CURLOPT_REDIR_PROTOCOLS_STR, secure ? "https" : "http,https");
+  curl_easy_setopt(e, CURLOPT_FOLLOWLOCATION, 1L);
+  curl_easy_setopt(e, CURLOPT_MAXREDIRS, 5L);
+  // Certificate and host-name checks are never switched off.
+  curl_easy_setopt(e, CURLOPT_SSL_VERIFYPEER, 1L);
+  curl_easy_setopt(e, CURLOPT_SSL_VERIFYHOST, 2L);
+  if (!o.caFile.empty()) curl_easy_setopt(e, CURLOPT_CAINFO, o.caFile.c_str());
+  curl_easy_setopt(e, CURLOPT_ACCEPT_ENCODING, "");
+  curl_easy_setopt(e, CURLOPT_ERRORBUFFER, t.errorBuffer);
+  if (o.timeoutSeconds > 0)
+    curl_easy_setopt(e, CURLOPT_TIMEOUT_MS, long(std::ceil(o.timeoutSeconds * 1000)));
+  if (o.connectTimeoutSeconds > 0)
+    curl_easy_setopt(e, CURLOPT_CONNECTTIMEOUT_MS, long(std::ceil(o.connectTimeoutSeconds * 1000)));
+  curl_easy_setopt(e, CURLOPT_WRITEFUNCTION, onBody);
+  curl_easy_setopt(e, CURLOPT_WRITEDATA, &t);
+  curl_easy_setopt(e, CURLOPT_HEADERFUNCTION, onHeader);
+  curl_easy_setopt(e, CURLOPT_HEADERDATA, &t);
+  curl_easy_setopt(e, CURLOPT_NOPROGRESS, 0L);
+  curl_easy_setopt(e, CURLOPT_XFERINFOFUNCTION, onProgress);
+  curl_easy_setopt(e, CURLOPT_XFERINFODATA, &t);
+  if (o.method == HttpMethod::Post) {
+    curl_easy_setopt(e, CURLOPT_POST, 1L);
+    curl_easy_setopt(e, CURLOPT_POSTFIELDS, o.body.data());
+    curl_easy_setopt(e, CURLOPT_POSTFIELDSIZE_LARGE, curl_off_t(o.body.size()));
+  }
+  for (auto& [name, value] : o.headers)
+    t.headers = curl_slist_append(t.headers, (name + ": " + value).c_str());
+  if (o.method == HttpMethod::Post)  // no "Expect: 100-continue" round trip
+    t.headers = curl_slist_append(t.headers, "Expect:");
+  if (t.headers) curl_easy_setopt(e, CURLOPT_HTTPHEADER, t.headers);
+  return true;
+}
+
+// The answer of a finished transfer: its status, and the error that the outcome means.
+WebResponse transferResult(Transfer& t, CURLcode code) {
+  WebResponse& r = t.response;
+  long status = 0;
+  curl_easy_getinfo(t.easy, CURLINFO_RESPONSE_CODE, &status);
+  r.status = status;
+  const WebRequestOptions& o = *t.options;
+  if (t.cancel->load()) {
+    r.error = "cancelled";
+  } else if (t.tooLarge) {
+    r.error = "response larger than " + std::to_string(o.maxResponseBytes) + " bytes";
+  } else if (code == CURLE_OPERATION_TIMEDOUT) {
+    r.error =
+        "timed out: " + std::string(t.errorBuffer[0] ? t.errorBuffer : curl_easy_strerror(code));
+  } else if (code != CURLE_OK) {
+    r.error = std::string(curl_easy_strerror(code));
+    if (t.errorBuffer[0]) r.error += std::string(": ") + t.errorBuffer;
+  } else if (status < 200 || status > 299) {
+    r.error = "HTTP status " + std::to_string(status);
+  }
+  return std::move(t.response);
 }
 
 }  // namespace
@@ -161,20 +250,7 @@ std::shared_ptr<WebRequest> WebClient::send(WebRequestOptions options, WebDone o
   pending_.push_back(request);
 
   // Requests that cannot start fail without reaching the worker, on the next poll as well.
-  std::string refused;
-  const std::string& url = request->options_.url;
-  const std::string scheme = lower(url.substr(0, url.find(':')));
-  if (url.find("://") == std::string::npos || (scheme != "http" && scheme != "https"))
-    refused = "only http and https URLs can be requested";
-  else if (hasLineBreak(url) || url.find(' ') != std::string::npos)
-    refused = "the URL contains spaces or line breaks";
-  for (auto& [name, value] : request->options_.headers)
-    if (refused.empty() && (hasLineBreak(name) || hasLineBreak(value) || name.empty() ||
-                            name.find(':') != std::string::npos))
-      refused = "request header '" + name + "' is not a valid header line";
-  if (refused.empty() && Application::internetReachability() == NetworkReachability::NotReachable)
-    refused = "no internet connection";
-
+  std::string refused = refusalFor(request->options_);
   if (!refused.empty()) {
     WebResponse r;
     r.error = refused;
@@ -245,6 +321,42 @@ void WebClient::poll() {
   }
 }
 
+WebResponse WebClient::fetch(const WebRequestOptions& options, const std::atomic<bool>* cancel) {
+  globalInit();
+  WebResponse refused;
+  refused.error = refusalFor(options);
+  if (!refused.ok()) return refused;
+  static const std::atomic<bool> never{false};
+  std::atomic<uint64_t> received{0};
+  std::atomic<int64_t> total{-1};
+  Transfer t;
+  t.options = &options;
+  t.stopping = &never;
+  t.cancel = cancel ? cancel : &never;
+  t.received = &received;
+  t.total = &total;
+  CURLM* multi = curl_multi_init();
+  if (!multi || !prepareTransfer(t) || curl_multi_add_handle(multi, t.easy) != CURLM_OK) {
+    if (multi) curl_multi_cleanup(multi);
+    refused.error = "cannot start the transfer";
+    return refused;
+  }
+  // A short poll rather than one blocking call, so that a cancel ends a stalled transfer soon.
+  std::optional<CURLcode> code;
+  while (!code) {
+    int running = 0;
+    curl_multi_perform(multi, &running);
+    while (CURLMsg* m = curl_multi_info_read(multi, &running))
+      if (m->msg == CURLMSG_DONE) code = m->data.result;
+    if (!code && t.cancel->load()) code = CURLE_ABORTED_BY_CALLBACK;
+    if (!code) curl_multi_poll(multi, nullptr, 0, 20, nullptr);
+  }
+  WebResponse response = transferResult(t, *code);
+  curl_multi_remove_handle(multi, t.easy);
+  curl_multi_cleanup(multi);
+  return response;
+}
+
 // ---- worker ---------------------------------------------------------------------------------
 
 void WebClient::startWorker() {
@@ -267,89 +379,31 @@ void WebClient::workerLoop() {
     std::unique_ptr<Transfer> t = std::move(it->second);
     active.erase(it);
     curl_multi_remove_handle(multi, easy);
-    WebResponse& r = t->response;
-    long status = 0;
-    curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &status);
-    r.status = status;
-    const WebRequestOptions& o = t->request->options_;
-    if (t->request->cancel_.load()) {
-      r.error = "cancelled";
-    } else if (t->tooLarge) {
-      r.error = "response larger than " + std::to_string(o.maxResponseBytes) + " bytes";
-    } else if (code == CURLE_OPERATION_TIMEDOUT) {
-      r.error = "timed out: " +
-                std::string(t->errorBuffer[0] ? t->errorBuffer : curl_easy_strerror(code));
-    } else if (code != CURLE_OK) {
-      r.error = std::string(curl_easy_strerror(code));
-      if (t->errorBuffer[0]) r.error += std::string(": ") + t->errorBuffer;
-    } else if (status < 200 || status > 299) {
-      r.error = "HTTP status " + std::to_string(status);
-    }
+    WebResponse r = transferResult(*t, code);
     finish(t->request, std::move(r));
   };
 
   auto begin = [&](std::shared_ptr<WebRequest> request) {
     auto t = std::make_unique<Transfer>();
     t->request = request;
+    t->options = &request->options_;
     t->stopping = &stopping_;
     t->cancel = &request->cancel_;
     t->received = &request->workerReceived_;
     t->total = &request->workerTotal_;
-    const WebRequestOptions& o = request->options_;
-    t->maxBytes = o.maxResponseBytes;
-    CURL* e = curl_easy_init();
-    if (!e) {
+    if (!prepareTransfer(*t)) {
       WebResponse r;
       r.error = "cannot create a transfer";
       finish(request, std::move(r));
       return;
     }
-    t->easy = e;
-    curl_easy_setopt(e, CURLOPT_URL, o.url.c_str());
-    curl_easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
-    // Dropping a transfer never waits for a name look-up still running (shutdown stays quick).
-    curl_easy_setopt(e, CURLOPT_QUICK_EXIT, 1L);
-    curl_easy_setopt(e, CURLOPT_PROTOCOLS_STR, "http,https");
-    // A secure request never follows a redirect to plain http.
-    const bool secure = lower(o.url.substr(0, 6)) == "https:";
-    curl_easy_setopt(e, CURLOPT_REDIR_PROTOCOLS_STR, secure ? "https" : "http,https");
-    curl_easy_setopt(e, CURLOPT_FOLLOWLOCATION, 1L);
-    curl_easy_setopt(e, CURLOPT_MAXREDIRS, 5L);
-    // Certificate and host-name checks are never switched off.
-    curl_easy_setopt(e, CURLOPT_SSL_VERIFYPEER, 1L);
-    curl_easy_setopt(e, CURLOPT_SSL_VERIFYHOST, 2L);
-    if (!o.caFile.empty()) curl_easy_setopt(e, CURLOPT_CAINFO, o.caFile.c_str());
-    curl_easy_setopt(e, CURLOPT_ACCEPT_ENCODING, "");
-    curl_easy_setopt(e, CURLOPT_ERRORBUFFER, t->errorBuffer);
-    if (o.timeoutSeconds > 0)
-      curl_easy_setopt(e, CURLOPT_TIMEOUT_MS, long(std::ceil(o.timeoutSeconds * 1000)));
-    if (o.connectTimeoutSeconds > 0)
-      curl_easy_setopt(e, CURLOPT_CONNECTTIMEOUT_MS,
-                       long(std::ceil(o.connectTimeoutSeconds * 1000)));
-    curl_easy_setopt(e, CURLOPT_WRITEFUNCTION, onBody);
-    curl_easy_setopt(e, CURLOPT_WRITEDATA, t.get());
-    curl_easy_setopt(e, CURLOPT_HEADERFUNCTION, onHeader);
-    curl_easy_setopt(e, CURLOPT_HEADERDATA, t.get());
-    curl_easy_setopt(e, CURLOPT_NOPROGRESS, 0L);
-    curl_easy_setopt(e, CURLOPT_XFERINFOFUNCTION, onProgress);
-    curl_easy_setopt(e, CURLOPT_XFERINFODATA, t.get());
-    if (o.method == HttpMethod::Post) {
-      curl_easy_setopt(e, CURLOPT_POST, 1L);
-      curl_easy_setopt(e, CURLOPT_POSTFIELDS, o.body.data());
-      curl_easy_setopt(e, CURLOPT_POSTFIELDSIZE_LARGE, curl_off_t(o.body.size()));
-    }
-    for (auto& [name, value] : o.headers)
-      t->headers = curl_slist_append(t->headers, (name + ": " + value).c_str());
-    if (o.method == HttpMethod::Post)  // no "Expect: 100-continue" round trip
-      t->headers = curl_slist_append(t->headers, "Expect:");
-    if (t->headers) curl_easy_setopt(e, CURLOPT_HTTPHEADER, t->headers);
-    if (curl_multi_add_handle(multi, e) != CURLM_OK) {
+    if (curl_multi_add_handle(multi, t->easy) != CURLM_OK) {
       WebResponse r;
       r.error = "cannot start the transfer";
       finish(request, std::move(r));
       return;
     }
-    active.emplace(e, std::move(t));
+    active.emplace(t->easy, std::move(t));
   };
 
   while (!stopping_.load()) {

@@ -17,6 +17,11 @@ bool writeFileAtomically(const std::string& path, std::string_view data,
                          std::string* error = nullptr);
 std::string temporaryPathFor(const std::string& path);
 
+// Renames an unusable file to "<path>.corrupt" (or ".corrupt.1", ".corrupt.2", ... when that
+// is taken), so that nothing is deleted and the next start finds no file. Returns the new
+// name, or empty with `error` set when the rename failed.
+std::string moveFileAside(const std::string& path, std::string* error = nullptr);
+
 // Called between the completed, synced temporary file and the rename, with the temporary
 // path. Lets a test cut the write short there (by exiting the process, or by throwing, which
 // writeFileAtomically reports as a failure and leaves the temporary file behind).

@@ -110,6 +110,13 @@ class WebClient : public System {
   std::shared_ptr<WebRequest> post(const std::string& url, std::string body,
                                    const std::string& contentType, WebDone onDone = {});
 
+  // Runs one request on the calling thread and returns its answer, under the same rules as
+  // send() (schemes, verification, size limit, offline); for code with a worker thread of its
+  // own. Setting `cancel` (from any thread) ends it within a few tens of milliseconds, with
+  // the error "cancelled". Needs no client.
+  static WebResponse fetch(const WebRequestOptions& options,
+                           const std::atomic<bool>* cancel = nullptr);
+
   // Delivers progress and completions gathered since the last poll (main thread).
   void poll();
   // Cancels every request in flight; each completes with "cancelled" on a later poll.
