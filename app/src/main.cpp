@@ -8,6 +8,8 @@
 
 #include "app/cli.h"
 #include "app/report.h"
+#include "engine/audio/audio_system.h"
+#include "engine/audio/audio_types.h"
 #include "engine/core.h"
 #include "engine/data/asset_check.h"
 #include "engine/data/resources.h"
@@ -59,6 +61,7 @@ int main(int argc, char** argv) {
   engine::ui::registerTypes();     // canvas components in scene files
   engine::registerPhysicsTypes();  // colliders and the character controller
   engine::registerNavTypes();      // navigation agents
+  engine::registerAudioTypes();    // audio listeners and sources
   petshop::RegisterUnitsTypes();   // units, abilities, zones, vision cones, pet feedback
   petshop::registerGameTypes();    // the level, hero, cash desk, coins, save and screens
   petshop::RegisterGameUiTypes();  // screens, well-done panel, tutorial (after the world's)
@@ -86,6 +89,9 @@ int main(int argc, char** argv) {
   platformOptions.assetsDir = opt.assetsDir.empty() ? PETSHOP_ASSET_DIR : opt.assetsDir;
   platformOptions.headless = opt.headless;
   engine::Platform platform(eng, platformOptions);
+  // Sound: the sound card in a window; headless, a loopback mix that follows the stepped clock.
+  engine::AudioSystem::of(eng).open(opt.headless ? engine::AudioOutput::Loopback
+                                                 : engine::AudioOutput::Device);
   // Drawing: a window with the OpenGL renderer, or the null renderer when headless.
   std::unique_ptr<engine::Window> window;
   std::unique_ptr<engine::Renderer> renderer;
@@ -183,6 +189,7 @@ int main(int argc, char** argv) {
     report["wall_seconds"] = fig.wallSeconds;
     report["update_us_p50"] = fig.update.p50;
     report["update_us_p99"] = fig.update.p99;
+    report["audio_peak"] = engine::AudioSystem::of(eng).highestPeak();  // loopback mix, 0..1
     petshop::addGameReport(report);
     petshop::PlayStats::AddToReport(report);
     if (window) {
