@@ -26,6 +26,7 @@
 #include "game/ui/screenshots_maker.h"
 #include "game/units/units_types.h"
 #include "game_run.h"
+#include "quarn/audio/vibration_stand_in.h"
 #include "render_test_scene.h"
 
 namespace {
@@ -92,6 +93,7 @@ int main(int argc, char** argv) {
   // Sound: the sound card in a window; headless, a loopback mix that follows the stepped clock.
   engine::AudioSystem::of(eng).open(opt.headless ? engine::AudioOutput::Loopback
                                                  : engine::AudioOutput::Device);
+  Quarn::RegisterVibrationStandIn();  // the phone's vibrator, for --device android
   // Drawing: a window with the OpenGL renderer, or the null renderer when headless.
   std::unique_ptr<engine::Window> window;
   std::unique_ptr<engine::Renderer> renderer;
