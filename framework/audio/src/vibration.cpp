@@ -3,8 +3,8 @@
 #include <stdexcept>
 
 #include "engine/platform/native_bridge.h"
-#include "engine/platform/preferences.h"
 #include "quarn/core/catched_exception.h"
+#include "quarn/core/host.h"
 #include "quarn/core/next_frame_call.h"
 
 namespace Quarn {
@@ -21,9 +21,8 @@ bool Vibration::IsAllowPlatform(engine::RuntimePlatform platform) {
 
 void Vibration::ReadSetting() {
   if (valid_state == code_unknown)
-    valid_state = engine::Preferences::shared().getInt(settings_enabled, code_enabled) == 1
-                      ? code_enabled
-                      : code_disabled;
+    valid_state =
+        Host::prefs().getInt(settings_enabled, code_enabled) == 1 ? code_enabled : code_disabled;
 }
 
 bool Vibration::IsEnabled() {
@@ -32,7 +31,7 @@ bool Vibration::IsEnabled() {
 }
 
 void Vibration::CallNative(const char* method, const engine::NativeArgs& arguments) {
-  if (!IsAllowPlatform(engine::Application::platform())) return;
+  if (!IsAllowPlatform(Host::platform())) return;
   ReadSetting();
   if (valid_state != code_enabled) return;
   try {
@@ -65,7 +64,7 @@ void Vibration::Cancel() {
 
 void Vibration::SetEnabled(bool enabled, bool save_settings) {
   if (save_settings) {
-    engine::Preferences::shared().setInt(settings_enabled, enabled ? 1 : 0);
+    Host::prefs().setInt(settings_enabled, enabled ? 1 : 0);
     NextFrameCall::SavePrefs();
   }
   if (valid_state != code_invalid) valid_state = enabled ? code_enabled : code_disabled;
