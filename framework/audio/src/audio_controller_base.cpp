@@ -10,6 +10,7 @@
 #include "engine/core/log.h"
 #include "engine/data/resources.h"
 #include "quarn/core/ads_interop.h"
+#include "quarn/core/audio_core_bridge.h"
 #include "quarn/core/catched_exception.h"
 #include "quarn/core/host.h"
 #include "quarn/core/quarn_debug.h"
@@ -74,6 +75,9 @@ void AudioControllerBase::Start() {
     s.groups.push_back(std::make_unique<AudioStreamContainer>(
         table[i], AudioGroupSettings::GetDefaultNameGroup(int(i))));
   s.release_on_change_scene = true;
+  AudioCoreBridge::SetHandler([](bool handle) {
+    for (AudioStreamContainer* g : GetGroups()) g->HandleTimeScale(handle);
+  });
 }
 
 void AudioControllerBase::Reset() {
@@ -85,6 +89,7 @@ void AudioControllerBase::Reset() {
   s.isLoadingLevel = nullptr;
   s.lookup = nullptr;
   s.nonLanguage.reset();
+  AudioCoreBridge::SetHandler(nullptr);
 }
 
 // ---- requests ----------------------------------------------------------------------------

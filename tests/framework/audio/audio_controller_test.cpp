@@ -11,7 +11,11 @@
 #include "engine/audio/audio_listener.h"
 #include "engine/audio/audio_system.h"
 #include "quarn/audio/audio_controller_base.h"
+#include "quarn/audio/button_click_sound.h"
+#include "quarn/audio/vibration.h"
+#include "quarn/audio/vibration_stand_in.h"
 #include "quarn/core/ads_interop.h"
+#include "quarn/core/audio_core_bridge.h"
 #include "quarn_fixture.h"
 
 namespace Quarn {
@@ -28,7 +32,8 @@ class AudioControllerTest : public testing::QuarnTest {
     clips_ = {{"A", Clip("A", 1)},
               {"B", Clip("B", 2)},
               {"Music", Clip("Music", 4)},
-              {"Line", Clip("Line", 1)}};
+              {"Line", Clip("Line", 1)},
+              {"Button - Click", Clip("Button - Click", 0.05)}};
     AudioControllerBase::SetSoundLookup([this](const std::string& name) -> engine::ClipPtr {
       auto it = clips_.find(name);
       if (it != clips_.end()) return it->second;
@@ -305,6 +310,34 @@ TEST_F(AudioControllerTest, PhraseAnimationEndsAtEveryEndOfThePhrase) {
   AudioControllerBase::GetGroup(1).Mute(true, false);
   EXPECT_FALSE(AudioControllerBase::Play({"Line"}).StartPhrase(animation));
   EXPECT_TRUE(talking.empty());
+}
+
+TEST_F(AudioControllerTest, ButtonClickSoundsThroughThePauseAndVibratesOnAPhone) {
+  engine::Application::setPlatform(engine::RuntimePlatform::Android);
+  Vibration::Reset();
+  RegisterVibrationStandIn();
+  AudioControllerBase::Pause(true);
+  auto* button = create("Button")->addComponent<ButtonClickSound>();
+  engine::LogCapture log;
+  engine::ui::PointerEventData click;
+  button->onPointerClick(click);
+  ASSERT_EQ(AudioControllerBase::GetGroup(0).GetAllPlaying().size(), 1u);
+  const auto& stream = AudioControllerBase::GetGroup(0).Elements()[0];
+  EXPECT_EQ(stream->GetClipName(), "Button - Click");
+  EXPECT_TRUE(stream->src->ignoreListenerPause());
+  EXPECT_TRUE(log.contains(LogLevel::Info, "Vibrator: vibrate 20 ms"));
+  Vibration::Reset();
+  engine::NativeBridge::clear();
+}
+
+TEST_F(AudioControllerTest, CoreBridgeReachesTheGroupsOnceTheControllerRuns) {
+  AudioCoreBridge::ChangeHandleTimeScaleForAudio(true);  // nothing there yet: no effect
+  EXPECT_FALSE(AudioControllerBase::GetGroup(0).HandleTimeScale());
+  AudioCoreBridge::ChangeHandleTimeScaleForAudio(true);
+  for (AudioStreamContainer* g : AudioControllerBase::GetGroups())
+    EXPECT_TRUE(g->HandleTimeScale());
+  AudioControllerBase::Reset();
+  AudioCoreBridge::ChangeHandleTimeScaleForAudio(false);  // gone again: still no failure
 }
 
 }  // namespace
