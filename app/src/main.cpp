@@ -22,6 +22,7 @@
 #include "engine/ui/ui_types.h"
 #include "game/autoplay/auto_player.h"
 #include "game/autoplay/play_stats.h"
+#include "game/ui/game_sounds.h"
 #include "game/ui/game_ui_types.h"
 #include "game/ui/screenshots_maker.h"
 #include "game/units/units_types.h"
@@ -126,6 +127,7 @@ int main(int argc, char** argv) {
     return start.badArgument ? 2 : 1;
   } else {
     petshop::PlayStats::Install();                     // shop figures for --report
+    petshop::GameSounds::Install();                    // music, coins, taming, purchases
     if (opt.autoplay) petshop::AutoPlayer::Install();  // the built-in player holds the stick
   }
   petshop::ScreenshotsMaker::SetCapture(
