@@ -81,14 +81,8 @@ void AudioControllerBase::Start() {
 }
 
 void AudioControllerBase::Reset() {
-  ControllerState& s = state();
-  s.groups.clear();
-  s.started = false;
-  s.valid_play = true;
-  s.release_on_change_scene = true;
-  s.isLoadingLevel = nullptr;
-  s.lookup = nullptr;
-  s.nonLanguage.reset();
+  state().groups.clear();  // before the rest: their streams may still call back
+  state() = ControllerState{};
   AudioCoreBridge::SetHandler(nullptr);
 }
 
@@ -160,32 +154,26 @@ AudioHandler AudioControllerBase::PlayRandom(const std::vector<engine::ClipPtr>&
   return Play(std::vector<engine::ClipPtr>{clips[randomIndex(clips.size())]});
 }
 
+namespace {
+// One sound in `group`, joining the one that plays already.
+PlayingSound startSingle(AudioHandler request, int group, float volume, bool loop) {
+  return request.Group(group).Volume(volume).AllowDuplicate(false).Loop(loop).Start();
+}
+}  // namespace
+
 PlayingSound AudioControllerBase::PlayMusic(const std::string& name, float volume, bool loop) {
-  return Play(std::vector<std::string>{name})
-      .Group(AudioGroupSettings::MUSIC)
-      .Volume(volume)
-      .AllowDuplicate(false)
-      .Loop(loop)
-      .Start();
+  return startSingle(Play(std::vector<std::string>{name}), AudioGroupSettings::MUSIC, volume, loop);
 }
 
 PlayingSound AudioControllerBase::PlayMusic(const engine::ClipPtr& clip, float volume, bool loop) {
-  return Play(std::vector<engine::ClipPtr>{clip})
-      .Group(AudioGroupSettings::MUSIC)
-      .Volume(volume)
-      .AllowDuplicate(false)
-      .Loop(loop)
-      .Start();
+  return startSingle(Play(std::vector<engine::ClipPtr>{clip}), AudioGroupSettings::MUSIC, volume,
+                     loop);
 }
 
 PlayingSound AudioControllerBase::PlayVoice(const std::string& snd_name, float volume_override,
                                             bool loop) {
-  return Play(std::vector<std::string>{snd_name})
-      .Group(AudioGroupSettings::VOICE)
-      .Volume(volume_override)
-      .AllowDuplicate(false)
-      .Loop(loop)
-      .Start();
+  return startSingle(Play(std::vector<std::string>{snd_name}), AudioGroupSettings::VOICE,
+                     volume_override, loop);
 }
 
 // ---- master volume and pause ---------------------------------------------------------------

@@ -7,19 +7,13 @@
 #include "engine/core/log.h"
 #include "quarn/audio/audio_stream_container.h"
 #include "quarn/core/catched_exception.h"
+#include "quarn/core/enum_names.h"
 #include "quarn/core/quarn_debug.h"
 #include "quarn/core/quarn_settings.h"
 #include "quarn/core/routine_handler.h"
 
 namespace Quarn {
 namespace {
-
-bool sameName(const std::string& a, const std::string& b) {
-  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-           return std::tolower(static_cast<unsigned char>(x)) ==
-                  std::tolower(static_cast<unsigned char>(y));
-         });
-}
 
 // |pitch| for lengths: a pitch of 0 (frozen) or one that is not a number counts as 1, so
 // lengths and fades stay finite.
@@ -178,10 +172,10 @@ bool AudioStream::IsPlayingClip(const std::string& clip_name, bool searchInWhole
   if (!playing) return false;
   if (searchInWholeSequence && sequence_) {
     for (const auto& c : sequence_->clips)
-      if (c && sameName(c->name(), clip_name)) return true;
+      if (c && detail::equalsIgnoreCase(c->name(), clip_name)) return true;
     return false;
   }
-  return src && src->clip() && sameName(src->clip()->name(), clip_name);
+  return src && src->clip() && detail::equalsIgnoreCase(src->clip()->name(), clip_name);
 }
 
 bool AudioStream::IsAttachedTo(const engine::SceneObject& object) const {
