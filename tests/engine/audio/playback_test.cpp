@@ -6,6 +6,8 @@
 #include "engine/audio/audio_listener.h"
 #include "engine/audio/audio_source.h"
 #include "engine/audio/audio_system.h"
+#include "engine/core/log.h"
+#include "engine/core/runner.h"
 #include "engine_fixture.h"
 
 namespace engine {
@@ -210,6 +212,27 @@ TEST_F(AudioMix, BadNumbersNeverReachTheMix) {
   EXPECT_EQ(AudioListener::volume(), 0.0f);
   step(2);
   EXPECT_TRUE(s->isPlaying());
+}
+
+// ---- a run without a sound card ----
+
+TEST(AudioDevice, MissingDeviceLogsOnceAndTheGameGoesOnKeepingTime) {
+  Engine eng;
+  HeadlessRunner runner(eng);
+  LogCapture log;
+  if (AudioSystem::of(eng).open(AudioOutput::Device) == AudioOutput::Device)
+    GTEST_SKIP() << "this machine has a sound device";
+  EXPECT_EQ(AudioSystem::of(eng).output(), AudioOutput::None);
+  EXPECT_EQ(log.count(LogLevel::Warning), 1u);
+  EXPECT_TRUE(log.contains(LogLevel::Warning, "goes on without sound"));
+  auto* s = eng.createObject("Speaker")->addComponent<AudioSource>();
+  s->setClip(AudioClip::tone("T", 0.5, 440, 0.5f));
+  s->play();
+  runner.run(20);
+  EXPECT_TRUE(s->isPlaying());
+  runner.run(12);
+  EXPECT_FALSE(s->isPlaying());
+  EXPECT_EQ(log.count(LogLevel::Warning), 1u) << "said once, not per call";
 }
 
 }  // namespace
