@@ -1,5 +1,6 @@
 #include "quarn/audio/playing_sound.h"
 
+#include "quarn/audio/audio_controller_base.h"
 #include "quarn/audio/audio_stream.h"
 #include "quarn/core/next_frame_call.h"
 #include "quarn/core/quarn_debug.h"
@@ -124,6 +125,11 @@ void PlayingSound::Stop(float fade_duration) const {
 void PlayingSound::Dispose() {
   stream_.reset();
   allowWarnings_ = false;
+}
+
+engine::WaitAwaiter PlayingSound::Wait() const {
+  if (IsLive()) return engine::whileTrue([self = *this] { return self.IsLive(); });
+  return engine::whileTrue([] { return !AudioControllerBase::CheckValidPlay(); });
 }
 
 bool operator==(const PlayingSound& a, const PlayingSound& b) {

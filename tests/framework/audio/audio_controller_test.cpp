@@ -51,6 +51,8 @@ class AudioControllerTest : public testing::QuarnTest {
   std::map<std::string, engine::ClipPtr> clips_;
 };
 
+struct RoutineHost : engine::Component {};
+
 // Sets a locale for the test's length and puts the old one back.
 class ScopedLocale {
  public:
@@ -258,6 +260,31 @@ TEST_F(AudioControllerTest, RefusedDuringALoadCallsStopListenersAcrossTheSceneCh
   stepSeconds(0.4);
   EXPECT_EQ(stops, 1);
   EXPECT_EQ(completions, 0);
+}
+
+TEST_F(AudioControllerTest, RoutinesWaitForASoundOrForTheLoadThatRefusedIt) {
+  auto* host = create("Host")->addComponent<RoutineHost>();
+  double endedAt = -1;
+  auto waitFor = [&](PlayingSound sound) -> engine::Routine {
+    co_await sound.Wait();
+    endedAt = engine().time().unscaledTime;
+  };
+  host->startRoutine(waitFor(AudioControllerBase::Play({"A"}).Start()));
+  stepSeconds(0.9);
+  EXPECT_LT(endedAt, 0);
+  stepSeconds(0.2);
+  EXPECT_NEAR(endedAt, 1.0, 0.05);
+
+  bool loading = true;
+  AudioControllerBase::SetLoadingLevelQuery([&] { return loading; });
+  AudioControllerBase::OnScreenObscured();
+  endedAt = -1;
+  host->startRoutine(waitFor(AudioControllerBase::Play({"A"}).Start()));
+  stepSeconds(0.5);
+  EXPECT_LT(endedAt, 0) << "still loading";
+  loading = false;
+  step(2);
+  EXPECT_GT(endedAt, 0);
 }
 
 TEST_F(AudioControllerTest, SettersAfterTheStartForwardOrRefuse) {

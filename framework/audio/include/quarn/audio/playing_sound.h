@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "engine/core/action.h"
+#include "engine/core/routine.h"
 
 namespace Quarn {
 
@@ -48,6 +49,10 @@ class PlayingSound {
   void Stop(float fade_duration) const;
   // Forgets the stream.
   void Dispose();
+  // For routines: `co_await sound.Wait();` lasts while the sound plays; on an empty handle
+  // it lasts while new sounds are refused (a scene loads), so that waiting on a refused
+  // request ends when the load does.
+  engine::WaitAwaiter Wait() const;
 
   // Equal when both are empty, or both are live on the same sound.
   friend bool operator==(const PlayingSound& a, const PlayingSound& b);
