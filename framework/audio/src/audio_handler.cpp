@@ -73,8 +73,7 @@ AudioHandler& AudioHandler::OnStop(Callback action) {
 
 AudioHandler& AudioHandler::MixerGroup(engine::MixerGroupPtr group) {
   mixer_group = group;
-  if (auto s = IsStarted() ? playingSound.StreamForTests() : nullptr)
-    s->SetOutputMixerGroup(std::move(group));
+  if (IsStarted()) playingSound.MixerGroup(std::move(group));
   return *this;
 }
 
@@ -161,7 +160,7 @@ PlayingSound AudioHandler::InternalStart(engine::Ref<engine::AudioSource> source
       for (const Callback& a : stop_action) existing->OnStop(a);
       existing->Volume(volume);
       existing->Pitch(pitch);
-      if (auto s = existing->StreamForTests()) s->SetOutputMixerGroup(mixer_group);
+      existing->MixerGroup(mixer_group);
       if (existing->IsSequence())
         existing->Loops(repeats);
       else

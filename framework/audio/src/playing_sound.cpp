@@ -71,7 +71,7 @@ void PlayingSound::Mute(bool m) {
 bool PlayingSound::Loop() const {
   auto s = Access();
   if (!s) return false;
-  if (const auto* seq = s->Sequence_()) return seq->repeats == -1;
+  if (const auto* seq = s->CurrentSequence()) return seq->repeats == -1;
   return s->src && s->src->loop();
 }
 void PlayingSound::Loop(bool loop) {
@@ -80,11 +80,18 @@ void PlayingSound::Loop(bool loop) {
 int PlayingSound::Loops() const {
   auto s = Access();
   if (!s) return 0;
-  if (const auto* seq = s->Sequence_()) return seq->repeats;
+  if (const auto* seq = s->CurrentSequence()) return seq->repeats;
   return s->src && s->src->loop() ? -1 : 0;
 }
 void PlayingSound::Loops(int n) {
   if (auto s = Access()) s->SetLoops(n);
+}
+engine::MixerGroupPtr PlayingSound::MixerGroup() const {
+  auto s = Access();
+  return s && s->src ? s->src->mixerGroup() : nullptr;
+}
+void PlayingSound::MixerGroup(engine::MixerGroupPtr group) {
+  if (auto s = Access()) s->SetOutputMixerGroup(std::move(group));
 }
 float PlayingSound::Length() const {
   auto s = Live();

@@ -79,7 +79,7 @@ class AudioStream : public std::enable_shared_from_this<AudioStream> {
     size_t index = 0;
     bool delayNow = true;
   };
-  const Sequence* Sequence_() const { return sequence_.get(); }
+  const Sequence* CurrentSequence() const { return sequence_.get(); }
 
  private:
   void StartEndWatch();

@@ -7,6 +7,7 @@
 #include <functional>
 #include <memory>
 
+#include "engine/audio/audio_source.h"
 #include "engine/core/action.h"
 #include "engine/core/routine.h"
 
@@ -37,6 +38,8 @@ class PlayingSound {
   void Loop(bool loop);
   int Loops() const;
   void Loops(int n);
+  engine::MixerGroupPtr MixerGroup() const;
+  void MixerGroup(engine::MixerGroupPtr group);
   float Length() const;
   float TimeLeft() const;
   float Time() const;
