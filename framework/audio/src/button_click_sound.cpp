@@ -1,5 +1,8 @@
 #include "quarn/audio/button_click_sound.h"
 
+#include "engine/core/scene_object.h"
+#include "engine/data/registry.h"
+#include "engine/ui/selectable.h"
 #include "quarn/audio/audio_controller_base.h"
 #include "quarn/audio/vibration.h"
 #include "quarn/core/quarn_settings.h"
@@ -11,6 +14,25 @@ void ButtonClickSound::Play() {
       .IgnorePause(true)
       .Start();
   Vibration::Vibrate(vibration_ms);
+}
+
+void ButtonClickSound::onEnable() {
+  if (auto* button = object().getComponent<engine::ui::Button>())
+    button->onClick.add(engine::Action<void()>::bind(this, &ButtonClickSound::OnButtonClick));
+}
+
+void ButtonClickSound::onDisable() {
+  if (auto* button = object().getComponent<engine::ui::Button>())
+    button->onClick.remove(engine::Action<void()>::bind(this, &ButtonClickSound::OnButtonClick));
+}
+
+void ButtonClickSound::onPointerClick(engine::ui::PointerEventData&) {
+  // A button on the object takes the pointer itself and tells this component by its event.
+  if (!object().getComponent<engine::ui::Button>()) Play();
+}
+
+void RegisterAudioTypes() {
+  engine::registerComponent<ButtonClickSound>("ButtonClickSound");
 }
 
 engine::ClipPtr LanguageAudio::GetSoundByName(const std::string& name, bool) {

@@ -10,6 +10,7 @@
 
 #include "engine/audio/audio_listener.h"
 #include "engine/audio/audio_system.h"
+#include "engine/ui/selectable.h"
 #include "quarn/audio/audio_controller_base.h"
 #include "quarn/audio/button_click_sound.h"
 #include "quarn/audio/vibration.h"
@@ -344,10 +345,11 @@ TEST_F(AudioControllerTest, ButtonClickSoundsThroughThePauseAndVibratesOnAPhone)
   Vibration::Reset();
   RegisterVibrationStandIn();
   AudioControllerBase::Pause(true);
-  auto* button = create("Button")->addComponent<ButtonClickSound>();
+  engine::SceneObject* object = create("Button");
+  auto* button = object->addComponent<engine::ui::Button>();
+  object->addComponent<ButtonClickSound>();
   engine::LogCapture log;
-  engine::ui::PointerEventData click;
-  button->onPointerClick(click);
+  button->click();  // as a script (or the pointer, through the button) presses it
   ASSERT_EQ(AudioControllerBase::GetGroup(0).GetAllPlaying().size(), 1u);
   const auto& stream = AudioControllerBase::GetGroup(0).Elements()[0];
   EXPECT_EQ(stream->GetClipName(), "Button - Click");
