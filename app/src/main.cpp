@@ -28,6 +28,9 @@
 #include "game/units/units_types.h"
 #include "game_run.h"
 #include "quarn/audio/vibration_stand_in.h"
+#include "quarn/scenes/fade_types.h"
+#include "quarn/shell/shell_types.h"
+#include "quarn/shell/ui_demo_scene.h"
 #include "render_test_scene.h"
 
 namespace {
@@ -67,6 +70,8 @@ int main(int argc, char** argv) {
   petshop::RegisterUnitsTypes();   // units, abilities, zones, vision cones, pet feedback
   petshop::registerGameTypes();    // the level, hero, cash desk, coins, save and screens
   petshop::RegisterGameUiTypes();  // screens, well-done panel, tutorial (after the world's)
+  Quarn::RegisterFadeTypes();      // the screen fade's cover template
+  Quarn::RegisterShellTypes();     // screen adaptation and the small scene helpers
   if (opt.checkAssets) {
     // The game's component and data types must be registered before this line.
     const std::vector<std::string> problems = engine::checkAssets(engine::Resources::root());
@@ -121,6 +126,8 @@ int main(int argc, char** argv) {
   eng.addSystem(&inputFrames);
   if (opt.scene == petshop::kRenderTestScene) {
     petshop::buildRenderTestScene(eng);
+  } else if (opt.scene == Quarn::kUiDemoScene) {
+    Quarn::BuildUiDemoScene(eng);
   } else if (petshop::GameStart start = petshop::startGame(eng, opt.scene); !start.error.empty()) {
     std::fprintf(stderr, "petshop: %s\n%s", start.error.c_str(),
                  start.badArgument ? petshop::usage() : "");

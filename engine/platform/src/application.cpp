@@ -96,15 +96,25 @@ std::optional<RuntimePlatform> parseDevice(std::string_view name) {
 
 const DeviceProfile& deviceProfile(RuntimePlatform platform) {
   // Typical shapes: a 20:9 phone with a camera hole and a gesture bar, and a 19.5:9 phone
-  // with a notch and a home indicator. The desktop window has no insets.
+  // with a notch and a home indicator. The desktop window has no insets and may take any
+  // orientation; the game is made for upright phones, so a phone turns only to portrait.
+  constexpr Autorotation kUpright{true, false, false, false};
   static const DeviceProfile desktop{
-      RuntimePlatform::DesktopPlayer, "", 1280, 720, 96, {0, 0, 1280, 720}};
-  static const DeviceProfile android{
-      RuntimePlatform::Android,     "Emulated Android phone", 1080, 2400, 420,
-      {0, 48, 1080, 2400 - 48 - 96}};
-  static const DeviceProfile ios{
-      RuntimePlatform::IPhonePlayer,   "Emulated iOS phone", 1170, 2532, 460,
-      {0, 102, 1170, 2532 - 102 - 141}};
+      RuntimePlatform::DesktopPlayer, "", 1280, 720, 96, {0, 0, 1280, 720}, Autorotation{}};
+  static const DeviceProfile android{RuntimePlatform::Android,
+                                     "Emulated Android phone",
+                                     1080,
+                                     2400,
+                                     420,
+                                     {0, 48, 1080, 2400 - 48 - 96},
+                                     kUpright};
+  static const DeviceProfile ios{RuntimePlatform::IPhonePlayer,
+                                 "Emulated iOS phone",
+                                 1170,
+                                 2532,
+                                 460,
+                                 {0, 102, 1170, 2532 - 102 - 141},
+                                 kUpright};
   switch (platform) {
     case RuntimePlatform::Android:
       return android;
@@ -128,6 +138,7 @@ void Application::setPlatform(RuntimePlatform platform) {
   Screen::setSize(d.width, d.height);
   Screen::setDpi(d.dpi);
   Screen::setSafeArea(d.safeArea);
+  Screen::setAutorotation(d.autorotation);
 }
 
 bool Application::isMobile() {

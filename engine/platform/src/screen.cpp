@@ -12,6 +12,7 @@ struct ScreenState {
   // Safe-area insets in the current orientation, pixels.
   float left = 0, bottom = 0, right = 0, top = 0;
   ScreenOrientation orientation = ScreenOrientation::LandscapeLeft;
+  Autorotation autorotation;
   Event<> changed;
 };
 
@@ -119,6 +120,13 @@ void Screen::setOrientation(ScreenOrientation orientation) {
   s.changed.invoke();
 }
 
+Autorotation Screen::autorotation() {
+  return state().autorotation;
+}
+void Screen::setAutorotation(Autorotation allowed) {
+  state().autorotation = allowed;
+}
+
 Event<>& Screen::changed() {
   return state().changed;
 }
@@ -130,6 +138,7 @@ void Screen::reset() {
   s.dpi = 96;
   s.left = s.bottom = s.right = s.top = 0;
   s.orientation = ScreenOrientation::LandscapeLeft;
+  s.autorotation = Autorotation{};
   s.changed.clear();
 }
 

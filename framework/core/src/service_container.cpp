@@ -4,6 +4,7 @@
 #include "engine/data/resources.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/events.h"
+#include "quarn/core/canvas_setup.h"
 
 namespace Quarn {
 
@@ -42,20 +43,11 @@ engine::SceneObject* ServiceContainer::canvas() {
   if (!usable(c) || c->parent() != container) {
     c = engine::Engine::get().createObject(kCanvasName, container);
     s.canvas = c;
-    c->addComponent<engine::ui::RectTransform>();
-    auto* canvasPart = c->addComponent<engine::ui::Canvas>();
-    canvasPart->renderMode = engine::ui::RenderMode::ScreenSpaceOverlay;
-    canvasPart->sortingOrder = kCanvasSortingOrder;
-    c->addComponent<engine::ui::GraphicRaycaster>();
-    auto* scaler = c->addComponent<engine::ui::CanvasScaler>();
-    scaler->uiScaleMode = engine::ui::CanvasScaler::ScaleMode::ScaleWithScreenSize;
-    scaler->screenMatchMode = engine::ui::CanvasScaler::MatchMode::Expand;
+    CanvasSetup::AddCanvas(*c, engine::ui::RenderMode::ScreenSpaceOverlay)->sortingOrder =
+        kCanvasSortingOrder;
     // The service canvas must answer pointers even in a scene without its own event system;
     // this one lives beside the canvas, so it survives scene changes as well.
-    if (!engine::ui::EventSystem::current())
-      engine::Engine::get()
-          .createObject("EventSystem", container)
-          ->addComponent<engine::ui::EventSystem>();
+    CanvasSetup::CreateEventSystemIfNotExist(container);
   }
   return c;
 }

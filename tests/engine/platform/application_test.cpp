@@ -20,11 +20,13 @@ TEST_F(ApplicationTest, EmulatedDevices) {
     bool mobile;
     bool landscape;
     bool insets;
+    bool turnsToLandscape;  // autorotation
   };
   const Case cases[] = {
-      {"desktop", RuntimePlatform::DesktopPlayer, false, true, false},
-      {"android", RuntimePlatform::Android, true, false, true},
-      {"ios", RuntimePlatform::IPhonePlayer, true, false, true},
+      {"desktop", RuntimePlatform::DesktopPlayer, false, true, false, true},
+      {"android", RuntimePlatform::Android, true, false, true, false},
+      {"ios", RuntimePlatform::IPhonePlayer, true, false, true, false},
+      {"desktop", RuntimePlatform::DesktopPlayer, false, true, false, true},  // back again
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.device);
@@ -34,6 +36,8 @@ TEST_F(ApplicationTest, EmulatedDevices) {
     EXPECT_EQ(Application::platform(), c.platform);
     EXPECT_EQ(Application::isMobile(), c.mobile);
     EXPECT_EQ(Screen::landscape(), c.landscape);
+    EXPECT_EQ(Screen::autorotation().allowsLandscape(), c.turnsToLandscape);
+    EXPECT_TRUE(Screen::autorotation().portrait);
     const ScreenRect safe = Screen::safeArea();
     const ScreenRect full{0, 0, float(Screen::width()), float(Screen::height())};
     EXPECT_EQ(safe != full, c.insets);

@@ -11,29 +11,11 @@
 #include <set>
 #include <string>
 
-#define STB_IMAGE_STATIC
-#define STB_IMAGE_IMPLEMENTATION
-#include <stb_image.h>
+#include "png_picture.h"
 
 namespace {
 
-struct Picture {
-  int width = 0, height = 0;
-  std::vector<uint8_t> rgb;
-  const uint8_t* at(int x, int y) const {
-    return &rgb[(size_t(y) * size_t(width) + size_t(x)) * 3];
-  }
-};
-
-Picture load(const std::string& path) {
-  Picture p;
-  int channels = 0;
-  uint8_t* data = stbi_load(path.c_str(), &p.width, &p.height, &channels, 3);
-  if (!data) return p;
-  p.rgb.assign(data, data + size_t(p.width) * size_t(p.height) * 3);
-  stbi_image_free(data);
-  return p;
-}
+using petshop::testing::Picture;
 
 TEST(ScreenshotTest, RenderTestSceneUnderAVirtualDisplay) {
   if (std::system("command -v Xvfb >/dev/null 2>&1") != 0) GTEST_SKIP() << "Xvfb is not installed";
@@ -48,7 +30,7 @@ TEST(ScreenshotTest, RenderTestSceneUnderAVirtualDisplay) {
   ASSERT_TRUE(WIFEXITED(status)) << cmd;
   ASSERT_EQ(WEXITSTATUS(status), 0) << cmd;
 
-  const Picture pic = load(out.string());
+  const Picture pic = petshop::testing::loadPicture(out.string());
   std::filesystem::remove(out);
   ASSERT_EQ(pic.width, 1280);
   ASSERT_EQ(pic.height, 720);

@@ -3,7 +3,9 @@
 // events, log channels and helpers, the scene-offer contract and the advert state.
 #include "quarn/core/ads_interop.h"
 #include "quarn/core/agent_object.h"
+#include "quarn/core/atomic_event.h"
 #include "quarn/core/audio_core_bridge.h"
+#include "quarn/core/canvas_setup.h"
 #include "quarn/core/catched_exception.h"
 #include "quarn/core/const_settings.h"
 #include "quarn/core/do_smooth_instruction.h"

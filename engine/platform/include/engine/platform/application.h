@@ -35,6 +35,7 @@ struct DeviceProfile {
   int width = 0, height = 0;
   float dpi = 96;
   ScreenRect safeArea;
+  Autorotation autorotation;  // what the application allows on that device
 };
 const DeviceProfile& deviceProfile(RuntimePlatform platform);
 

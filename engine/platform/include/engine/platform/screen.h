@@ -18,6 +18,17 @@ struct ScreenRect {
 
 enum class ScreenOrientation { Portrait, PortraitUpsideDown, LandscapeLeft, LandscapeRight };
 
+// Which orientations the application may turn to by itself when the device turns.
+struct Autorotation {
+  bool portrait = true;
+  bool portraitUpsideDown = true;
+  bool landscapeLeft = true;
+  bool landscapeRight = true;
+  bool allowsLandscape() const { return landscapeLeft || landscapeRight; }
+  bool allowsPortrait() const { return portrait || portraitUpsideDown; }
+  friend bool operator==(const Autorotation&, const Autorotation&) = default;
+};
+
 bool isLandscape(ScreenOrientation orientation);
 const char* toString(ScreenOrientation orientation);
 
@@ -41,10 +52,16 @@ class Screen {
   // with the device, as a phone does; turning within the same family only flips the insets.
   static void setOrientation(ScreenOrientation orientation);
 
+  // The orientations allowed to autorotate to: all of them on a desktop; an emulated phone
+  // takes its device's (Application::setPlatform). Not enforced here: whoever turns the
+  // screen (the window, a test) decides; readers such as an orientation monitor ask.
+  static Autorotation autorotation();
+  static void setAutorotation(Autorotation allowed);
+
   // Raised after any change of size, safe area or orientation.
   static Event<>& changed();
 
-  // Back to the desktop shape: for tests.
+  // Back to the desktop shape, all orientations allowed: for tests.
   static void reset();
 };
 
