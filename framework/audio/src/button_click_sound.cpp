@@ -1,7 +1,6 @@
 #include "quarn/audio/button_click_sound.h"
 
 #include "engine/core/scene_object.h"
-#include "engine/data/registry.h"
 #include "engine/ui/selectable.h"
 #include "quarn/audio/audio_controller_base.h"
 #include "quarn/audio/vibration.h"
@@ -29,10 +28,6 @@ void ButtonClickSound::onDisable() {
 void ButtonClickSound::onPointerClick(engine::ui::PointerEventData&) {
   // A button on the object takes the pointer itself and tells this component by its event.
   if (!object().getComponent<engine::ui::Button>()) Play();
-}
-
-void RegisterAudioTypes() {
-  engine::registerComponent<ButtonClickSound>("ButtonClickSound");
 }
 
 engine::ClipPtr LanguageAudio::GetSoundByName(const std::string& name, bool) {

@@ -16,7 +16,7 @@
 #include "game/world/aviary.h"
 #include "game/world/player_controller.h"
 #include "game/world/tomato_hub.h"
-#include "quarn/audio/button_click_sound.h"
+#include "quarn/audio/audio_types.h"
 
 namespace petshop {
 

@@ -5,6 +5,8 @@
 #include "quarn/audio/audio_handler.h"
 #include "quarn/audio/audio_stream.h"
 #include "quarn/audio/audio_stream_container.h"
+#include "quarn/audio/audio_toggle.h"
+#include "quarn/audio/audio_types.h"
 #include "quarn/audio/button_click_sound.h"
 #include "quarn/audio/playing_sound.h"
 #include "quarn/audio/vibration.h"

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "engine/audio/audio_clip.h"
+#include "engine/ui/rect_transform.h"
 #include "quarn/audio/audio_handler.h"
 #include "quarn/audio/audio_stream_container.h"
 
@@ -76,6 +77,10 @@ class AudioControllerBase {
   // of the resource folder "Sounds/NonLanguage/" answer. A missing name logs
   // "Sound [name] not found!" and gives nothing.
   static void SetSoundLookup(SoundLookup lookup);
+
+  // The hidden menu's "Enable Music" toggle in `parent` (a row of small controls): on while
+  // the MUSIC group is not muted; switching it mutes the group for this run only.
+  static void AddMuteMusicToHiddenMenu(engine::ui::RectTransform& parent);
 
   // Starts the controller when it has not started (every entry point calls it).
   static void EnsureStarted();

@@ -25,9 +25,6 @@ class ButtonClickSound : public engine::Component, public engine::ui::PointerCli
   void OnButtonClick() { Play(); }
 };
 
-// The framework audio's components for scene files (ButtonClickSound). Call once at start-up.
-void RegisterAudioTypes();
-
 // Voiced sounds by name; `multilanguage` is not used (the lookup knows both kinds).
 struct LanguageAudio {
   static engine::ClipPtr GetSoundByName(const std::string& name, bool multilanguage = true);
