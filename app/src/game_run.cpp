@@ -5,6 +5,7 @@
 #include "engine/core.h"
 #include "engine/data/scene_manager.h"
 #include "game/save/player_data.h"
+#include "game/ui/scene_loader.h"
 #include "game/world/kassa.h"
 #include "game/world/loop_types.h"
 #include "game/world/player_controller.h"
@@ -12,6 +13,7 @@
 #include "quarn/analytics/analytics_firebase.h"
 #include "quarn/analytics/analytics_manager.h"
 #include "quarn/core/startup.h"
+#include "quarn/scenes/scene_loader_base.h"
 
 namespace petshop {
 
@@ -23,20 +25,27 @@ void registerGameTypes() {
 GameStart startGame(engine::Engine& eng, const std::string& scene) {
   Quarn::RegisterCoreStartupRoutines();
   Quarn::RegisterAnalyticsStartupRoutines();
+  Quarn::SceneLoaderBase::RegisterStartupRoutine();
+  RegisterSceneOffers();
   Quarn::AnalyticsManager::EnsureAttached();  // screen views from the first scene change on
   Quarn::StartupRoutines::Register("PlayerData.Init", Quarn::StartupPhase::BeforeFirstScene,
                                    [] { PlayerData::Init(); });
   Quarn::StartupRoutines::Run(Quarn::StartupPhase::BeforeFirstScene);
 
   engine::SceneManager& scenes = engine::SceneManager::of(eng);
-  const std::string target = scene.empty() ? kLevelScene : scene;
-  if (!scenes.isInBuild(target))
-    return {"--scene " + target + ": not in the build list (assets/build.json)", true};
-  // The framework's scene loader takes over this hand-over once it exists.
+  // One root object of a loading scene per frame: the loading screen's bar follows the build,
+  // and no single frame carries the whole level.
+  scenes.setObjectsPerFrame(1);
+  if (!scene.empty() && !scenes.isInBuild(scene))
+    return {"--scene " + scene + ": not in the build list (assets/build.json)", true};
   if (!scenes.loadScene("InitScene")) return {"the first scene (InitScene) could not be loaded"};
+  // A named scene is entered at once, without a transition; the scene loader then finds
+  // itself outside InitScene and requests nothing.
+  if (!scene.empty() && scene != "InitScene" && !scenes.loadScene(scene))
+    return {"scene " + scene + " could not be loaded (see the log above)"};
+  // In InitScene the scene loader switches to the settings' first scene at the end of the
+  // first frame, through the loading screen.
   Quarn::StartupRoutines::Run(Quarn::StartupPhase::AfterFirstScene);
-  if (target != "InitScene" && !scenes.loadScene(target))
-    return {"scene " + target + " could not be loaded (see the log above)"};
   return {};
 }
 
@@ -50,6 +59,7 @@ void addGameReport(nlohmann::ordered_json& report) {
   } else {
     report["hero_position"] = nullptr;
   }
+  report["scene"] = engine::Engine::get().activeScene().name();
   report["coins_on_desk"] =
       kassa ? nlohmann::ordered_json(kassa->Balance()) : nlohmann::ordered_json();
 }

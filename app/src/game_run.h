@@ -23,13 +23,13 @@ struct GameStart {
 };
 
 // Runs the start-up routines due before the first scene (the save store is loaded there),
-// loads "InitScene", then `scene` (the level when empty).
+// loads "InitScene", then the routines due after it. With no scene named, the scene loader
+// then switches to the settings' first scene through the loading screen; a named scene is
+// loaded at once, without a transition.
 GameStart startGame(engine::Engine& eng, const std::string& scene);
 
-// The level the game starts in when no scene is named.
-inline constexpr const char* kLevelScene = "Shop";
-
-// balance, hero_position, coins_on_desk (null where the level has no hero or desk).
+// balance, hero_position, scene (the active one), coins_on_desk (null where the level has
+// no hero or desk).
 void addGameReport(nlohmann::ordered_json& report);
 
 }  // namespace petshop

@@ -70,7 +70,7 @@ int main(int argc, char** argv) {
   petshop::RegisterUnitsTypes();   // units, abilities, zones, vision cones, pet feedback
   petshop::registerGameTypes();    // the level, hero, cash desk, coins, save and screens
   petshop::RegisterGameUiTypes();  // screens, well-done panel, tutorial (after the world's)
-  Quarn::RegisterFadeTypes();      // the screen fade's cover template
+  Quarn::RegisterFadeTypes();      // the screen fade's cover template and its loading views
   Quarn::RegisterShellTypes();     // screen adaptation and the small scene helpers
   if (opt.checkAssets) {
     // The game's component and data types must be registered before this line.

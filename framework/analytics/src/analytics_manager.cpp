@@ -253,9 +253,13 @@ void AnalyticsManager::OnActiveSceneChanged(engine::Scene* /*previous*/, engine:
       logListenerFailure("OnScreenViewLog");
     }
   }
-  if (name.empty()) return;
+  LogScreen(name);
+}
+
+void AnalyticsManager::LogScreen(std::string_view screen_name) {
+  if (screen_name.empty()) return;
   AnalyticsFields fields;
-  fields.Add(default_field_name, AnalyticsValue(name));
+  fields.Add(default_field_name, AnalyticsValue(std::string(screen_name)));
   Log(AnalyticsEvents::LogScreen, fields);
 }
 

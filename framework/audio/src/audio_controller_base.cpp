@@ -15,14 +15,17 @@
 #include "quarn/core/host.h"
 #include "quarn/core/quarn_debug.h"
 #include "quarn/core/quarn_settings.h"
+#include "quarn/scenes/scene_loader_base.h"
 
 namespace Quarn {
 namespace {
 
 struct ControllerState {
+  void transitionStart();
+  void loadProgress(float progress);
+
   bool started = false;
   bool valid_play = true;
-  bool release_on_change_scene = true;
   std::vector<std::unique_ptr<AudioStreamContainer>> groups;
   std::function<bool()> isLoadingLevel;
   AudioControllerBase::SoundLookup lookup;
@@ -49,6 +52,10 @@ std::optional<float> parsePause(std::string_view text) {
   return value;
 }
 
+// The handlers on the scene loader's events, with identities so that they can be taken off.
+SafeEvent<>::Delegate transitionHandler();
+SceneLoaderBase::ProgressListener progressHandler();
+
 std::string joined(const std::vector<std::string>& names) {
   std::string out;
   for (const auto& n : names) out += (out.empty() ? "" : ", ") + n;
@@ -74,16 +81,28 @@ void AudioControllerBase::Start() {
   for (size_t i = 0; i < table.size(); ++i)
     s.groups.push_back(std::make_unique<AudioStreamContainer>(
         table[i], AudioGroupSettings::GetDefaultNameGroup(int(i))));
-  s.release_on_change_scene = true;
+  SceneLoaderBase::OnScreenObscured().Add(transitionHandler());
+  SceneLoaderBase::AddLoadProgressListener(progressHandler());
   AudioCoreBridge::SetHandler([](bool handle) {
     for (AudioStreamContainer* g : GetGroups()) g->HandleTimeScale(handle);
   });
 }
 
 void AudioControllerBase::Reset() {
+  SceneLoaderBase::OnScreenObscured().Remove(transitionHandler());
+  SceneLoaderBase::RemoveLoadProgressListener(progressHandler());
   state().groups.clear();  // before the rest: their streams may still call back
   state() = ControllerState{};
   AudioCoreBridge::SetHandler(nullptr);
+}
+
+// The screen is covered: effects and voices stop, and nothing new starts for now.
+void ControllerState::transitionStart() {
+  AudioControllerBase::ReleaseLeaveMusic();
+  valid_play = false;
+}
+void ControllerState::loadProgress(float progress) {
+  valid_play = progress > 0.5f;
 }
 
 // ---- requests ----------------------------------------------------------------------------
@@ -302,23 +321,21 @@ engine::ClipPtr AudioControllerBase::GetSound(const std::string& snd_name) {
   return lookup ? lookup(snd_name) : DefaultLookup(snd_name);
 }
 
-// ---- scene changes -------------------------------------------------------------------------
+// ---- scene changes ----------------------------------------------------------------------
+
+namespace {
+SafeEvent<>::Delegate transitionHandler() {
+  return SafeEvent<>::Delegate::bind(&state(), &ControllerState::transitionStart);
+}
+SceneLoaderBase::ProgressListener progressHandler() {
+  return SceneLoaderBase::ProgressListener::bind(&state(), &ControllerState::loadProgress);
+}
+}  // namespace
 
 void AudioControllerBase::ReleaseOnChangeScene(bool enabled) {
   EnsureStarted();
-  state().release_on_change_scene = enabled;
-}
-
-void AudioControllerBase::OnScreenObscured() {
-  EnsureStarted();
-  if (!state().release_on_change_scene) return;
-  ReleaseLeaveMusic();
-  state().valid_play = false;
-}
-
-void AudioControllerBase::OnLoadProgressChange(float progress) {
-  EnsureStarted();
-  state().valid_play = progress > 0.5f;
+  SceneLoaderBase::OnScreenObscured().Remove(transitionHandler());
+  if (enabled) SceneLoaderBase::OnScreenObscured().Add(transitionHandler());
 }
 
 void AudioControllerBase::SetLoadingLevelQuery(std::function<bool()> query) {
@@ -328,7 +345,7 @@ void AudioControllerBase::SetLoadingLevelQuery(std::function<bool()> query) {
 bool AudioControllerBase::CheckValidPlay() {
   EnsureStarted();
   ControllerState& s = state();
-  const bool loading = s.isLoadingLevel && s.isLoadingLevel();
+  const bool loading = s.isLoadingLevel ? s.isLoadingLevel() : SceneLoaderBase::IsLoadingLevel();
   if (!s.valid_play && !loading) s.valid_play = true;
   return s.valid_play;
 }

@@ -1,6 +1,7 @@
 #include "quarn/scenes/fade_types.h"
 
 #include "engine/data/registry.h"
+#include "quarn/scenes/loading_views.h"
 #include "quarn/scenes/service_fade.h"
 
 namespace Quarn {
@@ -17,6 +18,7 @@ void RegisterFadeTypes() {
   // The fade takes everything it needs from its own object on creation.
   engine::registerComponent<ServiceFade>("ServiceFade");
   engine::registerComponent<Linker::ServiceFade>("Linker.ServiceFade");
+  RegisterLoadingViewTypes();  // the cover's children show the load progress
 }
 
 }  // namespace Quarn

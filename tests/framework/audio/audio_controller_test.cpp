@@ -17,6 +17,7 @@
 #include "quarn/audio/vibration_stand_in.h"
 #include "quarn/core/ads_interop.h"
 #include "quarn/core/audio_core_bridge.h"
+#include "quarn/scenes/scene_loader_base.h"
 #include "quarn_fixture.h"
 
 namespace Quarn {
@@ -138,8 +139,8 @@ TEST_F(AudioControllerTest, SceneChangeGating) {
     ASSERT_TRUE(fx.IsPlaying() && voice.IsPlaying() && music.IsPlaying());
 
     AudioControllerBase::ReleaseOnChangeScene(c.releaseOnChange);
-    AudioControllerBase::OnScreenObscured();
-    if (c.progress) AudioControllerBase::OnLoadProgressChange(*c.progress);
+    SceneLoaderBase::ScreenObscured();
+    if (c.progress) SceneLoaderBase::ChangeLoadProgress(*c.progress);
     EXPECT_EQ(fx.IsPlaying(), c.effectsSurvive);
     EXPECT_EQ(voice.IsPlaying(), c.effectsSurvive);
     EXPECT_TRUE(music.IsPlaying());
@@ -242,8 +243,9 @@ TEST_F(AudioControllerTest, DuplicateJoinsThePlayingSound) {
 }
 
 TEST_F(AudioControllerTest, RefusedDuringALoadCallsStopListenersAcrossTheSceneChange) {
+  AudioControllerBase::EnsureStarted();  // from here on it follows the scene loader
   AudioControllerBase::SetLoadingLevelQuery([] { return true; });
-  AudioControllerBase::OnScreenObscured();
+  SceneLoaderBase::ScreenObscured();
   int stops = 0, completions = 0;
   PlayingSound refused = AudioControllerBase::Play({"A"})
                              .OnStop(AudioHandler::Callback([&] { ++stops; }))
@@ -278,7 +280,7 @@ TEST_F(AudioControllerTest, RoutinesWaitForASoundOrForTheLoadThatRefusedIt) {
 
   bool loading = true;
   AudioControllerBase::SetLoadingLevelQuery([&] { return loading; });
-  AudioControllerBase::OnScreenObscured();
+  SceneLoaderBase::ScreenObscured();
   endedAt = -1;
   host->startRoutine(waitFor(AudioControllerBase::Play({"A"}).Start()));
   stepSeconds(0.5);
@@ -329,7 +331,7 @@ TEST_F(AudioControllerTest, PhraseAnimationEndsAtEveryEndOfThePhrase) {
 
   talking.clear();
   AudioControllerBase::SetLoadingLevelQuery([] { return true; });
-  AudioControllerBase::OnScreenObscured();
+  SceneLoaderBase::ScreenObscured();
   EXPECT_TRUE(AudioControllerBase::Play({"Line"}).StartPhrase(animation));  // refused
   stepSeconds(1.1);
   EXPECT_EQ(talking, (std::vector<bool>{true, false}));

@@ -47,7 +47,8 @@ TEST_F(QuarnTest, FreshSettingsHoldEveryDefault) {
   EXPECT_EQ(AudioGroupSettings::GetDefaultNameGroup(7), "Id 7");
 }
 
-TEST_F(QuarnTest, ShippedSettingsAssetEqualsTheDefaults) {
+// The shipped asset is the defaults, except that the game opens its level after InitScene.
+TEST_F(QuarnTest, ShippedSettingsAssetEqualsTheDefaultsButTheFirstScene) {
   std::ifstream in(std::string(PETSHOP_SOURCE_DIR) + "/assets/Resources/ProjectSettings.json");
   ASSERT_TRUE(in);
   std::stringstream text;
@@ -55,7 +56,10 @@ TEST_F(QuarnTest, ShippedSettingsAssetEqualsTheDefaults) {
   std::vector<std::string> problems;
   const auto loaded = QuarnSettingsData::FromJson(text.str(), "ProjectSettings.json", &problems);
   EXPECT_TRUE(problems.empty());
-  EXPECT_EQ(loaded.ToJson(), QuarnSettingsData().ToJson());
+  EXPECT_EQ(loaded.first_scene_name, "Shop");
+  QuarnSettingsData expected;
+  expected.first_scene_name = "Shop";
+  EXPECT_EQ(loaded.ToJson(), expected.ToJson());
 }
 
 TEST_F(QuarnTest, SettingsJsonKeepsDefaultsForMissingAndBrokenFields) {

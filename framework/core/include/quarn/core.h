@@ -1,6 +1,7 @@
 #pragma once
 // The framework core: settings and start-up, the service container, deferred calls and safe
-// events, log channels and helpers, the scene-offer contract and the advert state.
+// events, log channels and helpers, the loadable and scene-offer contracts and the advert
+// state.
 #include "quarn/core/ads_interop.h"
 #include "quarn/core/agent_object.h"
 #include "quarn/core/atomic_event.h"
@@ -11,6 +12,7 @@
 #include "quarn/core/do_smooth_instruction.h"
 #include "quarn/core/enum_names.h"
 #include "quarn/core/host.h"
+#include "quarn/core/loadable.h"
 #include "quarn/core/next_frame_call.h"
 #include "quarn/core/quarn_debug.h"
 #include "quarn/core/quarn_settings.h"

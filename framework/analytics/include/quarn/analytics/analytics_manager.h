@@ -145,6 +145,9 @@ class AnalyticsManager {
   // ---- screen views ----
   // Called on every change of the active scene (the manager subscribes itself on first use).
   static void OnActiveSceneChanged(engine::Scene* previous, engine::Scene* next);
+  // A screen view under that name (nothing for an empty name); scene transitions that only
+  // pretend to change the scene report theirs this way.
+  static void LogScreen(std::string_view screen_name);
   // Subscribes to the current engine's scene changes, and to those of every later engine.
   // Every public operation does this; it is exposed for hosts that want it early.
   static void EnsureAttached();

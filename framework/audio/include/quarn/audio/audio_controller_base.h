@@ -7,9 +7,9 @@
 //   AudioControllerBase::PlayMusic("Music", 1, true);
 //
 // Every entry point starts the controller on first use (master volume from preferences,
-// the groups). Across scene changes the scene loader reports to OnScreenObscured and
-// OnLoadProgressChange: covering the screen stops every group that is not music-like and
-// refuses new sounds until the next scene is half loaded. Main thread only.
+// the groups, the scene loader's events). When a scene transition covers the screen, every
+// group that is not music-like stops and new sounds are refused until the next scene is more
+// than half loaded. Main thread only.
 
 #include <functional>
 #include <memory>
@@ -64,14 +64,10 @@ class AudioControllerBase {
   // With false, covering the screen no longer stops sounds or refuses new ones (load
   // progress still refuses them).
   static void ReleaseOnChangeScene(bool enabled);
-  // The scene loader's screen-obscured event.
-  static void OnScreenObscured();
-  // The scene loader's load-progress event, 0..1.
-  static void OnLoadProgressChange(float progress);
-  // Whether the scene loader is loading a level now (the loader installs it).
-  static void SetLoadingLevelQuery(std::function<bool()> query);
   // Whether a new sound may start now.
   static bool CheckValidPlay();
+  // Replaces the scene loader's "is a level loading" answer (tests); empty restores it.
+  static void SetLoadingLevelQuery(std::function<bool()> query);
 
   // Where sound names are looked up. Until a lookup is installed (localization), the clips
   // of the resource folder "Sounds/NonLanguage/" answer. A missing name logs

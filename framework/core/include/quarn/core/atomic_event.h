@@ -5,6 +5,7 @@
 // exception from one ends the call.
 
 #include <atomic>
+#include <exception>
 #include <memory>
 #include <vector>
 
@@ -35,6 +36,22 @@ class AtomicEvent {
     const std::shared_ptr<const List> now = listeners_.load();
     if (!now) return;
     for (const Listener& l : *now) l(args...);
+  }
+  // The same, but an exception from a listener goes to `failed` and the next one is called.
+  template <class OnError>
+  void InvokeEach(OnError&& failed, Args... args) const {
+    const std::shared_ptr<const List> now = listeners_.load();
+    if (!now) return;
+    for (const Listener& l : *now) {
+      try {
+        l(args...);
+      } catch (...) {
+        failed(std::current_exception());
+      }
+    }
+  }
+  void Clear() {
+    Update([](List& list) { list.clear(); });
   }
   size_t Count() const {
     const std::shared_ptr<const List> now = listeners_.load();

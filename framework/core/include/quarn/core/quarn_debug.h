@@ -70,9 +70,11 @@ class QuarnDebugExtensions {
   // Clears every forcing.
   static void Reset() { debugMode.fill(kNotForced); }
 
- private:
+  // The type name of `target` (its dynamic type when polymorphic), without namespaces.
   template <class T>
   static std::string TypeNameOf(const T& target);
+
+ private:
   static std::string DemangledShortName(const char* mangled);
 };
 

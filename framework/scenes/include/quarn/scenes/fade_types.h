@@ -3,7 +3,8 @@
 
 namespace Quarn {
 
-// Registers "ServiceFade" and its older alias; call before the first load.
+// Registers "ServiceFade", its older alias and the loading views of its cover; call before
+// the first load.
 void RegisterFadeTypes();
 
 }  // namespace Quarn

@@ -1,0 +1,498 @@
+#include "quarn/scenes/transition_handler.h"
+
+#include <algorithm>
+
+#include "engine/audio/audio_listener.h"
+#include "engine/ui/events.h"
+#include "quarn/analytics/analytics_manager.h"
+#include "quarn/core/ads_interop.h"
+#include "quarn/core/catched_exception.h"
+#include "quarn/core/enum_names.h"
+#include "quarn/core/next_frame_call.h"
+#include "quarn/core/quarn_debug.h"
+#include "quarn/core/quarn_settings.h"
+#include "quarn/core/routine_handler.h"
+#include "quarn/core/service_container.h"
+#include "quarn/scenes/scene_hooks.h"
+#include "quarn/scenes/scene_loader_base.h"
+#include "quarn/scenes/service_fade.h"
+
+namespace Quarn {
+
+namespace {
+constexpr QuarnDebug kChannel = QuarnDebug::SceneLoader;
+
+float settingsDuration(float duration) {
+  return duration < 0 ? SceneLoaderBase::transition_duration() : duration;
+}
+
+bool activeSceneIs(const std::string& name) {
+  return detail::equalsIgnoreCase(SceneLoaderBase::GetCurrentSceneName(), name);
+}
+
+void ensureEventSystem() {
+  if (!engine::ui::EventSystem::current())
+    ServiceContainer::containerObject()
+        ->scene()
+        ->createObject("EventSystem", ServiceContainer::containerObject())
+        ->addComponent<engine::ui::EventSystem>();
+}
+}  // namespace
+
+TransitionHandler::TransitionHandler(std::string target, float duration)
+    : fade_out_duration(settingsDuration(duration)),
+      fade_in_duration(settingsDuration(duration)),
+      target_scene(std::move(target)) {}
+
+TransitionHandler::~TransitionHandler() {
+  Unsubscribe();
+}
+
+// ---- configuration ------------------------------------------------------------------------------
+
+TransitionHandler& TransitionHandler::FadeInDuration(float in_fade) {
+  fade_in_duration = settingsDuration(in_fade);
+  return *this;
+}
+TransitionHandler& TransitionHandler::FadeOutDuration(float out_fade) {
+  fade_out_duration = settingsDuration(out_fade);
+  return *this;
+}
+TransitionHandler& TransitionHandler::AnimationDuration(float duration) {
+  animation_duration = duration;
+  return *this;
+}
+TransitionHandler& TransitionHandler::VisibleLoading(bool visible) {
+  visible_loading_ui = visible;
+  return *this;
+}
+TransitionHandler& TransitionHandler::FadeColor(engine::Color color) {
+  fade_color = color;
+  return *this;
+}
+TransitionHandler& TransitionHandler::HandleILoadable(bool handle_all_resources) {
+  handle_loadables = handle_all_resources;
+  return *this;
+}
+TransitionHandler& TransitionHandler::AllowScreenObscuredEvent(bool allow) {
+  QuarnDebugExtensions::Log(kChannel, "Set Wait of allowance to complete transition");
+  allow_screen_obscured_event = allow;
+  return *this;
+}
+TransitionHandler& TransitionHandler::AllowSceneActivation(bool allow) {
+  QuarnDebugExtensions::Log(kChannel, std::string("Allow scene activation state changed to ") +
+                                          (allow ? "True" : "False"));
+  allow_done_transition = allow;
+  if (operation) operation->allowSceneActivation = allow;  // the scene load under way
+  return *this;
+}
+
+// ---- common steps -------------------------------------------------------------------------------
+
+TransitionHandler::Callback TransitionHandler::Step(void (TransitionHandler::*step)()) {
+  std::weak_ptr<TransitionHandler> weak = weak_from_this();
+  return [weak, step] {
+    if (auto self = weak.lock(); self && !self->completed_) ((*self).*step)();
+  };
+}
+
+bool TransitionHandler::IsValid() {
+  if (target_scene.empty() || target_scene == SceneLoaderBase::none_scene) {
+    QuarnDebugExtensions::Error(kChannel, "Switch to Null scene is impossible!");
+    return false;
+  }
+  if (loadStarted_ || completed_ || loadState != loadStateAwake) {
+    QuarnDebugExtensions::Error(kChannel,
+                                "The current transition is considered completed and cannot be "
+                                "reused.");
+    return false;
+  }
+  loadState = loadStateWaitOfPrepare;
+  NextFrameCall::Add(Step(&TransitionHandler::NextFrameInit));
+  return true;
+}
+
+void TransitionHandler::NextFrameInit() {
+  if (loadState != loadStateWaitOfPrepare) {
+    QuarnDebugExtensions::Log(
+        kChannel, "The call init the scene transition, was ignored since init already started.");
+    return;
+  }
+  loadState = loadStatePrepare;
+  PrepareTransition();
+}
+
+void TransitionHandler::CoverScreen(void (TransitionHandler::*covered)()) {
+  ServiceFade::FadeScreen(1, fade_in_duration, Step(covered), fade_color);
+}
+
+void TransitionHandler::ScreenObscured() {
+  if (allow_screen_obscured_event) SceneLoaderBase::ScreenObscured();
+}
+
+OfferReply TransitionHandler::CheckAllOffers(const std::string& current_scene) {
+  const OfferReply reply = SceneLoaderBase::CheckAllOffers(current_scene, target_scene);
+  if (completed_) return reply;  // an offer stopped the transition
+  if (reply == OfferReply::ShowWithAds)
+    WaitForAdvert();
+  else
+    ContinueLoad();
+  return reply;
+}
+
+void TransitionHandler::SubscribeAdvert() {
+  if (!subscribed_) {
+    std::weak_ptr<TransitionHandler> weak = weak_from_this();
+    AdsInterop::OnFullscreenAdVisibilityChanged().Add(
+        SafeEvent<bool>::Delegate::keyed(this, 1, [weak](bool visible) {
+          if (auto self = weak.lock(); self && !self->completed_)
+            self->ContinueLoadAfterAdsOfferDone(visible);
+        }));
+    subscribed_ = true;
+  }
+}
+
+void TransitionHandler::WaitForAdvert() {
+  if (loadStarted_ || completed_) return;
+  SubscribeAdvert();
+  // An accepted advert is visible when the show call returns; a refused one never will be.
+  if (!AdsInterop::isFullscreenAdVisible()) {
+    QuarnDebugExtensions::Log(kChannel, "No full-screen advert is visible: continue transition");
+    ContinueLoadAfterAdsOfferDone(false);
+  }
+}
+
+void TransitionHandler::Unsubscribe() {
+  if (!subscribed_) return;
+  subscribed_ = false;
+  AdsInterop::OnFullscreenAdVisibilityChanged().Remove(
+      SafeEvent<bool>::Delegate::keyed(this, 1, [](bool) {}));
+}
+
+void TransitionHandler::ContinueLoadAfterAdsOfferDone(bool adsVisible) {
+  if (adsVisible || !subscribed_) return;
+  Unsubscribe();
+  QuarnDebugExtensions::Log(kChannel, "Continue transition after all offers done");
+  ContinueLoad();
+}
+
+void TransitionHandler::ContinueLoad() {
+  if (completed_) return;
+  if (loadStarted_) {
+    QuarnDebugExtensions::Log(kChannel,
+                              "The call to continue loading the scene, after processing the Scene "
+                              "Offers, was ignored since the load already started.");
+    return;
+  }
+  QuarnDebugExtensions::Log(kChannel, std::string("Start load action of ") + typeName());
+  StartLoadRoutine(LoadAction());
+}
+
+void TransitionHandler::StartLoadRoutine(engine::Routine routine) {
+  loadStarted_ = true;
+  // The first step runs inside Start and may complete the handler already.
+  engine::RoutineHandle handle = RoutineHandler::Start(std::move(routine));
+  if (!completed_) loadAction = handle;
+}
+
+void TransitionHandler::ClearLoadAction() {
+  loadAction = {};
+  loadStarted_ = false;
+}
+
+void TransitionHandler::CompleteOffer(ISceneOffer* /*sceneOffer*/) {}
+
+void TransitionHandler::Complete() {
+  if (completed_) return;
+  completed_ = true;
+  Unsubscribe();
+  ensureEventSystem();
+  if (visible_loading_ui) ServiceFade::HideLoadingUI();
+  ServiceFade::FadeScreen(0, fade_out_duration, nullptr, fade_color);
+  SceneLoaderBase::CompleteTransition(*this);
+}
+
+void TransitionHandler::Stop() {
+  TransitionPtr t = SceneLoaderBase::GetTransitionHandler();
+  if (!t) return;
+  QuarnDebugExtensions::Log(kChannel, "Stop transition action");
+  engine::RoutineHandle running = std::exchange(t->loadAction, {});
+  engine::RoutineHandle covered = std::exchange(t->coveredAction, {});
+  t->fade_out_duration = 0;
+  t->Complete();
+  RoutineHandler::Stop(running);
+  RoutineHandler::Stop(covered);
+}
+
+// ---- shared parts of the loading routines -------------------------------------------------------
+
+float TransitionHandler::RealNow() {
+  engine::Engine* eng = engine::Engine::current();
+  return eng ? eng->time().unscaledTime : 0;
+}
+
+engine::Routine TransitionHandler::RunLoadables() {
+  if (EnumeratorPtr resources = SceneLoaderBase::LoadResourcesAction())
+    co_await RunEnumerator(std::move(resources), "Loadable");
+  else
+    co_await engine::nextFrame();
+}
+
+engine::Routine TransitionHandler::AnimationWait(float start) const {
+  if (animation_duration <= 0) co_return;
+  const float rest = animation_duration - (RealNow() - start);
+  if (rest > 0) co_await engine::realSeconds(rest);
+}
+
+std::shared_ptr<engine::SceneOperation> TransitionHandler::LoadTarget() {
+  engine::SceneManager& scenes = engine::SceneManager::of(engine::Engine::get());
+  QuarnDebugExtensions::Log(kChannel, "Load target scene: " + target_scene);
+  const std::string first = SceneLoaderBase::first_scene();
+  std::shared_ptr<engine::SceneOperation> op;
+  if (scenes.isInBuild(target_scene)) op = scenes.loadSceneAsync(target_scene);
+  if (!op && target_scene != first) {
+    QuarnDebugExtensions::Warning(kChannel, "Scene " + target_scene +
+                                                " is not in the build: loading the first scene " +
+                                                first + " instead");
+    target_scene = first;
+    if (scenes.isInBuild(first)) op = scenes.loadSceneAsync(first);
+  }
+  if (!op) {
+    QuarnDebugExtensions::Error(kChannel, "First scene " + first + " are not found.");
+    SceneHooks::ShowNoConnection(true, true);
+  }
+  return op;
+}
+
+engine::Routine TransitionHandler::LoadAndArrive(float start, float scale, float offset,
+                                                 bool (*arrived)(const std::string&)) {
+  operation = LoadTarget();
+  if (!operation) co_return;  // stays covered: nothing to arrive in
+  operation->allowSceneActivation = allow_done_transition;
+  co_await AnimationWait(start);
+  while (!operation->isDone()) {
+    SceneLoaderBase::ChangeLoadProgress(std::min(operation->progress() * scale + offset, 1.0f));
+    co_await engine::nextFrame();
+  }
+  SceneLoaderBase::ChangeLoadProgress(1);
+  while (!allow_done_transition || !arrived(target_scene)) co_await engine::nextFrame();
+  Complete();
+}
+
+// ---- the default kind ---------------------------------------------------------------------------
+
+void TransitionHandlerMain::PrepareTransition() {
+  QuarnDebugExtensions::Log(kChannel, "Prepare default transition");
+  CoverScreen(static_cast<void (TransitionHandler::*)()>(&TransitionHandlerMain::ChangeScene));
+}
+
+void TransitionHandlerMain::ChangeScene() {
+  ScreenObscured();
+  if (completed()) return;
+  CheckAllOffers(SceneLoaderBase::GetCurrentSceneName());
+}
+
+engine::Routine TransitionHandlerMain::LoadAction() {
+  if (visible_loading_ui) ServiceFade::ShowLoadingUI();
+  SceneLoaderBase::ChangeLoadProgress(0.01f);
+  const float start = RealNow();
+  if (handle_loadables) co_await RunLoadables();
+  co_await LoadAndArrive(start, 1.0f, 0.05f, activeSceneIs);
+}
+
+// ---- through an empty scene ---------------------------------------------------------------------
+
+TransitionViaEmpty::TransitionViaEmpty(std::string target, float duration)
+    : TransitionHandler(std::move(target), duration) {}
+
+void TransitionViaEmpty::PrepareTransition() {
+  QuarnDebugExtensions::Log(kChannel, "Prepare transition via empty");
+  CoverScreen(static_cast<void (TransitionHandler::*)()>(&TransitionViaEmpty::SceneFaded));
+}
+
+void TransitionViaEmpty::SceneFaded() {
+  ScreenObscured();
+  if (completed()) return;
+  if (visible_loading_ui) ServiceFade::ShowLoadingUI();
+  SceneLoaderBase::ChangeLoadProgress(0.01f);
+  current_scene = SceneLoaderBase::GetCurrentSceneName();
+  coveredAction = RoutineHandler::Start(LoadEmptyScene());
+}
+
+engine::Routine TransitionViaEmpty::LoadEmptyScene() {
+  QuarnDebugExtensions::Log(kChannel, "Load empty scene");
+  engine::SceneManager& scenes = engine::SceneManager::of(engine::Engine::get());
+  if (!scenes.findScene(SceneLoaderBase::none_scene))
+    scenes.createScene(SceneLoaderBase::none_scene);
+  if (auto unload = scenes.unloadSceneAsync(current_scene)) {
+    while (!unload->isDone()) {
+      SceneLoaderBase::ChangeLoadProgress(unload->progress() * 0.5f);
+      co_await engine::nextFrame();
+    }
+  }
+  if (engine::Scene* none = scenes.findScene(SceneLoaderBase::none_scene))
+    scenes.setActiveScene(*none);
+  if (CheckAllOffers(current_scene) == OfferReply::ShowWithAds && !completed())
+    ServiceFade::SetAlpha(0);  // nothing may cover the advert
+}
+
+engine::Routine TransitionViaEmpty::LoadAction() {
+  ServiceFade::SetAlpha(1);
+  const float start = RealNow();
+  if (handle_loadables) co_await RunLoadables();
+  co_await LoadAndArrive(start, 0.5f, 0.6f, SceneLoaderBase::IsSceneActive);
+}
+
+// ---- simulations --------------------------------------------------------------------------------
+
+namespace {
+void callScreenChanged(const TransitionHandler::Callback& screen_changed) {
+  QuarnDebugExtensions::Log(kChannel, "Simulation call Screen Changed event");
+  if (!screen_changed) return;
+  try {
+    screen_changed();
+  } catch (const std::exception& e) {
+    QuarnDebugExtensions::Exception(kChannel, "On Screen Changed", e);
+  } catch (...) {
+    CatchedException::Log(QuarnDebugExtensions::GetTag(kChannel) + "On Screen Changed",
+                          std::current_exception());
+  }
+}
+}  // namespace
+
+void TransitionHandler::UseSimulationLook() {
+  visible_loading_ui = false;
+  handle_loadables = true;
+  fade_color = engine::Color::black();
+}
+
+engine::Routine TransitionHandler::FinishSimulated(float start, Callback screen_changed,
+                                                   std::string screen_name) {
+  if (handle_loadables && SceneLoaderBase::IsResourcesAreWaiting()) {
+    if (visible_loading_ui) ServiceFade::ShowLoadingUI();
+    co_await RunLoadables();
+  }
+  co_await AnimationWait(start);
+  while (!allow_done_transition) co_await engine::nextFrame();
+  if (!screen_name.empty()) AnalyticsManager::LogScreen(screen_name);
+  Complete();
+  callScreenChanged(screen_changed);
+}
+
+SimulationTransitionHandler::SimulationTransitionHandler(Callback changed, Callback ads,
+                                                         float duration)
+    : TransitionHandler(SceneLoaderBase::transition_simulation, duration),
+      show_ads(std::move(ads)),
+      screen_changed(std::move(changed)) {
+  UseSimulationLook();
+}
+
+void SimulationTransitionHandler::PrepareTransition() {
+  QuarnDebugExtensions::Log(kChannel, "Prepare simulation transition without change scene");
+  CoverScreen(static_cast<void (TransitionHandler::*)()>(&SimulationTransitionHandler::Covered));
+}
+
+void SimulationTransitionHandler::Covered() {
+  ScreenObscured();
+  if (completed()) return;
+  if (!show_ads || AdsInterop::isFullscreenAdVisible()) {
+    ContinueLoad();
+    return;
+  }
+  // Subscribed before the call, so an advert that closes within it is not missed.
+  SubscribeAdvert();
+  try {
+    show_ads();
+  } catch (const std::exception& e) {
+    QuarnDebugExtensions::Exception(kChannel, "Show ads", e);
+  } catch (...) {
+    CatchedException::Log(QuarnDebugExtensions::GetTag(kChannel) + "Show ads",
+                          std::current_exception());
+  }
+  WaitForAdvert();
+}
+
+engine::Routine SimulationTransitionHandler::LoadAction() {
+  co_await FinishSimulated(RealNow(), screen_changed, "");
+}
+
+SimulationTransitionOffersHandler::SimulationTransitionOffersHandler(std::string name,
+                                                                     Callback changed,
+                                                                     float duration)
+    : TransitionHandler(name, duration),
+      screen_changed(std::move(changed)),
+      transition_name(std::move(name)) {
+  UseSimulationLook();
+}
+
+void SimulationTransitionOffersHandler::PrepareTransition() {
+  QuarnDebugExtensions::Log(kChannel, "Prepare simulation transition without change scene");
+  CoverScreen(
+      static_cast<void (TransitionHandler::*)()>(&SimulationTransitionOffersHandler::Covered));
+}
+
+void SimulationTransitionOffersHandler::Covered() {
+  ScreenObscured();
+  if (completed()) return;
+  const OfferReply reply =
+      SceneLoaderBase::CheckAllOffers(transition_name, SceneLoaderBase::transition_simulation);
+  if (completed()) return;
+  if (reply == OfferReply::ShownNoAds) {
+    if (visible_loading_ui) ServiceFade::ShowLoadingUI();
+    QuarnDebugExtensions::Log(kChannel, "Load Offer scene: " + target_scene);
+    engine::SceneManager& scenes = engine::SceneManager::of(engine::Engine::get());
+    auto load = scenes.isInBuild(target_scene)
+                    ? scenes.loadSceneAsync(target_scene, engine::LoadMode::Additive)
+                    : nullptr;
+    if (load)
+      StartLoadRoutine(OfferSceneRoutine(std::move(load)));
+    else
+      StartLoadRoutine(LoadAction());
+  } else if (reply == OfferReply::ShowWithAds) {
+    WaitForAdvert();
+  } else {
+    ContinueLoad();
+  }
+}
+
+engine::Routine SimulationTransitionOffersHandler::OfferSceneRoutine(
+    std::shared_ptr<engine::SceneOperation> load) {
+  if (animation_duration > 0) co_await engine::realSeconds(animation_duration);
+  while (!load->isDone()) co_await engine::nextFrame();
+  if (engine::Scene* scene = load->scene()) {
+    // The present scene keeps hearing: the offer scene's first listener is switched off.
+    for (engine::SceneObject* root : scene->rootObjects())
+      if (auto* listener = root->getComponent<engine::AudioListener>()) {
+        listener->setEnabled(false);
+        break;
+      }
+    engine::SceneManager::of(engine::Engine::get()).setActiveScene(*scene);
+  }
+  ServiceFade::HideLoadingUI();
+  ClearLoadAction();
+  ServiceFade::FadeScreen(0, fade_out_duration, nullptr, fade_color);
+  ensureEventSystem();
+}
+
+void SimulationTransitionOffersHandler::CompleteOffer(ISceneOffer* /*sceneOffer*/) {
+  QuarnDebugExtensions::Log(kChannel, "Complete offer");
+  CoverScreen(
+      static_cast<void (TransitionHandler::*)()>(&SimulationTransitionOffersHandler::OfferCovered));
+}
+
+void SimulationTransitionOffersHandler::OfferCovered() {
+  ContinueLoad();
+}
+
+engine::Routine SimulationTransitionOffersHandler::LoadAction() {
+  const float start = RealNow();
+  if (target_scene != transition_name) {
+    engine::SceneManager& scenes = engine::SceneManager::of(engine::Engine::get());
+    if (auto unload = scenes.unloadSceneAsync(target_scene))
+      while (!unload->isDone()) co_await engine::nextFrame();
+    target_scene = transition_name;
+  }
+  co_await FinishSimulated(start, screen_changed, transition_name);
+}
+
+}  // namespace Quarn
