@@ -4,6 +4,7 @@
 
 #include "engine/core/engine.h"
 #include "engine/core/scene_object.h"
+#include "guarded.h"
 
 namespace engine {
 
@@ -31,10 +32,10 @@ void Component::refreshRunnable() {
   if (now == runnable_) return;
   runnable_ = now;
   if (now) {
-    onEnable();
+    detail::guarded(this, "onEnable", [this] { onEnable(); });
     if (!started_ && !inStartQueue_ && runnable_) Engine::get().queueStart(this);
   } else {
-    onDisable();
+    detail::guarded(this, "onDisable", [this] { onDisable(); });
   }
 }
 

@@ -45,6 +45,9 @@ bool Routine::ChildAwaiter::await_suspend(Handle parent) {
   RoutineState* p = parent.promise().state;
   if (p->finished) return true;  // stopped during this step: the frame goes away on return
   auto c = p->scheduler->startChild(*p, std::exchange(child, {}));
+  // The child's first step may have stopped the parent (its host destroyed or deactivated,
+  // or a stop by handle): the parent must not run on, its host may be gone.
+  if (p->finished) return true;
   if (c->finished) {  // the child ran to its end in its first step
     p->child.reset();
     p->wait = WaitKind::None;

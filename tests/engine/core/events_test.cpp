@@ -1,7 +1,9 @@
 // Actions with identity, and events changed during their own invocation.
 
+#include <atomic>
 #include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -42,6 +44,31 @@ TEST(EventTest, RemoveByRebuiltAction) {
   e(4);
   EXPECT_EQ(seen, (std::vector<int>{103}));
   EXPECT_FALSE(e.remove(Action<void(int)>::bind(&a, &Listener::onValue)));
+}
+
+TEST(EventTest, ACopyHasItsOwnListeners) {
+  // Copies are how an instantiated button or toggle gets its events; a listener removed
+  // from either side must stay on the other.
+  std::vector<int> seen;
+  Listener a{&seen, 1}, b{&seen, 2};
+  const auto la = Action<void(int)>::bind(&a, &Listener::onValue);
+  const auto lb = Action<void(int)>::bind(&b, &Listener::onValue);
+  Event<int> original;
+  original += la;
+  original += lb;
+
+  Event<int> constructed(original);
+  Event<int> assigned;
+  assigned += la;  // replaced by the assignment
+  assigned = original;
+  EXPECT_TRUE(constructed.remove(la));
+  EXPECT_TRUE(assigned.remove(lb));
+  original.remove(lb);
+  original.remove(la);
+  original(1);
+  constructed(2);
+  assigned(3);
+  EXPECT_EQ(seen, (std::vector<int>{202, 103}));
 }
 
 TEST(EventTest, ChangesDuringInvocation) {
@@ -118,6 +145,30 @@ TEST(LogTest, CaptureSeesEveryLevel) {
   EXPECT_TRUE(capture.contains(LogLevel::Warning, "care"));
   EXPECT_EQ(capture.messages(LogLevel::Error), (std::vector<std::string>{"broken"}));
   EXPECT_EQ(capture.count(LogLevel::Exception), 1u);
+}
+
+}  // namespace
+}  // namespace engine
+
+namespace engine {
+namespace {
+
+// Worker threads (web requests, the native bridge) log while tests make and drop captures:
+// a line already on its way to a capture must never reach a freed one.
+TEST(LogTest, ACaptureMayGoWhileAnotherThreadLogs) {
+  const LogSink outer = Log::setSink([](LogLevel, std::string_view) {});
+  std::atomic<bool> stop{false};
+  std::thread worker([&] {
+    while (!stop.load()) Log::info("from the worker");
+  });
+  for (int i = 0; i < 500; ++i) {
+    LogCapture capture(true);
+    // Dropped only once the worker's lines reach it, so the worker is busy in it meanwhile.
+    while (capture.count(LogLevel::Info) < 2) std::this_thread::yield();
+  }
+  stop = true;
+  worker.join();
+  Log::setSink(outer);
 }
 
 }  // namespace

@@ -87,6 +87,19 @@ class Event {
  public:
   using Listener = Action<void(Args...)>;
 
+  Event() = default;
+  // A copy gets its own entries: removing a listener from one never touches the other.
+  Event(const Event& other) { copyLive(other); }
+  Event& operator=(const Event& other) {
+    if (this != &other) {
+      clear();
+      copyLive(other);
+    }
+    return *this;
+  }
+  Event(Event&&) noexcept = default;
+  Event& operator=(Event&&) noexcept = default;
+
   void add(Listener listener) {
     if (!listener) return;
     entries_.push_back(std::make_shared<Entry>(Entry{std::move(listener), true}));
@@ -136,6 +149,11 @@ class Event {
     Listener action;
     bool live;
   };
+  void copyLive(const Event& other) {
+    entries_.reserve(other.entries_.size());
+    for (auto& e : other.entries_)
+      if (e->live) entries_.push_back(std::make_shared<Entry>(*e));
+  }
   std::vector<std::shared_ptr<Entry>> entries_;
 };
 

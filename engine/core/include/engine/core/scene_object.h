@@ -62,9 +62,11 @@ class SceneObject final : public Object {
   std::string path() const;
 
   // ---- components ----
+  // Null, with an error logged, off the engine's thread.
   template <class T, class... A>
   T* addComponent(A&&... args) {
     static_assert(std::is_base_of_v<Component, T>);
+    if (!detail::onEngineThread("addComponent")) return nullptr;
     auto owned = std::make_unique<T>(std::forward<A>(args)...);
     T* raw = owned.get();
     owned->callbacks_ = Component::callbacksOf<T>();
