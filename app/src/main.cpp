@@ -11,6 +11,8 @@
 #include "app/cli.h"
 #include "app/report.h"
 #include "app/start_checks.h"
+#include "engine/audio/audio_system.h"
+#include "engine/audio/audio_types.h"
 #include "engine/core.h"
 #include "engine/data/asset_check.h"
 #include "engine/data/resources.h"
@@ -25,10 +27,12 @@
 #include "game/autoplay/auto_player.h"
 #include "game/autoplay/game_invariants.h"
 #include "game/autoplay/play_stats.h"
+#include "game/ui/game_sounds.h"
 #include "game/ui/game_ui_types.h"
 #include "game/ui/screenshots_maker.h"
 #include "game/units/units_types.h"
 #include "game_run.h"
+#include "quarn/audio/vibration_stand_in.h"
 #include "quarn/scenes/fade_types.h"
 #include "quarn/shell/shell_types.h"
 #include "quarn/shell/ui_demo_scene.h"
@@ -78,6 +82,7 @@ int main(int argc, char** argv) {
   engine::ui::registerTypes();     // canvas components in scene files
   engine::registerPhysicsTypes();  // colliders and the character controller
   engine::registerNavTypes();      // navigation agents
+  engine::registerAudioTypes();    // audio listeners and sources
   petshop::RegisterUnitsTypes();   // units, abilities, zones, vision cones, pet feedback
   petshop::registerGameTypes();    // the level, hero, cash desk, coins, save and screens
   petshop::RegisterGameUiTypes();  // screens, well-done panel, tutorial (after the world's)
@@ -110,6 +115,10 @@ int main(int argc, char** argv) {
   platformOptions.assetsDir = opt.assetsDir.empty() ? PETSHOP_ASSET_DIR : opt.assetsDir;
   platformOptions.headless = opt.headless;
   engine::Platform platform(eng, platformOptions);
+  // Sound: the sound card in a window; headless, a loopback mix that follows the stepped clock.
+  engine::AudioSystem::of(eng).open(opt.headless ? engine::AudioOutput::Loopback
+                                                 : engine::AudioOutput::Device);
+  Quarn::RegisterVibrationStandIn();  // the phone's vibrator, for --device android
   // Drawing: a window with the OpenGL renderer, or the null renderer when headless.
   std::unique_ptr<engine::Window> window;
   std::unique_ptr<engine::Renderer> renderer;
@@ -148,6 +157,7 @@ int main(int argc, char** argv) {
   } else {
     petshop::PlayStats::Install();                     // shop figures for --report
     petshop::GameInvariants::Install();                // coins and pets add up (--report)
+    petshop::GameSounds::Install();                    // music, coins, taming, purchases
     if (opt.autoplay) petshop::AutoPlayer::Install();  // the built-in player holds the stick
   }
   petshop::ScreenshotsMaker::SetCapture(
@@ -218,6 +228,7 @@ int main(int argc, char** argv) {
     report["wall_seconds"] = fig.wallSeconds;
     report["update_us_p50"] = fig.update.p50;
     report["update_us_p99"] = fig.update.p99;
+    report["audio_peak"] = engine::AudioSystem::of(eng).highestPeak();  // loopback mix, 0..1
     petshop::addGameReport(report);
     petshop::PlayStats::AddToReport(report);
     petshop::GameInvariants::AddToReport(report);

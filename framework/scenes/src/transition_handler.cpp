@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "engine/audio/audio_listener.h"
 #include "engine/ui/events.h"
 #include "quarn/analytics/analytics_manager.h"
 #include "quarn/core/ads_interop.h"
@@ -458,9 +459,15 @@ engine::Routine SimulationTransitionOffersHandler::OfferSceneRoutine(
     std::shared_ptr<engine::SceneOperation> load) {
   if (animation_duration > 0) co_await engine::realSeconds(animation_duration);
   while (!load->isDone()) co_await engine::nextFrame();
-  // The offer scene's own audio listener stays on until the audio module can turn it off.
-  if (engine::Scene* scene = load->scene())
+  if (engine::Scene* scene = load->scene()) {
+    // The present scene keeps hearing: the offer scene's first listener is switched off.
+    for (engine::SceneObject* root : scene->rootObjects())
+      if (auto* listener = root->getComponent<engine::AudioListener>()) {
+        listener->setEnabled(false);
+        break;
+      }
     engine::SceneManager::of(engine::Engine::get()).setActiveScene(*scene);
+  }
   ServiceFade::HideLoadingUI();
   ClearLoadAction();
   ServiceFade::FadeScreen(0, fade_out_duration, nullptr, fade_color);

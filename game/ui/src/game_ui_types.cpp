@@ -16,6 +16,7 @@
 #include "game/world/aviary.h"
 #include "game/world/player_controller.h"
 #include "game/world/tomato_hub.h"
+#include "quarn/audio/audio_types.h"
 
 namespace petshop {
 
@@ -35,6 +36,7 @@ void registerStep(const char* name, F&& more) {
 }  // namespace
 
 void RegisterGameUiTypes() {
+  Quarn::RegisterAudioTypes();  // the buttons' click sound
   // ---- screens ----
   engine::registerComponent<UIComponent>(
       "UIComponent", [](auto& t) { t.field("isPopup", &UIComponent::isPopup); });

@@ -4,6 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <map>
+
+#include "engine/audio/audio_listener.h"
+#include "engine/audio/audio_types.h"
 #include "scenes_fixture.h"
 
 namespace Quarn {
@@ -144,6 +149,27 @@ TEST_F(SceneOfferTest, OfferSceneDuringASimulatedTransition) {
   engine::LogCapture log;
   EXPECT_EQ(SceneLoaderBase::ApplyTransition(t), nullptr);
   EXPECT_TRUE(log.contains(LogLevel::Error, "cannot be reused"));
+}
+
+TEST_F(SceneOfferTest, OfferSceneLeavesTheListenerToThePresentScene) {
+  engine::registerAudioTypes();
+  std::ofstream(dir() / "assets" / "scenes" / "O.json") << R"({"format": "scene", "objects": [
+      {"name": "Ears", "components": [{"type": "AudioListener"}]},
+      {"name": "More ears", "components": [{"type": "AudioListener"}]}]})";
+  StartIn("A");
+  engine().activeScene().createObject("Camera")->addComponent<engine::AudioListener>();
+  auto offer = std::make_shared<OfferSceneOffer>();
+  offer->after = {"Pause"};
+  SceneLoaderBase::AddOffer(offer);
+  SceneLoaderBase::SimulateTransition("Pause", [] {});
+  ASSERT_TRUE(runner().runUntil([&] { return Active() == "O"; }, 60));
+  std::map<std::string, bool> enabled;
+  for (auto* l : engine().findAll<engine::AudioListener>())
+    enabled[l->object().name()] = l->enabled();
+  EXPECT_EQ(enabled,
+            (std::map<std::string, bool>{{"Camera", true}, {"Ears", false}, {"More ears", true}}));
+  offer->OnComplete();
+  ASSERT_TRUE(StepUntilIdle());
 }
 
 TEST_F(SceneOfferTest, OfferBaseGates) {

@@ -5,6 +5,7 @@
 #include "quarn/core/ads_interop.h"
 #include "quarn/core/agent_object.h"
 #include "quarn/core/atomic_event.h"
+#include "quarn/core/audio_core_bridge.h"
 #include "quarn/core/canvas_setup.h"
 #include "quarn/core/catched_exception.h"
 #include "quarn/core/const_settings.h"
