@@ -13,6 +13,7 @@
 #include "quarn/analytics/analytics_firebase.h"
 #include "quarn/analytics/analytics_manager.h"
 #include "quarn/core/startup.h"
+#include "quarn/localization/localization_manager.h"
 #include "quarn/scenes/scene_loader_base.h"
 
 namespace petshop {
@@ -26,6 +27,7 @@ GameStart startGame(engine::Engine& eng, const std::string& scene) {
   Quarn::RegisterCoreStartupRoutines();
   Quarn::RegisterAnalyticsStartupRoutines();
   Quarn::SceneLoaderBase::RegisterStartupRoutine();
+  Quarn::InitLocalization::RegisterStartupRoutine();  // the first transition loads the texts
   RegisterSceneOffers();
   Quarn::AnalyticsManager::EnsureAttached();  // screen views from the first scene change on
   Quarn::StartupRoutines::Register("PlayerData.Init", Quarn::StartupPhase::BeforeFirstScene,

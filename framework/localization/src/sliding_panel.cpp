@@ -6,6 +6,7 @@
 #include "quarn/core/do_smooth_instruction.h"
 #include "quarn/core/next_frame_call.h"
 #include "quarn/core/quarn_debug.h"
+#include "quarn/localization/language_menu.h"
 #include "quarn/localization/languages.h"
 #include "quarn/localization/localized_ui.h"
 
@@ -123,6 +124,8 @@ void RegisterLocalizationTypes() {
         .field("slide_direction", &SlidingPanel::slide_direction)
         .field("sliderDeuration", &SlidingPanel::sliderDeuration);
   });
+  engine::registerComponent<LanguageMenu>(
+      "LanguageMenu", [](auto& t) { t.field("flagSize", &LanguageMenu::flagSize); });
 }
 
 }  // namespace Quarn

@@ -6,6 +6,8 @@
 #include "engine/ui/world_label.h"
 #include "localization_fixture.h"
 #include "quarn/core/quarn_debug.h"
+#include "quarn/localization/language_menu.h"
+#include "quarn/localization/text_key_check.h"
 
 namespace Quarn::testing {
 namespace {
@@ -122,6 +124,42 @@ TEST_F(LocalizationUiTest, LangButtonHidesTheSettingsOfASingleLanguageProject) {
   o->addComponent<LangButton>()->parentSettings = engine::Ref<engine::SceneObject>(settings);
   o->setActive(true);
   EXPECT_FALSE(settings->activeSelf());
+}
+
+TEST_F(LocalizationUiTest, AssetCheckNamesAKeyMissingFromATable) {
+  Table("german", {});  // lacks "title"
+  std::filesystem::create_directories(dir() / "assets" / "templates");
+  std::ofstream(dir() / "assets" / "templates" / "Sign.json") << R"({"format": "template",
+    "root": {"name": "Sign", "children": [{"name": "Label", "components": [
+      {"type": "Text", "fields": {"text": "x"}},
+      {"type": "LanguageTextKey", "fields": {"text_key": "title"}}]}]}})";
+  EXPECT_EQ(
+      CheckTextKeys(dir() / "assets"),
+      std::vector<std::string>{"templates/Sign.json: Sign/Label: LanguageTextKey.text_key "
+                               "\"title\" is missing from Resources/LanguageText/Textgerman"});
+  std::filesystem::remove(dir() / "assets" / "Resources" / "LanguageText" / "Textrussian.json");
+  EXPECT_EQ(CheckTextKeys(dir() / "assets").front(),
+            "Resources/LanguageText/Textrussian: the Russian text table is missing");
+}
+
+TEST_F(LocalizationUiTest, LanguageMenuOffersAFlagPerLanguage) {
+  engine::ui::Canvas* canvas = MakeCanvas();
+  engine::SceneObject* o = create("Language", &canvas->object());
+  o->addComponent<engine::ui::RectTransform>();
+  o->addComponent<LanguageMenu>();
+  step();
+  auto* button = o->getComponentInChildren<LangButton>();
+  ASSERT_NE(button, nullptr);
+  EXPECT_EQ(button->GetButtonImage()->sprite->name, "German");
+  const auto toggles = o->getComponentsInChildren<LangToggle>();
+  ASSERT_EQ(toggles.size(), 3u) << "the template stays hidden";
+  auto* panel = o->getComponentInChildren<SlidingPanel>();
+  ASSERT_EQ(panel->children.size(), 3u);
+  button->object().getComponent<engine::ui::Button>()->click();
+  EXPECT_TRUE(panel->sliderShown);
+  toggles[1]->object().getComponent<engine::ui::Toggle>()->setIsOn(true);
+  EXPECT_EQ(Languages::GetLanguage(), toggles[1]->lang);
+  EXPECT_EQ(button->GetButtonImage()->sprite->name, EnumName(toggles[1]->lang));
 }
 
 // A vertical or horizontal list of English, Russian and German toggles in a scroll view.
