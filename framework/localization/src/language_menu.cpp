@@ -105,7 +105,7 @@ void LanguageMenu::onCreate() {
   const float rowH = flagSize.y + gap;
   const float panelH = rowH * float(languages.size()) + gap;
   engine::SceneObject* slot = eng.createObject("LanguageSlot", &self);
-  Rect(slot, {1, 1}, {1, 1}, {0, -(flagSize.y + 56)}, {flagSize.x + 2 * gap, panelH});
+  Rect(slot, {1, 1}, {1, 1}, {gap, -(flagSize.y + 48)}, {flagSize.x + 2 * gap, panelH});
   slot->addComponent<engine::ui::Image>()->color = Color::clear();
   slot->addComponent<engine::ui::Mask>()->showMaskGraphic = false;
 
@@ -141,14 +141,15 @@ void LanguageMenu::onCreate() {
   // The button: the current flag, and its self-name under it.
   engine::SceneObject* buttonObj = eng.createObject("LanguageButton", &self);
   buttonObj->setActive(false);
-  Rect(buttonObj, {1, 1}, {1, 1}, {-gap, 0}, flagSize);
+  Rect(buttonObj, {1, 1}, {1, 1}, {0, 0}, flagSize);
   buttonObj->addComponent<engine::ui::Image>();
   auto* button = buttonObj->addComponent<engine::ui::Button>();
   engine::SceneObject* label = eng.createObject("LanguageName", buttonObj);
-  Rect(label, {0.5f, 0}, {0.5f, 1}, {0, -4}, {260, 40});
+  Rect(label, {1, 0}, {1, 1}, {0, -4}, {300, 40});
   auto* name = label->addComponent<engine::ui::Text>();
   name->fontSize = 24;
-  name->alignment = engine::ui::TextAnchor::MiddleCenter;
+  name->alignment = engine::ui::TextAnchor::MiddleRight;
+  name->color = Hex(0x3A2A10);
   name->raycastTarget = false;
   auto* langButton = buttonObj->addComponent<LangButton>();
   langButton->lang_array = Flags(languages);
