@@ -16,6 +16,7 @@
 #include "game/world/aviary.h"
 #include "game/world/player_controller.h"
 #include "game/world/tomato_hub.h"
+#include "quarn/localization/localized_ui.h"
 
 namespace petshop {
 
@@ -88,6 +89,9 @@ void RegisterGameUiTypes() {
   // ---- developer aids ----
   engine::registerComponent<Logger>("Logger", [](auto& t) { t.field("text", &Logger::text); });
   engine::registerComponent<ScreenshotsMaker>("ScreenshotsMaker");
+
+  // ---- the screens' localized labels and language corner ----
+  Quarn::RegisterLocalizationTypes();
 }
 
 }  // namespace petshop

@@ -2,7 +2,9 @@
 
 #include <cstdlib>
 
+#include "engine/ui/text.h"
 #include "localization_fixture.h"
+#include "quarn/localization/localized_ui.h"
 
 namespace Quarn::testing {
 namespace {
@@ -188,6 +190,24 @@ TEST_F(LocalizationWebTest, StaleLoadIsIgnoredAndALoadingLanguageIsNotLoadedTwic
   EXPECT_EQ(LocalizationManager::loaded_text_lang(), L::Russian);
   EXPECT_EQ(LocalizationManager::GetString("hello"), "Privet");
   EXPECT_EQ(Languages::GetLanguage(), L::Russian);
+}
+
+// The language is announced before its downloaded table lands; labels refresh again then.
+TEST_F(LocalizationWebTest, LabelsRefreshWhenADownloadedTableLands) {
+  Project({L::English, L::German}, TextFormat::JsonSingleRoot, server->Root() + "Text");
+  server->Set("/Textgerman.json", {200, Json({{"title", "TIERHANDLUNG"}}), true});
+  Device(15);
+  InitLocalization::Init();
+  engine::SceneObject* o = create("Title");
+  o->setActive(false);
+  auto* text = o->addComponent<engine::ui::Text>();
+  text->text = "PET SHOP";
+  o->addComponent<LanguageTextKey>()->text_key = "title";
+  o->setActive(true);
+  EXPECT_EQ(text->text, "PET SHOP") << "no table yet: the authored text";
+  server->released = true;
+  ASSERT_TRUE(StepUntil([] { return LocalizationManager::loaded_text_lang() == L::German; }));
+  EXPECT_EQ(text->text, "TIERHANDLUNG");
 }
 
 }  // namespace
