@@ -1,9 +1,11 @@
 #include "engine/core/component.h"
 
 #include <string>
+#include <vector>
 
 #include "engine/core/engine.h"
 #include "engine/core/scene_object.h"
+#include "guarded.h"
 
 namespace engine {
 
@@ -31,10 +33,10 @@ void Component::refreshRunnable() {
   if (now == runnable_) return;
   runnable_ = now;
   if (now) {
-    onEnable();
+    detail::guarded(this, "onEnable", [this] { onEnable(); });
     if (!started_ && !inStartQueue_ && runnable_) Engine::get().queueStart(this);
   } else {
-    onDisable();
+    detail::guarded(this, "onDisable", [this] { onDisable(); });
   }
 }
 
@@ -50,5 +52,25 @@ RoutineHandle Component::startRoutine(Routine routine, const char* name) {
 void Component::stopAllRoutines() {
   RoutineScheduler::stopAllStates(routines_);
 }
+
+// ---- type ids ---------------------------------------------------------------------------
+
+namespace detail {
+
+uint32_t newComponentTypeId() {
+  static uint32_t next = 0;
+  return ++next;  // 0 stays "not a known type"
+}
+
+TypeMatch& typeMatch(uint32_t concrete, uint32_t target) {
+  // Rows by concrete type, columns by the type asked for; both ids are small.
+  static std::vector<std::vector<TypeMatch>> table;
+  if (concrete >= table.size()) table.resize(concrete + 1);
+  std::vector<TypeMatch>& row = table[concrete];
+  if (target >= row.size()) row.resize(target + 1);
+  return row[target];
+}
+
+}  // namespace detail
 
 }  // namespace engine

@@ -1,34 +1,32 @@
 #include "engine/core/engine.h"
 
+#include <cxxabi.h>
+
 #include <algorithm>
+#include <atomic>
 #include <cassert>
 #include <cmath>
+#include <cstdlib>
+#include <stdexcept>
 #include <string>
+#include <thread>
 #include <typeinfo>
+
+#include "guarded.h"
 
 namespace engine {
 
 namespace {
-Engine* g_current = nullptr;
+// Read from any thread (the thread checks); changed on the engine's thread only.
+std::atomic<Engine*> g_current{nullptr};
 
 std::vector<std::function<void(Engine&)>>& creationHooks() {
   static std::vector<std::function<void(Engine&)>> hooks;
   return hooks;
 }
 
-// Runs one component callback; an exception is logged and the frame goes on.
-template <class F>
-inline void guarded(Component* c, const char* what, F&& f) {
-  try {
-    f();
-  } catch (const std::exception& e) {
-    Log::exception(std::string(what) + " of " + c->typeName() + " on '" + c->name() +
-                   "' threw: " + e.what());
-  } catch (...) {
-    Log::exception(std::string(what) + " of " + c->typeName() + " on '" + c->name() +
-                   "' threw an unknown exception");
-  }
-}
+using detail::guarded;
+
 // Calls `call(c)` for each runnable, started component of the list. The try block sits
 // outside the hot loop: after an exception the walk logs it and goes on with the next one.
 template <class F>
@@ -46,12 +44,10 @@ inline void walkList(const std::vector<Component*>& list, const char* what, F&& 
         }
       }
     } catch (const std::exception& e) {
-      Log::exception(std::string(what) + " of " + current->typeName() + " on '" + current->name() +
-                     "' threw: " + e.what());
+      detail::logCallbackFailure(current, what, e.what());
       ++i;
     } catch (...) {
-      Log::exception(std::string(what) + " of " + current->typeName() + " on '" + current->name() +
-                     "' threw an unknown exception");
+      detail::logCallbackFailure(current, what, nullptr);
       ++i;
     }
   }
@@ -60,8 +56,8 @@ inline void walkList(const std::vector<Component*>& list, const char* what, F&& 
 
 // ---- construction -----------------------------------------------------------------------
 
-Engine::Engine(EngineConfig config) : random_(config.seed) {
-  previous_ = g_current;
+Engine::Engine(EngineConfig config) : random_(config.seed), thread_(std::this_thread::get_id()) {
+  previous_ = g_current.load();
   g_current = this;
   if (config.simulatedClock)
     clock_ = std::make_unique<SimulatedClock>();
@@ -93,49 +89,41 @@ Engine::~Engine() {
 }
 
 Engine& Engine::get() {
-  assert(g_current && "no engine exists");
-  return *g_current;
+  Engine* e = g_current.load();
+  if (!e) throw std::logic_error("Engine::get() called while no engine exists");
+  return *e;
 }
 Engine* Engine::current() {
-  return g_current;
+  return g_current.load();
+}
+
+bool detail::onEngineThread(const char* call) {
+  const Engine* e = g_current.load();
+  if (!e || e->isEngineThread()) return true;
+  Log::error(std::string(call) + " refused: only the engine's thread may do it");
+  return false;
 }
 
 // ---- frame ------------------------------------------------------------------------------
 
 void Engine::step(float unscaledDelta) {
-  unscaledDelta = std::max(0.0f, unscaledDelta);
   Time& t = time_;
-  ++t.frameCount;
-  t.unscaledDeltaTime = unscaledDelta;
-  t.unscaledTime += unscaledDelta;
-  t.realtimeSinceStartup += unscaledDelta;
-  t.deltaTime = std::min(unscaledDelta, t.maximumDeltaTime) * std::max(0.0f, t.timeScale);
-  t.time += t.deltaTime;
-  clock_->advance(unscaledDelta);
+  frameClock_.beginFrame(t, unscaledDelta);
+  clock_->advance(t.unscaledDeltaTime);
   routines_.setClock(t.time, t.unscaledTime);
   routines_.setFrame(t.frameCount);
 
   // 1. platform events
-  for (size_t i = 0; i < systems_.size(); ++i) systems_[i]->pollEvents();
+  runSystems("pollEvents", [](System& s) { s.pollEvents(); });
 
   // 2. fixed steps
-  fixedAccumulator_ += t.deltaTime;
-  const float frameTime = t.time, frameDelta = t.deltaTime;
-  while (t.fixedDeltaTime > 0 && fixedAccumulator_ >= t.fixedDeltaTime - 1e-6f) {
-    fixedAccumulator_ -= t.fixedDeltaTime;
-    t.fixedTime += t.fixedDeltaTime;
-    t.inFixedStep = true;
-    t.time = t.fixedTime;
-    t.deltaTime = t.fixedDeltaTime;
+  while (frameClock_.nextFixedStep(t)) {
     walking_ = true;
     walkList(lists_[kFixed], "fixedUpdate", [](Component* c) { c->fixedUpdate(); });
     walking_ = false;
-    for (size_t i = 0; i < systems_.size(); ++i) systems_[i]->fixedStep(t.fixedDeltaTime);
+    runSystems("fixedStep", [&t](System& s) { s.fixedStep(t.fixedDeltaTime); });
     routines_.runFixedPass();
-    t.inFixedStep = false;
   }
-  t.time = frameTime;
-  t.deltaTime = frameDelta;
 
   // 3. start, update
   for (int round = 0; round < 16 && !startQueue_.empty(); ++round) {
@@ -157,18 +145,18 @@ void Engine::step(float unscaledDelta) {
 
   // 4. routines, tweens
   routines_.runFramePass(t.time, t.unscaledTime);
-  for (size_t i = 0; i < systems_.size(); ++i) systems_[i]->afterUpdate();
+  runSystems("afterUpdate", [](System& s) { s.afterUpdate(); });
 
   // 5. late update, rendering, end of frame
   walking_ = true;
   walkList(lists_[kLate], "lateUpdate", [](Component* c) { c->lateUpdate(); });
   walking_ = false;
-  for (size_t i = 0; i < systems_.size(); ++i) systems_[i]->render();
+  runSystems("render", [](System& s) { s.render(); });
   routines_.runEndOfFramePass();
 
   // 6. deferred destroys, scene activations
   runDeferredDestroys();
-  for (size_t i = 0; i < systems_.size(); ++i) systems_[i]->endOfFrame();
+  runSystems("endOfFrame", [](System& s) { s.endOfFrame(); });
   compactLists();
 }
 
@@ -304,6 +292,7 @@ void Engine::destroyComponentNow(Component* c) {
   if (c->destroyed_) return;
   Ref<Component> ref(c);
   c->destroyed_ = true;
+  if (c->handlesTriggers()) --c->object_->triggerListeners_;
   if (c->runnable_) {
     c->runnable_ = false;
     guarded(c, "onDisable", [c] { c->onDisable(); });
@@ -321,6 +310,7 @@ void Engine::destroyComponentNow(Component* c) {
 // ---- instantiate --------------------------------------------------------------------------
 
 SceneObject* Engine::instantiate(const SceneObject& original, SceneObject* parent, bool keepWorld) {
+  if (!detail::onEngineThread("instantiate")) return nullptr;
   CloneMap map;
   std::vector<Component*> cloned;
   // Build the copy detached and inactive, so nothing runs before references are remapped.
@@ -344,10 +334,12 @@ SceneObject* Engine::instantiate(const SceneObject& original, SceneObject* paren
         }
         std::unique_ptr<Component> copy = c->cloner_(*c);
         copy->cloner_ = c->cloner_;
+        copy->typeId_ = c->typeId_;
         copy->object_ = o.get();
         map.add(c.get(), copy.get());
         cloned.push_back(copy.get());
         engine.registerComponent(copy.get());
+        if (copy->handlesTriggers()) ++o->triggerListeners_;
         o->components_.push_back(std::move(copy));
       }
       for (auto& ch : src.children_) {
@@ -389,10 +381,18 @@ Scene& Engine::createScene(std::string name) {
 }
 
 void Engine::setActiveScene(Scene& scene) {
-  if (&scene == active_ || scene.persistent_) return;
+  setActiveScene(scene, {});
+}
+
+void Engine::setActiveScene(Scene& scene, const std::function<void()>& beforeAnnouncing) {
+  if (&scene == active_ || scene.persistent_) {
+    if (beforeAnnouncing) beforeAnnouncing();
+    return;
+  }
   Scene* old = active_;
   active_ = &scene;
-  onActiveSceneChanged.invoke(old, &scene);
+  if (beforeAnnouncing) beforeAnnouncing();
+  if (active_ == &scene) onActiveSceneChanged.invoke(old, &scene);
 }
 
 void Engine::unloadScene(Scene& scene) {
@@ -499,20 +499,71 @@ void Engine::quit() {
   forEachComponent([](Component* c) {
     if (c->runnable_) guarded(c, "onApplicationQuit", [c] { c->onApplicationQuit(); });
   });
-  for (size_t i = 0; i < systems_.size(); ++i) systems_[i]->onQuit();
+  runSystems("onQuit", [](System& s) { s.onQuit(); });
 }
 
 // ---- systems ------------------------------------------------------------------------------
 
-void Engine::addSystem(System* system) {
-  if (!system || std::find(systems_.begin(), systems_.end(), system) != systems_.end()) return;
-  systems_.push_back(system);
+namespace {
+std::string systemName(const System& s) {
+  const char* mangled = typeid(s).name();
+  int status = 0;
+  char* readable = abi::__cxa_demangle(mangled, nullptr, nullptr, &status);
+  std::string out = status == 0 && readable ? readable : mangled;
+  std::free(readable);
+  return out;
+}
+}  // namespace
+
+// Walks the systems of one phase. A system added meanwhile joins after the walk; one removed
+// meanwhile leaves a hole and is not called again. An exception is logged and the phase goes on.
+template <class F>
+void Engine::runSystems(const char* phase, F&& call) {
+  ++systemWalks_;
+  for (size_t i = 0; i < systems_.size(); ++i) {
+    System* s = systems_[i];
+    if (!s) continue;
+    try {
+      call(*s);
+    } catch (const std::exception& e) {
+      logSystemFailure(i, s, phase, e.what());
+    } catch (...) {
+      logSystemFailure(i, s, phase, nullptr);
+    }
+  }
+  if (--systemWalks_ == 0) applySystemChanges();
+}
+
+void Engine::logSystemFailure(size_t index, System* s, const char* phase, const char* error) {
+  // A system that removed itself may already be gone: name it only while it is listed.
+  const std::string name = systems_[index] == s ? systemName(*s) : std::string("a removed system");
+  Log::exception(std::string(phase) + " of system " + name + " threw" +
+                 (error ? std::string(": ") + error : std::string(" an unknown exception")));
+}
+
+void Engine::applySystemChanges() {
+  if (systemWalks_ > 0) return;
+  std::erase(systems_, nullptr);
+  if (addedSystems_.empty()) return;
+  systems_.insert(systems_.end(), addedSystems_.begin(), addedSystems_.end());
+  addedSystems_.clear();
   std::stable_sort(systems_.begin(), systems_.end(),
                    [](System* a, System* b) { return a->order() < b->order(); });
 }
 
+void Engine::addSystem(System* system) {
+  if (!system || std::find(systems_.begin(), systems_.end(), system) != systems_.end() ||
+      std::find(addedSystems_.begin(), addedSystems_.end(), system) != addedSystems_.end())
+    return;
+  addedSystems_.push_back(system);
+  applySystemChanges();
+}
+
 void Engine::removeSystem(System* system) {
-  std::erase(systems_, system);
+  if (!system) return;
+  std::erase(addedSystems_, system);
+  std::replace(systems_.begin(), systems_.end(), system, static_cast<System*>(nullptr));
+  applySystemChanges();
 }
 
 }  // namespace engine

@@ -1,6 +1,7 @@
 #include "engine/core/handle.h"
 
 #include <atomic>
+#include <stdexcept>
 
 #include "engine/core/action.h"
 
@@ -46,8 +47,16 @@ uint64_t nextActionId() {
 
 }  // namespace detail
 
-Object::Object() : slot_(detail::acquireSlot(this)) {}
-Object::Object(const Object&) : slot_(detail::acquireSlot(this)) {}
+namespace {
+uint32_t acquireOnEngineThread(Object* object) {
+  if (!detail::onEngineThread("creating an object or component"))
+    throw std::logic_error("objects and components can only be created on the engine's thread");
+  return detail::acquireSlot(object);
+}
+}  // namespace
+
+Object::Object() : slot_(acquireOnEngineThread(this)) {}
+Object::Object(const Object&) : slot_(acquireOnEngineThread(this)) {}
 Object& Object::operator=(const Object&) {
   return *this;
 }

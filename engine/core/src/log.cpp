@@ -1,6 +1,8 @@
 #include "engine/core/log.h"
 
+#include <atomic>
 #include <cstdio>
+#include <memory>
 
 namespace engine {
 namespace {
@@ -9,16 +11,18 @@ std::mutex& sinkMutex() {
   static std::mutex m;
   return m;
 }
-LogLevel& minimumLevel() {
-  static LogLevel level = LogLevel::Info;
+std::atomic<LogLevel>& minimumLevel() {
+  static std::atomic<LogLevel> level{LogLevel::Info};
   return level;
 }
 void defaultSink(LogLevel level, std::string_view message) {
-  if (level < minimumLevel()) return;
+  if (level < minimumLevel().load()) return;
   std::fprintf(stderr, "[%s] %.*s\n", toString(level), int(message.size()), message.data());
 }
-LogSink& sink() {
-  static LogSink s = defaultSink;
+// Shared: a line being written on another thread keeps the sink it took alive until it is
+// done, even when the sink is replaced (a capture destroyed) meanwhile.
+std::shared_ptr<const LogSink>& sink() {
+  static std::shared_ptr<const LogSink> s = std::make_shared<const LogSink>(defaultSink);
   return s;
 }
 
@@ -39,18 +43,19 @@ const char* toString(LogLevel level) {
 }
 
 void Log::write(LogLevel level, std::string_view message) {
-  LogSink current;
+  std::shared_ptr<const LogSink> current;
   {
     std::lock_guard lock(sinkMutex());
     current = sink();
   }
-  if (current) current(level, message);
+  if (*current) (*current)(level, message);
 }
 
 LogSink Log::setSink(LogSink s) {
+  auto next = std::make_shared<const LogSink>(s ? std::move(s) : LogSink(defaultSink));
   std::lock_guard lock(sinkMutex());
-  LogSink previous = std::move(sink());
-  sink() = s ? std::move(s) : LogSink(defaultSink);
+  LogSink previous = *sink();
+  sink() = std::move(next);
   return previous;
 }
 
@@ -58,50 +63,62 @@ void Log::setMinimumLevel(LogLevel level) {
   minimumLevel() = level;
 }
 
-LogCapture::LogCapture(bool forward) : forward_(forward) {
-  previous_ = Log::setSink([this](LogLevel level, std::string_view message) {
+LogCapture::LogCapture(bool forward) : state_(std::make_shared<State>()) {
+  state_->forward = forward;
+  // The sink holds the state, not the capture: a line still on its way when the capture
+  // goes lands in the state, which lives until that line is done.
+  LogSink previous = Log::setSink([state = state_](LogLevel level, std::string_view message) {
+    LogSink next;
     {
-      std::lock_guard lock(mutex_);
-      entries_.push_back({level, std::string(message)});
+      std::lock_guard lock(state->mutex);
+      state->entries.push_back({level, std::string(message)});
+      if (state->forward) next = state->previous;
     }
-    if (forward_ && previous_) previous_(level, message);
+    if (next) next(level, message);
   });
+  std::lock_guard lock(state_->mutex);
+  state_->previous = std::move(previous);
 }
 
 LogCapture::~LogCapture() {
-  Log::setSink(std::move(previous_));
+  LogSink previous;
+  {
+    std::lock_guard lock(state_->mutex);
+    previous = state_->previous;
+  }
+  Log::setSink(std::move(previous));
 }
 
 std::vector<LogEntry> LogCapture::entries() const {
-  std::lock_guard lock(mutex_);
-  return entries_;
+  std::lock_guard lock(state_->mutex);
+  return state_->entries;
 }
 
 std::vector<std::string> LogCapture::messages(LogLevel level) const {
-  std::lock_guard lock(mutex_);
+  std::lock_guard lock(state_->mutex);
   std::vector<std::string> out;
-  for (auto& e : entries_)
+  for (auto& e : state_->entries)
     if (e.level == level) out.push_back(e.message);
   return out;
 }
 
 bool LogCapture::contains(LogLevel level, std::string_view fragment) const {
-  std::lock_guard lock(mutex_);
-  for (auto& e : entries_)
+  std::lock_guard lock(state_->mutex);
+  for (auto& e : state_->entries)
     if (e.level == level && e.message.find(fragment) != std::string::npos) return true;
   return false;
 }
 
 size_t LogCapture::count(LogLevel level) const {
-  std::lock_guard lock(mutex_);
+  std::lock_guard lock(state_->mutex);
   size_t n = 0;
-  for (auto& e : entries_) n += e.level == level;
+  for (auto& e : state_->entries) n += e.level == level;
   return n;
 }
 
 void LogCapture::clear() {
-  std::lock_guard lock(mutex_);
-  entries_.clear();
+  std::lock_guard lock(state_->mutex);
+  state_->entries.clear();
 }
 
 }  // namespace engine

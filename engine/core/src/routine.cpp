@@ -45,6 +45,9 @@ bool Routine::ChildAwaiter::await_suspend(Handle parent) {
   RoutineState* p = parent.promise().state;
   if (p->finished) return true;  // stopped during this step: the frame goes away on return
   auto c = p->scheduler->startChild(*p, std::exchange(child, {}));
+  // The child's first step may have stopped the parent (its host destroyed or deactivated,
+  // or a stop by handle): the parent must not run on, its host may be gone.
+  if (p->finished) return true;
   if (c->finished) {  // the child ran to its end in its first step
     p->child.reset();
     p->wait = WaitKind::None;
@@ -178,9 +181,14 @@ void RoutineScheduler::destroyFrame(RoutineState& s) {
 void RoutineScheduler::runFramePass(double scaledTime, double unscaledTime) {
   setClock(scaledTime, unscaledTime);
   if (frameQueue_.empty()) return;
-  std::vector<Entry> queue;
-  queue.swap(frameQueue_);
-  std::vector<Entry> waiting;
+  std::vector<Entry> queue, waiting;
+  const bool outer = !inFramePass_;
+  if (outer) {
+    queue.swap(spareFrame_);
+    waiting.swap(spareWaiting_);
+    inFramePass_ = true;
+  }
+  queue.swap(frameQueue_);  // routines queued during the pass go to the (empty) spare buffer
   for (auto& e : queue) {
     RoutineState& s = *e.state;
     if (s.finished || e.token != s.waitToken) continue;
@@ -222,23 +230,41 @@ void RoutineScheduler::runFramePass(double scaledTime, double unscaledTime) {
   // Keep the waiting ones ahead of those queued during this pass.
   waiting.insert(waiting.end(), std::make_move_iterator(frameQueue_.begin()),
                  std::make_move_iterator(frameQueue_.end()));
+  frameQueue_.clear();
   frameQueue_.swap(waiting);
+  if (outer) {
+    queue.clear();
+    spareFrame_.swap(queue);
+    spareWaiting_.swap(waiting);
+    inFramePass_ = false;
+  }
+}
+
+void RoutineScheduler::runQueue(std::vector<Entry>& pending, std::vector<Entry>& spare,
+                                bool& busy) {
+  if (pending.empty()) return;
+  std::vector<Entry> queue;
+  const bool outer = !busy;
+  if (outer) {
+    queue.swap(spare);
+    busy = true;
+  }
+  queue.swap(pending);
+  for (auto& e : queue)
+    if (!e.state->finished && e.token == e.state->waitToken) resume(e.state);
+  if (outer) {
+    queue.clear();
+    spare.swap(queue);
+    busy = false;
+  }
 }
 
 void RoutineScheduler::runFixedPass() {
-  if (fixedQueue_.empty()) return;
-  std::vector<Entry> queue;
-  queue.swap(fixedQueue_);
-  for (auto& e : queue)
-    if (!e.state->finished && e.token == e.state->waitToken) resume(e.state);
+  runQueue(fixedQueue_, spareFixed_, inFixedPass_);
 }
 
 void RoutineScheduler::runEndOfFramePass() {
-  if (endQueue_.empty()) return;
-  std::vector<Entry> queue;
-  queue.swap(endQueue_);
-  for (auto& e : queue)
-    if (!e.state->finished && e.token == e.state->waitToken) resume(e.state);
+  runQueue(endQueue_, spareEnd_, inEndPass_);
 }
 
 size_t RoutineScheduler::waitingCount() const {

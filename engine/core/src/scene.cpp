@@ -18,6 +18,7 @@ std::vector<SceneObject*> Scene::rootObjects() const {
 }
 
 SceneObject* Scene::createObject(std::string name, SceneObject* parent) {
+  if (!detail::onEngineThread("createObject")) return nullptr;
   std::unique_ptr<SceneObject> o(new SceneObject(std::move(name), this));
   SceneObject* raw = o.get();
   if (parent) {

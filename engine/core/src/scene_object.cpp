@@ -5,6 +5,7 @@
 
 #include "engine/core/engine.h"
 #include "engine/core/scene.h"
+#include "guarded.h"
 
 namespace engine {
 
@@ -30,13 +31,15 @@ std::vector<SceneObject*> SceneObject::children() const {
 }
 
 Component* SceneObject::attach(std::unique_ptr<Component> owned) {
+  if (!detail::onEngineThread("addComponent")) return nullptr;
   Component* c = owned.get();
   c->object_ = this;
+  if (c->handlesTriggers()) ++triggerListeners_;
   components_.push_back(std::move(owned));
   Engine::get().registerComponent(c);
   if (activeInHierarchy_ && !destroyed_) {
     c->awake_ = true;
-    c->onCreate();
+    detail::guarded(c, "onCreate", [c] { c->onCreate(); });
     c->refreshRunnable();
   }
   return c;
@@ -61,7 +64,7 @@ void SceneObject::propagateActive(bool parentActive) {
       if (!activeInHierarchy_) break;  // a callback deactivated us again
       if (!c->awake_) {
         c->awake_ = true;
-        c->onCreate();
+        detail::guarded(c, "onCreate", [c] { c->onCreate(); });
       }
       c->refreshRunnable();
     } else {

@@ -245,19 +245,37 @@ void SceneManager::advance(SceneOperation& op, bool mayActivate) {
 void SceneManager::activate(SceneOperation& op) {
   Scene& scene = *op.scene_;
   if (op.mode_ == LoadMode::Single) {
-    engine_.setActiveScene(scene);
-    // Every other scene goes, except those that other loads are still building.
+    // Every other scene goes, except those that other loads are still building. The active
+    // one is emptied now but unloaded only after the change is announced, so the
+    // announcement names it while it still exists.
+    Scene* previous = &engine_.activeScene();
+    const uint32_t previousId = previous->id();
+    bool unloadPrevious = false;
     for (Scene* s : engine_.scenes()) {
       if (s == &scene) continue;
       if (beingBuilt(s)) continue;
       const size_t roots = s->rootCount();
       for (size_t i = 0; i < roots && s->rootCount() > 0; ++i)
         engine_.destroyImmediate(s->rootObjects().back());
+      if (s == previous) {
+        unloadPrevious = true;
+        continue;
+      }
       onSceneUnloaded.invoke(s);
       engine_.unloadScene(*s);
     }
+    // The scene's objects wake first, then the change is announced: listeners see them awake.
+    engine_.setActiveScene(scene, [&] { op.build_->activate(); });
+    if (unloadPrevious)  // unless a woken object unloaded it already
+      for (Scene* s : engine_.scenes())
+        if (s->id() == previousId) {
+          onSceneUnloaded.invoke(s);
+          engine_.unloadScene(*s);
+          break;
+        }
+  } else {
+    op.build_->activate();
   }
-  op.build_->activate();
   op.build_.reset();
   op.progress_ = 1;
   onSceneLoaded.invoke(&scene, op.mode_);

@@ -205,8 +205,10 @@ void WebClient::finish(std::shared_ptr<WebRequest> request, WebResponse response
 }
 
 void WebClient::poll() {
-  // Progress of everything still running, then completions in the order they finished.
-  for (auto& r : pending_) {
+  // Progress of everything still running, then completions in the order they finished. By
+  // index, holding each request: a progress callback may send() and so grow pending_.
+  for (size_t i = 0; i < pending_.size(); ++i) {
+    const std::shared_ptr<WebRequest> r = pending_[i];
     const uint64_t received = r->workerReceived_.load();
     const int64_t total = r->workerTotal_.load();
     if (received == r->received_ && total == r->total_) continue;

@@ -11,8 +11,11 @@
 
 namespace Quarn {
 
-AnalyticsEvent<const std::string&, const AnalyticsFields*> AnalyticsManager::OnLogEvent;
-AnalyticsEvent<std::string&, engine::Scene*> AnalyticsManager::OnScreenViewLog;
+// Subscribing counts as first use: the manager attaches to scene changes then.
+AnalyticsEvent<const std::string&, const AnalyticsFields*> AnalyticsManager::OnLogEvent(
+    &AnalyticsManager::EnsureAttached);
+AnalyticsEvent<std::string&, engine::Scene*> AnalyticsManager::OnScreenViewLog(
+    &AnalyticsManager::EnsureAttached);
 int32_t AnalyticsManager::game_mode = 0;
 
 namespace {
@@ -231,6 +234,10 @@ std::string AnalyticsManager::ConvertFieldsToString(const AnalyticsFields* field
 // ---- screen views ---------------------------------------------------------------------------
 
 void AnalyticsManager::EnsureAttached() {
+  // Listeners may be added on any thread; the engine's event and its hooks are main-thread
+  // state.
+  if (engine::Engine* engine = engine::Engine::current(); engine && !engine->isEngineThread())
+    return;
   static bool hookInstalled = false;
   if (!hookInstalled) {
     hookInstalled = true;

@@ -83,7 +83,13 @@ engine::Routine RoutineHandler::InstructionCallback(Instruction instruction, Cal
                                                     bool repeating) {
   do {
     const uint64_t frame = engine::gameTime().frameCount;
-    if (instruction) co_await instruction();
+    // An empty instruction (or one that makes no routine) waits one frame, so the callback
+    // never runs inside Start, as with any other instruction.
+    engine::Routine wait = instruction ? instruction() : engine::Routine();
+    if (wait)
+      co_await std::move(wait);
+    else
+      co_await engine::nextFrame();
     if (callback) {
       try {
         callback();

@@ -1,5 +1,6 @@
 #include "quarn/core/utils.h"
 
+#include <algorithm>
 #include <array>
 #include <charconv>
 #include <cmath>
@@ -254,21 +255,17 @@ int WeightedRandom::PrecalculatedRandomW(const std::vector<float>& lookups, floa
   if (lookups.empty()) return -1;
   if (lookups.size() < 2) return 0;
   const int last = int(lookups.size()) - 1;
-  int lo = 0, hi = last, mid = 0;
-  while (lo < hi) {
-    mid = (lo + hi) / 2;
-    const float v = lookups[size_t(mid)];
-    if (v < r)
-      lo = mid + 1;
-    else if (r < v)
-      hi = mid - 1;
-    else
-      return mid;
-  }
-  int result = mid;
-  if (lo == hi) result = lo + (r > lookups[size_t(lo)] ? 1 : 0);
-  // A draw above the rounded last entry lands on the last index, never past it.
-  return std::clamp(result, 0, last);
+  // The first index whose cumulative weight is not below r and whose own weight is above zero
+  // (its lookup above the one before): a draw exactly on a boundary never picks an entry of
+  // zero weight. A draw above the rounded last entry lands on the last index with weight.
+  const auto hasWeight = [&](int i) {
+    return lookups[size_t(i)] > (i > 0 ? lookups[size_t(i - 1)] : 0.0f);
+  };
+  int result = int(std::lower_bound(lookups.begin(), lookups.end(), r) - lookups.begin());
+  result = std::min(result, last);
+  while (result < last && !hasWeight(result)) ++result;
+  while (result > 0 && !hasWeight(result)) --result;
+  return result;
 }
 
 }  // namespace Quarn

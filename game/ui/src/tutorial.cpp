@@ -5,6 +5,7 @@
 #include "engine/render/camera.h"
 #include "game/save/player_data.h"
 #include "game/ui/custom_game_analytics.h"
+#include "game/units/helper.h"
 #include "game/units/pet.h"
 #include "game/world/aviary.h"
 #include "game/world/kassa.h"
@@ -204,13 +205,25 @@ void TutorialController::SetStep(const std::string& name) {
 void TutorialController::RestoreData() {
   restored_ = true;
   const VarStorage& vars = PlayerData::Instance().Vars;
-  isDone = std::atoi(vars[kDoneKey].c_str()) != 0;
+  // Read like every other stored value: anything but an integer counts as absent.
+  isDone = Helper::ToInt(vars[kDoneKey], 0) != 0;
   if (!isDone) SetStep(vars[kStepKey]);
+  if (isDone) HideMarkers();
   if (PlayerController* p = hero())
     if (engine::SceneObject* pointer = p->TutorArrow()) pointer->setActive(!isDone);
 }
 
+void TutorialController::HideMarkers() {
+  // A finished tutorial shows none of its markers, whatever state the level left them in.
+  for (const auto& s : steps)
+    if (TutorStep* step = s.get())
+      if (engine::SceneObject* a = step->arrow.get()) a->setActive(false);
+}
+
 void TutorialController::StoreData() {
+  // A save before the first restore (a focus change while the level loads) would write the
+  // defaults over the saved progress: not done, no step.
+  if (!restored_) return;
   VarStorage& vars = PlayerData::Instance().Vars;
   vars.Set(kDoneKey, isDone ? "1" : "0");
   if (!isDone) vars.Set(kStepKey, Step());

@@ -39,10 +39,12 @@ int Helper::RoundRandom(float value) {
 }
 
 int Helper::ToInt(std::string_view s, int defaultValue) {
-  if (s.empty()) return defaultValue;
+  // One optional sign, then digits only: from_chars alone would also take a sign after '+'.
+  const std::string_view digits = !s.empty() && (s[0] == '+' || s[0] == '-') ? s.substr(1) : s;
+  if (digits.empty() || digits.find_first_not_of("0123456789") != std::string_view::npos)
+    return defaultValue;
+  const char* begin = s[0] == '+' ? digits.data() : s.data();
   int v = 0;
-  const char* begin = s.data();
-  if (*begin == '+') ++begin;
   auto [p, ec] = std::from_chars(begin, s.data() + s.size(), v);
   if (ec != std::errc() || p != s.data() + s.size()) return defaultValue;
   return v;

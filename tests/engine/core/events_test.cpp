@@ -1,7 +1,10 @@
 // Actions with identity, and events changed during their own invocation.
 
+#include <atomic>
 #include <functional>
+#include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -42,6 +45,31 @@ TEST(EventTest, RemoveByRebuiltAction) {
   e(4);
   EXPECT_EQ(seen, (std::vector<int>{103}));
   EXPECT_FALSE(e.remove(Action<void(int)>::bind(&a, &Listener::onValue)));
+}
+
+TEST(EventTest, ACopyHasItsOwnListeners) {
+  // Copies are how an instantiated button or toggle gets its events; a listener removed
+  // from either side must stay on the other.
+  std::vector<int> seen;
+  Listener a{&seen, 1}, b{&seen, 2};
+  const auto la = Action<void(int)>::bind(&a, &Listener::onValue);
+  const auto lb = Action<void(int)>::bind(&b, &Listener::onValue);
+  Event<int> original;
+  original += la;
+  original += lb;
+
+  Event<int> constructed(original);
+  Event<int> assigned;
+  assigned += la;  // replaced by the assignment
+  assigned = original;
+  EXPECT_TRUE(constructed.remove(la));
+  EXPECT_TRUE(assigned.remove(lb));
+  original.remove(lb);
+  original.remove(la);
+  original(1);
+  constructed(2);
+  assigned(3);
+  EXPECT_EQ(seen, (std::vector<int>{202, 103}));
 }
 
 TEST(EventTest, ChangesDuringInvocation) {
@@ -94,6 +122,20 @@ TEST(EventTest, ChangesDuringInvocation) {
          };
        },
        V{"a"}, V{"a", "new"}},
+      {"a listener raises the event again and removes the other inside",
+       [](Event<>& e, V& seen) {
+         auto depth = std::make_shared<int>(0);
+         auto other = Action<void()>::keyed(nullptr, 3, [&seen] { seen.push_back("b"); });
+         e += [&e, &seen, depth, other] {
+           seen.push_back("a");
+           if (++*depth == 1) {
+             e();  // nested: "a" again (depth 2, nothing more), then "b"
+             e.remove(other);
+           }
+         };
+         e += other;
+       },
+       V{"a", "a", "b"}, V{"a"}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -108,6 +150,35 @@ TEST(EventTest, ChangesDuringInvocation) {
   }
 }
 
+TEST(EventTest, AListenerMayDestroyTheEventItIsCalledFrom) {
+  auto owner = std::make_unique<Event<>>();
+  std::vector<std::string> seen;
+  *owner += [&] {
+    seen.push_back("a");
+    owner.reset();
+  };
+  *owner += [&] { seen.push_back("b"); };
+  (*owner)();
+  // The call finishes on the listeners it started with, and nothing reads the freed event.
+  EXPECT_EQ(seen, (std::vector<std::string>{"a", "b"}));
+  EXPECT_EQ(owner, nullptr);
+}
+
+TEST(EventTest, SizeCountsOnlyLiveListenersDuringACall) {
+  Event<> e;
+  size_t during = 0;
+  auto second = Action<void()>::keyed(nullptr, 9, [] {});
+  e += [&] {
+    e.remove(second);
+    during = e.size();
+  };
+  e += second;
+  e();
+  EXPECT_EQ(during, 1u);
+  EXPECT_EQ(e.size(), 1u);
+  EXPECT_FALSE(e.contains(second));
+}
+
 TEST(LogTest, CaptureSeesEveryLevel) {
   LogCapture capture;
   Log::info("hello");
@@ -118,6 +189,30 @@ TEST(LogTest, CaptureSeesEveryLevel) {
   EXPECT_TRUE(capture.contains(LogLevel::Warning, "care"));
   EXPECT_EQ(capture.messages(LogLevel::Error), (std::vector<std::string>{"broken"}));
   EXPECT_EQ(capture.count(LogLevel::Exception), 1u);
+}
+
+}  // namespace
+}  // namespace engine
+
+namespace engine {
+namespace {
+
+// Worker threads (web requests, the native bridge) log while tests make and drop captures:
+// a line already on its way to a capture must never reach a freed one.
+TEST(LogTest, ACaptureMayGoWhileAnotherThreadLogs) {
+  const LogSink outer = Log::setSink([](LogLevel, std::string_view) {});
+  std::atomic<bool> stop{false};
+  std::thread worker([&] {
+    while (!stop.load()) Log::info("from the worker");
+  });
+  for (int i = 0; i < 500; ++i) {
+    LogCapture capture(true);
+    // Dropped only once the worker's lines reach it, so the worker is busy in it meanwhile.
+    while (capture.count(LogLevel::Info) < 2) std::this_thread::yield();
+  }
+  stop = true;
+  worker.join();
+  Log::setSink(outer);
 }
 
 }  // namespace

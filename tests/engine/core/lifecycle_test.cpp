@@ -238,3 +238,175 @@ TEST_F(LifecycleTest, DestroyingAQueuedComponentDuringAnotherStartIsSafe) {
 
 }  // namespace
 }  // namespace engine
+
+// ---- failures and changes inside the frame -------------------------------------------------
+
+namespace engine {
+namespace {
+
+class ThrowsIn : public Component {
+ public:
+  explicit ThrowsIn(std::string when) : when_(std::move(when)) {}
+  void onCreate() override { maybeThrow("onCreate"); }
+  void onEnable() override { maybeThrow("onEnable"); }
+  void onDisable() override { maybeThrow("onDisable"); }
+  const char* typeName() const override { return "ThrowsIn"; }
+
+ private:
+  void maybeThrow(const char* now) {
+    if (when_ == now) throw std::runtime_error("boom");
+  }
+  std::string when_;
+};
+
+TEST_F(LifecycleTest, AThrowingLifecycleCallbackLeavesSiblingsAndChildrenRunning) {
+  using V = std::vector<std::string>;
+  struct Case {
+    const char* callback;
+    bool deactivate;  // after the activation, deactivate again
+    V expected;       // the sibling's and the child's callbacks
+  };
+  const std::vector<Case> cases = {
+      {"onCreate", false, V{"s:create", "s:enable", "c:create", "c:enable"}},
+      {"onEnable", false, V{"s:create", "s:enable", "c:create", "c:enable"}},
+      {"onDisable", true, V{"s:disable", "c:disable"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.callback);
+    LogCapture log;
+    g_log.clear();
+    auto* parent = create("parent");
+    parent->setActive(false);
+    parent->addComponent<ThrowsIn>(c.callback);
+    parent->addComponent<Probe>("s");
+    create("child", parent)->addComponent<Probe>("c");
+    EXPECT_NO_THROW(parent->setActive(true));
+    if (c.deactivate) {
+      g_log.clear();
+      EXPECT_NO_THROW(parent->setActive(false));
+    }
+    EXPECT_EQ(g_log, c.expected);
+    EXPECT_TRUE(log.contains(LogLevel::Exception,
+                             std::string(c.callback) + " of ThrowsIn on 'parent' threw: boom"));
+    engine().destroyImmediate(parent);
+  }
+  g_log.clear();
+  // Added to an active object: the throwing onCreate is logged and the component still runs.
+  LogCapture log;
+  ThrowsIn* added = nullptr;
+  EXPECT_NO_THROW(added = create("o")->addComponent<ThrowsIn>("onCreate"));
+  EXPECT_TRUE(added->isActiveAndEnabled());
+  EXPECT_EQ(log.count(LogLevel::Exception), 1u);
+}
+
+// A system that records its phases and runs a hook in one of them.
+class Recorder : public System {
+ public:
+  Recorder(std::string name, int order, std::vector<std::string>& log)
+      : name_(std::move(name)), order_(order), log_(log) {}
+  int order() const override { return order_; }
+  void pollEvents() override { run("poll"); }
+  void afterUpdate() override { run("after"); }
+  void endOfFrame() override { run("end"); }
+  std::function<void(const std::string& phase)> hook;
+
+ private:
+  void run(const char* phase) {
+    log_.push_back(name_ + ":" + phase);
+    if (hook) hook(phase);
+  }
+  std::string name_;
+  int order_;
+  std::vector<std::string>& log_;
+};
+
+class ThrowingSystem : public System {
+ public:
+  int order() const override { return -1; }
+  void pollEvents() override { throw std::runtime_error("no events"); }
+  void fixedStep(float) override { throw 7; }
+  void afterUpdate() override { throw std::runtime_error("no tweens"); }
+  void render() override { throw std::runtime_error("no screen"); }
+  void endOfFrame() override { throw std::runtime_error("no scenes"); }
+};
+
+TEST_F(LifecycleTest, AThrowingSystemPhaseIsLoggedAndTheFrameRunsToItsEnd) {
+  LogCapture log;
+  std::vector<std::string> calls;
+  ThrowingSystem bad;
+  Recorder good("good", 0, calls);
+  engine().addSystem(&bad);
+  engine().addSystem(&good);
+  auto* sleeper = create("sleeper");
+  sleeper->setActive(false);
+  sleeper->addComponent<ThrowsIn>("onCreate");
+  // The scene loader wakes objects from a system phase; a throwing onCreate stays inside it.
+  good.hook = [&](const std::string& phase) {
+    if (phase == "end") sleeper->setActive(true);
+  };
+  EXPECT_NO_THROW(engine().step(0.05f));  // long enough for two fixed steps
+  EXPECT_EQ(calls, (std::vector<std::string>{"good:poll", "good:after", "good:end"}));
+  for (const char* line : {"pollEvents of system engine::(anonymous namespace)::ThrowingSystem "
+                           "threw: no events",
+                           "fixedStep of system", "threw an unknown exception",
+                           "afterUpdate of system", "render of system", "endOfFrame of system",
+                           "onCreate of ThrowsIn on 'sleeper' threw: boom"})
+    EXPECT_TRUE(log.contains(LogLevel::Exception, line)) << line;
+  engine().removeSystem(&bad);
+  engine().removeSystem(&good);
+}
+
+TEST_F(LifecycleTest, SystemsAddedOrRemovedDuringAPhaseChangeBetweenPhases) {
+  using V = std::vector<std::string>;
+  struct Case {
+    const char* name;
+    // Given the systems a (order 0) and b (order 1) and a spare n (order -1).
+    std::function<void(Engine&, Recorder& a, Recorder& b, Recorder& n)> arrange;
+    V expected;  // one frame
+  };
+  const std::vector<Case> cases = {
+      {"a adds a system ordered before itself",
+       [](Engine& e, Recorder& a, Recorder&, Recorder& n) {
+         a.hook = [&e, &n](const std::string& p) {
+           if (p == "poll") e.addSystem(&n);
+         };
+       },
+       V{"a:poll", "b:poll", "n:after", "a:after", "b:after", "n:end", "a:end", "b:end"}},
+      {"a removes itself",
+       [](Engine& e, Recorder& a, Recorder&, Recorder&) {
+         a.hook = [&e, &a](const std::string& p) {
+           if (p == "poll") e.removeSystem(&a);
+         };
+       },
+       V{"a:poll", "b:poll", "b:after", "b:end"}},
+      {"a removes the next one",
+       [](Engine& e, Recorder& a, Recorder& b, Recorder&) {
+         a.hook = [&e, &b](const std::string& p) {
+           if (p == "poll") e.removeSystem(&b);
+         };
+       },
+       V{"a:poll", "a:after", "a:end"}},
+      {"a adds a system and removes it again in the same phase",
+       [](Engine& e, Recorder& a, Recorder&, Recorder& n) {
+         a.hook = [&e, &n](const std::string& p) {
+           if (p == "poll") e.addSystem(&n), e.removeSystem(&n);
+         };
+       },
+       V{"a:poll", "b:poll", "a:after", "b:after", "a:end", "b:end"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    V calls;
+    Recorder a("a", 0, calls), b("b", 1, calls), n("n", -1, calls);
+    engine().addSystem(&b);
+    engine().addSystem(&a);
+    c.arrange(engine(), a, b, n);
+    engine().step(0.01f);
+    EXPECT_EQ(calls, c.expected);
+    for (System* s : {static_cast<System*>(&a), static_cast<System*>(&b), static_cast<System*>(&n)})
+      engine().removeSystem(s);
+  }
+}
+
+}  // namespace
+}  // namespace engine

@@ -2,6 +2,9 @@
 
 #include <glm/gtc/epsilon.hpp>
 
+#include <stdexcept>
+#include <thread>
+
 #include "engine_fixture.h"
 
 namespace engine {
@@ -122,6 +125,52 @@ TEST_F(EngineTest, FindByComponentTypeIncludingInactive) {
   EXPECT_NE(engine().findFirst<Tag>(), nullptr);
 }
 
+// Looking components up by a base class or an interface they implement, the way a cast
+// would, also for components loaded without their type (the table is only a shortcut).
+struct Saveable {
+  virtual ~Saveable() = default;
+  virtual int saved() const = 0;
+};
+struct Unit : Component {
+  int hp = 1;
+};
+struct PetUnit : Unit, Saveable {
+  int saved() const override { return 7; }
+};
+struct Desk final : Component, Saveable {
+  int saved() const override { return 3; }
+};
+
+TEST_F(EngineTest, ComponentsFoundByTheirTypeABaseOrAnInterface) {
+  auto* o = create("o");
+  o->addComponent<Tag>();
+  auto* pet = o->addComponent<PetUnit>();
+  auto* desk = o->addComponent<Desk>();
+  auto* other = create("loaded");
+  auto* loaded = static_cast<PetUnit*>(other->addComponent(std::make_unique<PetUnit>()));
+  for (int round = 0; round < 2; ++round) {  // the first answers fill the table
+    SCOPED_TRACE(round);
+    EXPECT_EQ(o->getComponent<PetUnit>(), pet);
+    EXPECT_EQ(o->getComponent<Unit>(), pet);
+    EXPECT_EQ(o->getComponent<Desk>(), desk);
+    EXPECT_EQ(o->getComponent<Saveable>(), static_cast<Saveable*>(pet));
+    EXPECT_EQ(o->getComponent<Component>(), o->components().front().get());
+    std::vector<int> values;
+    for (Saveable* s : o->getComponents<Saveable>()) values.push_back(s->saved());
+    EXPECT_EQ(values, (std::vector<int>{7, 3}));
+    EXPECT_EQ(other->getComponent<Unit>(), loaded);
+    EXPECT_EQ(other->getComponent<Saveable>()->saved(), 7);
+    EXPECT_EQ(other->getComponent<Desk>(), nullptr);
+    EXPECT_EQ(create("empty")->getComponent<Saveable>(), nullptr);
+    EXPECT_EQ(desk->as<Unit>(), nullptr);
+  }
+  // A copy keeps its type: found the same way.
+  SceneObject* copy = engine().instantiate(*o);
+  EXPECT_NE(copy->getComponent<Unit>(), nullptr);
+  EXPECT_EQ(copy->getComponent<Saveable>()->saved(), 7);
+  EXPECT_EQ(copy->getComponent<Desk>()->saved(), 3);
+}
+
 TEST_F(EngineTest, InstantiateCopiesTheTreeAndRemapsInnerReferences) {
   auto* outside = create("outside");
   auto* root = create("template");
@@ -219,6 +268,95 @@ TEST_F(EngineTest, SimulatedWallClockFollowsSteppedTime) {
   stepSeconds(3600);
   auto elapsed = std::chrono::duration<double>(engine().clock().now() - before).count();
   EXPECT_NEAR(elapsed, 3600, 0.1);
+}
+
+struct Waiter : Component {
+  bool done = false;
+};
+Routine WaitOneSecond(Waiter* self) {
+  co_await seconds(1);
+  self->done = true;
+}
+
+TEST_F(EngineTest, ObjectsAndComponentsAreMadeOnTheEngineThreadOnly) {
+  auto* original = create("original");
+  original->addComponent<Tag>();
+  struct Case {
+    const char* call;
+    std::function<bool()> refused;  // run on another thread
+  };
+  const std::vector<Case> cases = {
+      {"createObject", [&] { return engine().createObject("elsewhere") == nullptr; }},
+      {"addComponent", [&] { return original->addComponent<Tag>() == nullptr; }},
+      {"instantiate", [&] { return engine().instantiate(*original) == nullptr; }},
+      {"creating an object or component",
+       [] {
+         try {
+           Tag loose;
+         } catch (const std::logic_error&) {
+           return true;
+         }
+         return false;
+       }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.call);
+    LogCapture log;
+    bool refused = false;
+    std::thread([&] { refused = c.refused(); }).join();
+    EXPECT_TRUE(refused);
+    EXPECT_TRUE(log.contains(LogLevel::Error, std::string(c.call) + " refused"));
+  }
+  EXPECT_EQ(original->components().size(), 1u);
+  EXPECT_EQ(engine().activeScene().rootCount(), 1u);
+}
+
+TEST(EngineGetTest, WithoutAnEngineThrowsNamingTheCall) {
+  ASSERT_EQ(Engine::current(), nullptr);
+  try {
+    Engine::get();
+    ADD_FAILURE() << "no exception";
+  } catch (const std::logic_error& e) {
+    EXPECT_NE(std::string(e.what()).find("Engine::get()"), std::string::npos) << e.what();
+  }
+}
+
+// A week of 1/60 s frames, driven through the engine's own frame clock and a simulated wall
+// clock as Engine::step drives them (a week of whole frames takes half a minute under the
+// sanitizers): the clocks agree with each other and with the frame count, and the engine,
+// carrying on from there, still ends a one-second wait.
+TEST_F(EngineTest, AWeekOfFramesKeepsTheClocksTogether) {
+  const float dt = 1.0f / 60.0f;
+  const uint64_t frames = 7ull * 24 * 3600 * 60;
+  Time t;
+  FrameClock frameClock;
+  const auto wallStart = std::chrono::system_clock::now();
+  SimulatedClock wallClock(wallStart);
+  for (uint64_t i = 0; i < frames; ++i) {
+    frameClock.beginFrame(t, dt);
+    wallClock.advance(t.unscaledDeltaTime);
+    while (frameClock.nextFixedStep(t)) {
+    }
+  }
+
+  const double expected = double(frames) * double(dt);  // the frames' own length, no sums
+  const double wall = std::chrono::duration<double>(wallClock.now() - wallStart).count();
+  EXPECT_EQ(t.frameCount, frames);
+  for (double clock :
+       std::initializer_list<double>{t.time, t.unscaledTime, t.realtimeSinceStartup, wall})
+    EXPECT_NEAR(clock, expected, 1e-3);
+  // Fixed time trails game time by what is not yet a whole fixed step.
+  EXPECT_LE(t.fixedTime, t.time + 1e-3);
+  EXPECT_GT(t.fixedTime, t.time - t.fixedDeltaTime - 1e-3);
+
+  engine().time() = t;
+  step(1);
+  auto* w = create("waiter")->addComponent<Waiter>();
+  w->startRoutine(WaitOneSecond(w));
+  step(59);
+  EXPECT_FALSE(w->done);
+  step(2);
+  EXPECT_TRUE(w->done);
 }
 
 }  // namespace

@@ -196,6 +196,48 @@ TEST_F(RoutineTest, RoutinesEndWithTheirHost) {
   }
 }
 
+class Counted : public Component {
+ public:
+  int afterChild = 0;
+};
+
+// The child's first step ends the parent; the parent must not run on into its freed host.
+TEST_F(RoutineTest, AParentEndedDuringItsChildsFirstStepDoesNotRunOn) {
+  struct Case {
+    const char* name;
+    std::function<void(Engine&, Counted*, RoutineHandle&)> end;
+  };
+  const std::vector<Case> cases = {
+      {"host destroyed", [](Engine& e, Counted* c, RoutineHandle&) { e.destroyImmediate(c); }},
+      {"host object destroyed",
+       [](Engine& e, Counted* c, RoutineHandle&) { e.destroyImmediate(&c->object()); }},
+      {"host object deactivated",
+       [](Engine&, Counted* c, RoutineHandle&) { c->object().setActive(false); }},
+      {"parent stopped by handle", [](Engine&, Counted*, RoutineHandle& h) { h.stop(); }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto* counted = create("counted")->addComponent<Counted>();
+    RoutineHandle handle;
+    bool ranOn = false;
+    auto child = [&]() -> Routine {
+      c.end(engine(), counted, handle);
+      co_return;
+    };
+    auto parent = [&](Counted* self) -> Routine {
+      co_await nextFrame();
+      co_await child();
+      ranOn = true;
+      ++self->afterChild;  // a freed host under the sanitizer
+    };
+    handle = counted->startRoutine(parent(counted));
+    step(3);
+    EXPECT_FALSE(ranOn);
+    EXPECT_FALSE(handle.running());
+    EXPECT_EQ(engine().routines().waitingCount(), 0u);
+  }
+}
+
 TEST_F(RoutineTest, DisablingTheComponentDoesNotStopItsRoutines) {
   int ticks = 0;
   host->startRoutine(Forever(ticks));

@@ -90,6 +90,38 @@ TEST_F(SceneManagerTest, AsyncLoadProgressesFrameByFrameAndHoldsAtNinetyPercent)
   EXPECT_EQ(completions, 1);
 }
 
+TEST_F(SceneManagerTest, ASingleLoadAnnouncesTheActiveSceneOnceItsObjectsAreAwake) {
+  struct Case {
+    const char* scene;
+    bool async;
+  };
+  for (const Case& c : {Case{"Big", true}, Case{"Shop", false}, Case{"Big", false}}) {
+    SCOPED_TRACE(std::string(c.scene) + (c.async ? " async" : ""));
+    std::vector<std::string> seen;
+    const int createdBefore = Probe::created;
+    auto listener = engine::Action<void(Scene*, Scene*)>::keyed(this, 7, [&](Scene*, Scene* to) {
+      size_t awake = 0;
+      for (auto* root : to->rootObjects()) awake += root->activeInHierarchy();
+      seen.push_back(to->name() + ": " + std::to_string(awake) + " of " +
+                     std::to_string(to->rootCount()) + " awake, " +
+                     std::to_string(Probe::created - createdBefore) + " created");
+    });
+    manager_->onActiveSceneChanged() += listener;
+    if (c.async) {
+      auto op = scenes().loadSceneAsync(c.scene);
+      ASSERT_TRUE(op);
+      for (int frame = 0; frame < 20 && !op->isDone(); ++frame) step();
+    } else {
+      ASSERT_TRUE(scenes().loadScene(c.scene));
+    }
+    manager_->onActiveSceneChanged() -= listener;
+    const bool big = std::string(c.scene) == "Big";
+    EXPECT_EQ(seen, (std::vector<std::string>{
+                        std::string(c.scene) +
+                        (big ? ": 100 of 100 awake, 100 created" : ": 1 of 1 awake, 1 created")}));
+  }
+}
+
 TEST_F(SceneManagerTest, AdditiveLoadsKeepTheActiveSceneAndActivateInRequestOrder) {
   auto first = scenes().loadSceneAsync("Big", LoadMode::Additive);
   auto second = scenes().loadSceneAsync(1, LoadMode::Additive);  // Shop, by build index

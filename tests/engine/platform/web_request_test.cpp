@@ -227,6 +227,25 @@ TEST_F(WebRequestTest, LargeBodyReportsProgressFrameByFrame) {
   EXPECT_TRUE(std::any_of(seen.begin(), seen.end(), [](float p) { return p > 0 && p < 1; }));
 }
 
+TEST_F(WebRequestTest, AProgressCallbackMaySendMoreRequests) {
+  std::vector<std::shared_ptr<WebRequest>> more;
+  int answered = 0;
+  auto large = client->send(requestTo(url("/large")), {}, [&](uint64_t, int64_t) {
+    if (!more.empty()) return;
+    for (int i = 0; i < 16; ++i)  // enough to move the client's list of pending requests
+      more.push_back(
+          client->get(url("/ok"), [&](const WebResponse& r) { answered += r.body == "hello"; }));
+  });
+  auto slow = client->get(url("/slow"));  // still pending after the large one meanwhile
+  ASSERT_TRUE(stepUntilDone(*large, 20));
+  ASSERT_EQ(more.size(), 16u);
+  http.release = true;
+  ASSERT_TRUE(stepUntilDone(*slow, 5));
+  for (auto& r : more) ASSERT_TRUE(stepUntilDone(*r, 5));
+  EXPECT_EQ(answered, 16);
+  EXPECT_EQ(client->pendingCount(), 0u);
+}
+
 TEST_F(WebRequestTest, CancelEndsARunningRequestQuickly) {
   std::string error;
   auto request = client->get(url("/slow"), [&](const WebResponse& r) { error = r.error; });

@@ -83,6 +83,17 @@ TEST_F(BackEndTest, ScreenViewsMapToTheStandardEventOnlyWhenCollected) {
                             P("slot", int64_t(3))}));
 }
 
+TEST_F(BackEndTest, TheBackEndsSubscriptionAloneReportsScreenViews) {
+  // A host that runs only the start-up table: the subscription is the manager's first use.
+  onPhone();
+  engine().onActiveSceneChanged.clear();  // nothing attached yet, as in a fresh process
+  AnalyticsFirebase::Subscribe();
+  AnalyticsFirebase::collectScreenView = true;  // whatever the session's sampling drew
+  engine().setActiveScene(engine().createScene("Shop"));
+  ASSERT_EQ(service->calls.size(), 1u);
+  EXPECT_EQ(service->calls[0].name, AnalyticsService::kScreenViewEvent);
+}
+
 TEST_F(BackEndTest, SamplingFollowsTheRemoteFactor) {
   // The key's first letter is the Cyrillic Es (D0 A1 in UTF-8), not a Latin C.
   EXPECT_EQ(std::string(AnalyticsFirebase::kSamplingKey), "\xD0\xA1uttingScreenViewEvent");

@@ -166,6 +166,13 @@ TEST_F(QuarnTest, WeightedLookupsAndInjectedDraws) {
       {{0.1f, 0.2f, 0.3f, 0.4f, 1.0f}, 0.35f, 3},
       {{1.0f}, 0.7f, 0},
       {{}, 0.5f, -1},
+      // Entries of zero weight are never drawn, not even on a boundary (weights 1, 0, 3).
+      {{0.25f, 0.25f, 1.0f}, 0.25f, 0},
+      {{0.25f, 0.25f, 1.0f}, 0.2500001f, 2},
+      {{0.0f, 0.5f, 1.0f}, 0.0f, 1},              // weights 0, 1, 1
+      {{0.5f, 1.0f, 1.0f}, 1.0f, 1},              // weights 1, 1, 0
+      {{0.5f, 0.9999f, 0.9999f}, 1.0f, 1},        // and a draw above the rounded end
+      {{0.2f, 0.2f, 0.2f, 0.6f, 1.0f}, 0.2f, 0},  // weights 1, 0, 0, 2, 2
   };
   for (const Case& c : cases)
     EXPECT_EQ(WeightedRandom::PrecalculatedRandomW(c.lookups, c.r), c.index) << c.r;

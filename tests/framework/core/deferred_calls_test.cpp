@@ -321,6 +321,32 @@ TEST_F(QuarnTest, WaitCallbackThatThrowsIsLoggedAndRepeatsGoOn) {
   EXPECT_TRUE(log.contains(LogLevel::Exception, "RoutineHandler runtime_error - tick failed"));
 }
 
+TEST_F(QuarnTest, AnEmptyInstructionWaitsOneFrame) {
+  struct Case {
+    const char* name;
+    Instruction instruction;
+  };
+  const std::vector<Case> cases = {
+      {"no instruction", Instruction()},
+      {"an instruction that makes no routine", [] { return engine::Routine(); }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    int calls = 0;
+    RoutineHandler::Start(
+        c.instruction, [&] { ++calls; }, false, false);
+    EXPECT_EQ(calls, 0) << "called inside Start";
+    step();
+    EXPECT_EQ(calls, 1);
+    int repeats = 0;
+    const engine::RoutineHandle h = RoutineHandler::Start(
+        c.instruction, [&] { ++repeats; }, false, true);
+    step(3);
+    EXPECT_EQ(repeats, 3) << "once a frame";
+    RoutineHandler::Stop(h);
+  }
+}
+
 TEST_F(QuarnTest, OnCompleteFollowsAnotherRoutineAndStopAllOnScene) {
   int done = 0;
   auto wait = [](float s) -> engine::Routine { co_await engine::seconds(s); };

@@ -8,6 +8,7 @@
 #include "game/save/player_data.h"
 #include "game/ui/custom_game_analytics.h"
 #include "game/ui/tutorial.h"
+#include "game/units/pet.h"
 #include "game/world/aviary.h"
 #include "game/world/player_controller.h"
 #include "game/world/tomato_hub.h"
@@ -151,6 +152,60 @@ TEST_F(TutorialTest, FinishedTutorialSavesDoneAndNeverRunsAgain) {
   EXPECT_FALSE(hero->TutorArrow()->activeSelf());
   EXPECT_FALSE(again->steps[0]->arrow->activeSelf());
   EXPECT_TRUE(completed.empty());
+}
+
+TEST_F(TutorialTest, TheSavedDoneFlagIsReadAsAStoredInteger) {
+  struct Case {
+    const char* saved;
+    bool done;
+  } cases[] = {{"1", true},    {"+1", true},   {"0", false},   {"1x", false},
+               {"1.0", false}, {"+-1", false}, {"yes", false}, {"", false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string("'") + c.saved + "'");
+    PlayerData::Reset();
+    PlayerData::Instance().Vars.Set("Tutor.isDone", c.saved);
+    PlayerData::Instance().Vars.Set("Tutor.step", "Step2");
+    auto* tc = build<TutorStep3, TutorStep3>();
+    start();
+    EXPECT_EQ(tc->isDone, c.done);
+    EXPECT_EQ(tc->Step(), c.done ? "" : "Step2");
+    engine().destroyImmediate(root);
+  }
+}
+
+TEST_F(TutorialTest, ASaveBeforeTheFirstRestoreKeepsTheSavedProgress) {
+  struct Case {
+    const char* done;
+    const char* step;
+  } cases[] = {{"1", "Step2"}, {"0", "Step2"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string("done ") + c.done);
+    PlayerData::Reset();
+    VarStorage& vars = PlayerData::Instance().Vars;
+    vars.Set("Tutor.isDone", c.done);
+    vars.Set("Tutor.step", c.step);
+    auto* tc = build<TutorStep3, TutorStep3>();
+    tc->StoreData();  // a focus change while the level still loads saves everything
+    EXPECT_EQ(vars["Tutor.isDone"], c.done);
+    EXPECT_EQ(vars["Tutor.step"], c.step);
+    start();
+    EXPECT_EQ(tc->isDone, std::string(c.done) == "1");
+    EXPECT_EQ(tc->Step(), tc->isDone ? "" : c.step);
+    engine().destroyImmediate(root);
+  }
+}
+
+TEST_F(TutorialTest, AFinishedTutorialShowsNoMarkers) {
+  PlayerData::Instance().Vars.Set("Tutor.isDone", "1");
+  auto* tc = build<TutorStep1, TutorStep2, TutorStep4>();
+  for (auto& s : tc->steps) s->arrow->setActive(true);  // left on by the level
+  hero->TutorArrow()->setActive(true);
+  hero->FollowPets.push_back(create("Pet")->addComponent<Pet>());
+  start();
+  step(3);
+  EXPECT_TRUE(tc->isDone);
+  for (auto& s : tc->steps) EXPECT_FALSE(s->arrow->activeSelf()) << s->object().name();
+  EXPECT_FALSE(hero->TutorArrow()->activeSelf());
 }
 
 TEST_F(TutorialTest, PointerShowsOnlyWhileTheTargetIsOffScreen) {

@@ -56,8 +56,24 @@ TEST_F(HelperTest, RoundRandomAndRandomPick) {
 
 TEST(HelperConversionTest, ToInt) {
   const std::vector<std::tuple<std::string, int, int>> cases = {
-      {"", 7, 7},      {"12", 7, 12}, {"-3", 0, -3},         {"+4", 0, 4},
-      {"12abc", 5, 5}, {"abc", 5, 5}, {"99999999999", 1, 1}, {" 1", 2, 2},
+      {"", 7, 7},
+      {"12", 7, 12},
+      {"-3", 0, -3},
+      {"+4", 0, 4},
+      {"12abc", 5, 5},
+      {"abc", 5, 5},
+      {"99999999999", 1, 1},
+      {" 1", 2, 2},
+      // One optional sign, then digits only.
+      {"+-5", 3, 3},
+      {"-+5", 3, 3},
+      {"++5", 3, 3},
+      {"--5", 3, 3},
+      {"+", 3, 3},
+      {"-", 3, 3},
+      {"1x", 3, 3},
+      {"1.0", 3, 3},
+      {"-0", 3, 0},
   };
   for (auto& [s, def, want] : cases) EXPECT_EQ(Helper::ToInt(s, def), want) << "'" << s << "'";
 }

@@ -14,6 +14,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 #include "engine/core/action.h"
@@ -53,9 +54,13 @@ class Engine {
   Engine(const Engine&) = delete;
   Engine& operator=(const Engine&) = delete;
 
-  // The engine of this process (the most recently created one still alive).
+  // The engine of this process (the most recently created one still alive). get() throws
+  // std::logic_error when there is none; current() returns null.
   static Engine& get();
   static Engine* current();
+  // Whether the caller runs on the thread that made this engine (the only one that may make
+  // objects and components).
+  bool isEngineThread() const { return thread_ == std::this_thread::get_id(); }
   // Runs `hook` at the end of every engine constructed afterwards, in registration order, so
   // that a module can attach its systems from the first frame on. Main thread only.
   static void addCreationHook(std::function<void(Engine&)> hook);
@@ -73,6 +78,10 @@ class Engine {
   // ---- scenes ----
   Scene& activeScene() { return *active_; }
   void setActiveScene(Scene& scene);
+  // The same, running `beforeAnnouncing` once the scene is active (new objects land in it)
+  // and before the change is announced: loaders wake the scene's objects there, so that
+  // listeners see them awake.
+  void setActiveScene(Scene& scene, const std::function<void()>& beforeAnnouncing);
   Scene& createScene(std::string name);
   // Destroys every object of the scene now; the active scene moves to another loaded one.
   void unloadScene(Scene& scene);
@@ -106,7 +115,9 @@ class Engine {
     for (Scene* s : allScenes())
       s->forEachObject([&](SceneObject& o) {
         if (o.destroyed_ || (!includeInactive && !o.activeInHierarchy())) return;
-        for (auto* c : o.getComponents<T>()) out.push_back(c);
+        for (auto& c : o.components_)  // no list per object
+          if (!c->destroyed_)
+            if (auto* t = c->template as<T>()) out.push_back(t);
       });
     return out;
   }
@@ -136,6 +147,8 @@ class Engine {
   bool focused() const { return focused_; }
 
   // ---- systems ----
+  // Both take effect between phases: a system added during a phase first runs in the next
+  // phase, one removed during a phase is not called again.
   void addSystem(System* system);
   void removeSystem(System* system);
 
@@ -172,6 +185,10 @@ class Engine {
   void compactLists();
   void destroyObjectNow(SceneObject* object);
   void destroyComponentNow(Component* component);
+  template <class F>
+  void runSystems(const char* phase, F&& call);
+  void logSystemFailure(size_t index, System* s, const char* phase, const char* error);
+  void applySystemChanges();
 
   Time time_;
   Random random_;
@@ -180,7 +197,9 @@ class Engine {
   std::vector<std::unique_ptr<Scene>> scenes_;
   Scene* active_ = nullptr;
   Scene* persistent_ = nullptr;
-  std::vector<System*> systems_;
+  std::vector<System*> systems_;       // in order; null holes while a phase walks it
+  std::vector<System*> addedSystems_;  // added during a phase, joining after it
+  int systemWalks_ = 0;                // phases walking the systems (quit may nest one)
   struct Service {
     const void* key;
     std::shared_ptr<void> object;
@@ -199,13 +218,14 @@ class Engine {
   std::vector<Ref<Component>> startQueue_;  // handles: a destroyed entry reads null
   std::vector<Ref<SceneObject>> destroyObjects_;
   std::vector<Ref<Component>> destroyComponents_;
-  float fixedAccumulator_ = 0;
+  FrameClock frameClock_;
   uint32_t nextSceneId_ = 1;
   bool quitRequested_ = false;
   bool paused_ = false;
   bool focused_ = true;
   bool walking_ = false;
   Engine* previous_ = nullptr;
+  std::thread::id thread_;  // the thread that made the engine: objects live there only
 };
 
 // Shortcuts to the current engine.

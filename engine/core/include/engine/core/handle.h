@@ -1,6 +1,8 @@
 #pragma once
 // Weak handles. Every scene object and component has a slot in one process-wide table; a
 // Ref<T> holds (slot, generation) and reads as null as soon as the target is destroyed.
+// The table is not synchronised: objects are made and destroyed on the engine's thread only,
+// and making one elsewhere throws std::logic_error.
 
 #include <cstdint>
 #include <functional>
@@ -20,6 +22,9 @@ struct HandleSlot {
 std::vector<HandleSlot>& handleSlots();
 uint32_t acquireSlot(Object* object);
 void releaseSlot(uint32_t index);
+// Objects, components and this table belong to the thread of the current engine. False, with
+// an error naming `call` logged, anywhere else; true when no engine exists.
+bool onEngineThread(const char* call);
 }  // namespace detail
 
 // Base of everything a Ref can point to.

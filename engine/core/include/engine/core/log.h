@@ -2,6 +2,7 @@
 // The engine's log: four levels, one replaceable sink, capture for tests.
 
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <string_view>
@@ -52,10 +53,15 @@ class LogCapture {
   void clear();
 
  private:
-  mutable std::mutex mutex_;
-  std::vector<LogEntry> entries_;
-  LogSink previous_;
-  bool forward_;
+  // Shared with the installed sink, which may still be called on another thread while the
+  // capture is destroyed.
+  struct State {
+    std::mutex mutex;
+    std::vector<LogEntry> entries;
+    LogSink previous;
+    bool forward = false;
+  };
+  std::shared_ptr<State> state_;
 };
 
 }  // namespace engine

@@ -10,18 +10,41 @@
 
 namespace engine {
 
+// The clocks add up in double: a float sum of 1/60 s frames is seconds off after an hour and
+// stops advancing after a few days. Deltas, the scale and the step lengths stay float; code
+// that works in float reads the float views.
 struct Time {
-  float time = 0;               // scaled seconds since start (fixed time inside a fixed step)
+  double time = 0;              // scaled seconds since start (fixed time inside a fixed step)
   float deltaTime = 0;          // scaled seconds of this frame (fixed delta inside a fixed step)
-  float unscaledTime = 0;       // seconds since start, ignoring the time scale
+  double unscaledTime = 0;      // seconds since start, ignoring the time scale
   float unscaledDeltaTime = 0;  // seconds of this frame, ignoring the time scale
   float timeScale = 1;          // >= 0
   double realtimeSinceStartup = 0;
   float fixedDeltaTime = 0.02f;  // seconds, > 0
-  float fixedTime = 0;
+  double fixedTime = 0;
   float maximumDeltaTime = 1.0f / 3.0f;  // longest scaled frame the fixed steps catch up on
   uint64_t frameCount = 0;
   bool inFixedStep = false;
+
+  float timeF() const { return float(time); }
+  float unscaledTimeF() const { return float(unscaledTime); }
+  float fixedTimeF() const { return float(fixedTime); }
+};
+
+// The clocks' frame-by-frame bookkeeping: Engine::step drives it once per frame, and it can
+// be driven alone (a simulated week in a test takes moments).
+class FrameClock {
+ public:
+  // Starts a frame of `unscaledDelta` real (or simulated) seconds: advances every clock of `t`.
+  void beginFrame(Time& t, float unscaledDelta);
+  // Moves `t` into the next fixed step that is due and returns true; with none left, moves it
+  // back to the frame's own time and delta and returns false.
+  bool nextFixedStep(Time& t);
+
+ private:
+  double accumulator_ = 0;  // scaled seconds not yet run as fixed steps
+  double frameTime_ = 0;
+  float frameDelta_ = 0;
 };
 
 // The local date-time. Real in a window; in headless simulations it advances with the
@@ -41,16 +64,19 @@ class SystemClock final : public WallClock {
 
 class SimulatedClock final : public WallClock {
  public:
-  explicit SimulatedClock(TimePoint start = std::chrono::system_clock::now()) : now_(start) {}
-  TimePoint now() const override { return now_; }
-  void advance(double seconds) override {
-    now_ += std::chrono::duration_cast<std::chrono::system_clock::duration>(
-        std::chrono::duration<double>(seconds));
+  explicit SimulatedClock(TimePoint start = std::chrono::system_clock::now()) : start_(start) {}
+  // The elapsed seconds are summed in double and rounded once: converting each frame to
+  // clock ticks would drop a fraction of a tick every frame.
+  TimePoint now() const override {
+    return start_ +
+           std::chrono::round<TimePoint::duration>(std::chrono::duration<double>(elapsed_));
   }
-  void set(TimePoint t) { now_ = t; }
+  void advance(double seconds) override { elapsed_ += seconds; }
+  void set(TimePoint t) { start_ = t, elapsed_ = 0; }
 
  private:
-  TimePoint now_;
+  TimePoint start_;
+  double elapsed_ = 0;  // seconds since start_
 };
 
 // One seedable generator for all game randomness.

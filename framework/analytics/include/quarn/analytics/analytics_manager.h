@@ -37,12 +37,18 @@ class AnalyticsEvent {
  public:
   using Handler = engine::Action<void(Args...)>;
 
+  // `onAdd` runs after each successful Add (outside the lock).
+  explicit AnalyticsEvent(void (*onAdd)() = nullptr) : onAdd_(onAdd) {}
+
   void Add(Handler handler) {
     if (!handler) return;
-    std::lock_guard lock(mutex_);
-    auto next = std::make_shared<std::vector<Handler>>(list_ ? *list_ : std::vector<Handler>{});
-    next->push_back(std::move(handler));
-    list_ = std::move(next);
+    {
+      std::lock_guard lock(mutex_);
+      auto next = std::make_shared<std::vector<Handler>>(list_ ? *list_ : std::vector<Handler>{});
+      next->push_back(std::move(handler));
+      list_ = std::move(next);
+    }
+    if (onAdd_) onAdd_();
   }
   // Removes the last equal handler.
   void Remove(const Handler& handler) {
@@ -78,6 +84,7 @@ class AnalyticsEvent {
  private:
   mutable std::mutex mutex_;
   std::shared_ptr<const std::vector<Handler>> list_;
+  void (*onAdd_)() = nullptr;
 };
 
 class AnalyticsManager {
@@ -149,7 +156,10 @@ class AnalyticsManager {
   // pretend to change the scene report theirs this way.
   static void LogScreen(std::string_view screen_name);
   // Subscribes to the current engine's scene changes, and to those of every later engine.
-  // Every public operation does this; it is exposed for hosts that want it early.
+  // Every public operation does this, and so does subscribing to OnLogEvent or
+  // OnScreenViewLog (a host that only subscribes a back end still reports screen views);
+  // it is exposed for hosts that want it early. Off the engine's thread it does nothing: the
+  // next use on that thread attaches.
   static void EnsureAttached();
 
   // The editor-only name rules run when this process counts as the editor. Builds never

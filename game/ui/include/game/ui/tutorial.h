@@ -136,6 +136,7 @@ class TutorialController : public engine::Component, public ISaveable {
   const char* typeName() const override { return "TutorialController"; }
 
  private:
+  void HideMarkers();
   bool restored_ = false;
 };
 
