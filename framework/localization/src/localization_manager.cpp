@@ -85,13 +85,16 @@ void LocalizationManager::InitLanguageText(Language lang) {
   const uint64_t request = ++s.request;
   s.requested = lang;
   const QuarnSettingsData& settings = QuarnSettings::settings();
-  s.loading = std::make_shared<LoadableLangText>(
+  auto loader = std::make_shared<LoadableLangText>(
       settings.localized_text_path, settings.locale_text_format,
       [request](std::shared_ptr<LocalizationText> result, bool successfully, Language loaded) {
         ResultLoadTextHandler(result, successfully, loaded, request);
       },
       lang);
-  s.loading->LoadOnZeroScene();
+  // A failed load (at once, from the resources) starts the main language's load from inside
+  // this call, replacing s.loading: this one must outlive its own start.
+  s.loading = loader;
+  loader->LoadOnZeroScene();
 }
 
 void LocalizationManager::ResultLoadTextHandler(const std::shared_ptr<LocalizationText>& result,

@@ -15,6 +15,8 @@ struct ParseCase {
   // Expected (key, text) pairs when ok; looked up through the table's indexer.
   std::vector<std::pair<std::string, std::string>> lookups;
   size_t entries = 0;
+  // Test output names the case, not its bytes.
+  friend void PrintTo(const ParseCase& c, std::ostream* out) { *out << c.name; }
 };
 
 class LangTextParseTest : public ::testing::TestWithParam<ParseCase> {};

@@ -18,6 +18,8 @@ struct DetectionCase {
   std::vector<Language> available;
   bool android;
   Language expected;
+  // Test output names the case, not its bytes.
+  friend void PrintTo(const DetectionCase& c, std::ostream* out) { *out << c.name; }
 };
 
 class LocalizationDetectionTest : public LocalizationTest,
