@@ -15,6 +15,7 @@
 #include "quarn/analytics/analytics_manager.h"
 #include "quarn/core/startup.h"
 #include "quarn/remoteconfig/config_service.h"
+#include "quarn/localization/localization_manager.h"
 #include "quarn/scenes/scene_loader_base.h"
 
 namespace petshop {
@@ -28,6 +29,7 @@ GameStart startGame(engine::Engine& eng, const std::string& scene) {
   Quarn::RegisterCoreStartupRoutines();
   Quarn::RegisterAnalyticsStartupRoutines();
   Quarn::SceneLoaderBase::RegisterStartupRoutine();
+  Quarn::InitLocalization::RegisterStartupRoutine();  // the first transition loads the texts
   RegisterSceneOffers();
   Quarn::RegisterConfigService();  // a phone's remote configuration uses the local client
   Quarn::RegisterRemoteConfigStartupRoutines();

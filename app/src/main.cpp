@@ -33,6 +33,8 @@
 #include "game/units/units_types.h"
 #include "game_run.h"
 #include "quarn/audio/vibration_stand_in.h"
+#include "quarn/localization/localized_ui.h"
+#include "quarn/localization/text_key_check.h"
 #include "quarn/scenes/fade_types.h"
 #include "quarn/shell/shell_types.h"
 #include "quarn/shell/ui_demo_scene.h"
@@ -88,9 +90,13 @@ int main(int argc, char** argv) {
   petshop::RegisterGameUiTypes();  // screens, well-done panel, tutorial (after the world's)
   Quarn::RegisterFadeTypes();      // the screen fade's cover template and its loading views
   Quarn::RegisterShellTypes();     // screen adaptation and the small scene helpers
+  // Localized labels, language toggles, the language button and its sliding panel.
+  Quarn::RegisterLocalizationTypes();
   if (opt.checkAssets) {
     // The game's component and data types must be registered before this line.
-    const std::vector<std::string> problems = engine::checkAssets(engine::Resources::root());
+    std::vector<std::string> problems = engine::checkAssets(engine::Resources::root());
+    for (std::string& line : Quarn::CheckTextKeys(engine::Resources::root()))
+      problems.push_back(std::move(line));
     for (const std::string& line : problems) std::printf("%s\n", line.c_str());
     return problems.empty() ? 0 : 1;
   }

@@ -17,6 +17,7 @@
 #include "game/world/player_controller.h"
 #include "game/world/tomato_hub.h"
 #include "quarn/audio/audio_types.h"
+#include "quarn/localization/localized_ui.h"
 
 namespace petshop {
 
@@ -90,6 +91,9 @@ void RegisterGameUiTypes() {
   // ---- developer aids ----
   engine::registerComponent<Logger>("Logger", [](auto& t) { t.field("text", &Logger::text); });
   engine::registerComponent<ScreenshotsMaker>("ScreenshotsMaker");
+
+  // ---- the screens' localized labels and language corner ----
+  Quarn::RegisterLocalizationTypes();
 }
 
 }  // namespace petshop

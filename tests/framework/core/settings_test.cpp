@@ -47,8 +47,9 @@ TEST_F(QuarnTest, FreshSettingsHoldEveryDefault) {
   EXPECT_EQ(AudioGroupSettings::GetDefaultNameGroup(7), "Id 7");
 }
 
-// The shipped asset is the defaults, except that the game opens its level after InitScene.
-TEST_F(QuarnTest, ShippedSettingsAssetEqualsTheDefaultsButTheFirstScene) {
+// The shipped asset is the defaults, except that the game opens its level after InitScene and
+// ships its texts in three languages.
+TEST_F(QuarnTest, ShippedSettingsAssetEqualsTheDefaultsButTheFirstSceneAndTheLanguages) {
   std::ifstream in(std::string(PETSHOP_SOURCE_DIR) + "/assets/Resources/ProjectSettings.json");
   ASSERT_TRUE(in);
   std::stringstream text;
@@ -59,6 +60,8 @@ TEST_F(QuarnTest, ShippedSettingsAssetEqualsTheDefaultsButTheFirstScene) {
   EXPECT_EQ(loaded.first_scene_name, "Shop");
   QuarnSettingsData expected;
   expected.first_scene_name = "Shop";
+  expected.available_languages = {Language::English, Language::Russian, Language::German};
+  expected.locale_text_format = TextFormat::JsonSingleRoot;
   EXPECT_EQ(loaded.ToJson(), expected.ToJson());
 }
 
