@@ -1,12 +1,39 @@
 // The frame loop's overhead: 10,000 trivial updates through the engine beside a plain loop of
-// virtual calls, and resuming 10,000 waiting routines for one frame.
+// virtual calls, resuming 10,000 waiting routines for one frame, and what a steady frame
+// allocates (every operator new of the program is counted).
 
 #include <benchmark/benchmark.h>
 
+#include <atomic>
+#include <cstdlib>
 #include <memory>
+#include <new>
 #include <vector>
 
 #include "engine/core.h"
+
+namespace {
+std::atomic<uint64_t> gAllocations{0};
+// Out of line, so that the compiler does not pair an inlined new with free() and complain.
+[[gnu::noinline]] void* take(std::size_t size) {
+  gAllocations.fetch_add(1, std::memory_order_relaxed);
+  return std::malloc(size ? size : 1);
+}
+[[gnu::noinline]] void give(void* p) {
+  std::free(p);
+}
+}  // namespace
+
+void* operator new(std::size_t size) {
+  if (void* p = take(size)) return p;
+  throw std::bad_alloc();
+}
+void operator delete(void* p) noexcept {
+  give(p);
+}
+void operator delete(void* p, std::size_t) noexcept {
+  give(p);
+}
 
 namespace {
 
@@ -102,6 +129,62 @@ void BM_EmptyFrame(benchmark::State& state) {
   for (auto _ : state) eng.step(1.0f / 60.0f);
 }
 BENCHMARK(BM_EmptyFrame);
+
+// ---- a steady frame's allocations ----------------------------------------------------------
+
+// A level in miniature: 100 roots of 10 children, each with an update and a fixed update;
+// every root hosts two waiting routines; one component raises an event with three listeners,
+// walks the scene and looks components up by type, every frame.
+struct Walker : engine::Component {
+  int n = 0;
+  void update() override { ++n; }
+  void fixedUpdate() override { ++n; }
+};
+struct Listener : engine::Component {
+  int heard = 0;
+  void onValue(int v) { heard += v; }
+};
+struct Director : engine::Component {
+  engine::Event<int> changed;
+  int found = 0;
+  void update() override {
+    changed.invoke(1);
+    object().scene()->forEachObject([this](engine::SceneObject& o) {
+      if (o.getComponent<Walker>()) ++found;
+    });
+  }
+};
+
+engine::Routine EveryFrame() {
+  for (;;) co_await engine::nextFrame();
+}
+engine::Routine Every(float s) {
+  for (;;) co_await engine::seconds(s);
+}
+
+void BM_SteadyFrameAllocations(benchmark::State& state) {
+  engine::Engine eng;
+  for (int r = 0; r < 100; ++r) {
+    auto* root = eng.createObject("root");
+    root->addComponent<Walker>();
+    for (int c = 0; c < 10; ++c) eng.createObject("child", root)->addComponent<Walker>();
+    root->getComponent<Walker>()->startRoutine(EveryFrame());
+    root->getComponent<Walker>()->startRoutine(Every(0.05f));
+  }
+  auto* director = eng.createObject("director")->addComponent<Director>();
+  for (int i = 0; i < 3; ++i) {
+    auto* l = eng.createObject("listener")->addComponent<Listener>();
+    director->changed.add(engine::Action<void(int)>::bind(l, &Listener::onValue));
+  }
+  // 50 frames a second: one fixed step in every frame.
+  for (int i = 0; i < 10; ++i) eng.step(0.02f);
+  const uint64_t before = gAllocations.load();
+  for (auto _ : state) eng.step(0.02f);
+  state.counters["allocs_per_frame"] =
+      double(gAllocations.load() - before) / double(state.iterations());
+  benchmark::DoNotOptimize(director->found);
+}
+BENCHMARK(BM_SteadyFrameAllocations)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

@@ -66,5 +66,29 @@ TEST(PetshopExeTest, HeadlessRunWritesTheReport) {
   fs::remove_all(dir);
 }
 
+TEST(PetshopExeTest, OneSeedPlaysTheSameTwice) {
+  // The built-in player on the shipped level, twice from an empty save: everything but the
+  // clock readings matches, down to the hero's position.
+  namespace fs = std::filesystem;
+  const fs::path dir = fs::temp_directory_path() / ("petshop_seed_" + std::to_string(::getpid()));
+  fs::remove_all(dir);
+  auto play = [&](const std::string& run) {
+    const fs::path report = dir / (run + ".json");
+    const std::string cmd = std::string(PETSHOP_EXE) +
+                            " --headless --autoplay --seconds 90 --seed 3 --data-dir " +
+                            (dir / run).string() + " --report " + report.string() + " >/dev/null";
+    EXPECT_EQ(std::system(cmd.c_str()), 0);
+    std::ifstream in(report);
+    nlohmann::json j = nlohmann::json::parse(in, nullptr, false);
+    for (const char* clock : {"wall_seconds", "update_us_p50", "update_us_p99"}) j.erase(clock);
+    return j;
+  };
+  const nlohmann::json first = play("a"), second = play("b");
+  EXPECT_FALSE(first.is_discarded());
+  EXPECT_GT(first.value("pets_tamed", 0), 0) << "the run plays: " << first.dump();
+  EXPECT_EQ(first, second);
+  fs::remove_all(dir);
+}
+
 }  // namespace
 }  // namespace petshop

@@ -1,6 +1,7 @@
 #include "engine/core/component.h"
 
 #include <string>
+#include <vector>
 
 #include "engine/core/engine.h"
 #include "engine/core/scene_object.h"
@@ -51,5 +52,25 @@ RoutineHandle Component::startRoutine(Routine routine, const char* name) {
 void Component::stopAllRoutines() {
   RoutineScheduler::stopAllStates(routines_);
 }
+
+// ---- type ids ---------------------------------------------------------------------------
+
+namespace detail {
+
+uint32_t newComponentTypeId() {
+  static uint32_t next = 0;
+  return ++next;  // 0 stays "not a known type"
+}
+
+TypeMatch& typeMatch(uint32_t concrete, uint32_t target) {
+  // Rows by concrete type, columns by the type asked for; both ids are small.
+  static std::vector<std::vector<TypeMatch>> table;
+  if (concrete >= table.size()) table.resize(concrete + 1);
+  std::vector<TypeMatch>& row = table[concrete];
+  if (target >= row.size()) row.resize(target + 1);
+  return row[target];
+}
+
+}  // namespace detail
 
 }  // namespace engine

@@ -292,6 +292,7 @@ void Engine::destroyComponentNow(Component* c) {
   if (c->destroyed_) return;
   Ref<Component> ref(c);
   c->destroyed_ = true;
+  if (c->handlesTriggers()) --c->object_->triggerListeners_;
   if (c->runnable_) {
     c->runnable_ = false;
     guarded(c, "onDisable", [c] { c->onDisable(); });
@@ -333,10 +334,12 @@ SceneObject* Engine::instantiate(const SceneObject& original, SceneObject* paren
         }
         std::unique_ptr<Component> copy = c->cloner_(*c);
         copy->cloner_ = c->cloner_;
+        copy->typeId_ = c->typeId_;
         copy->object_ = o.get();
         map.add(c.get(), copy.get());
         cloned.push_back(copy.get());
         engine.registerComponent(copy.get());
+        if (copy->handlesTriggers()) ++o->triggerListeners_;
         o->components_.push_back(std::move(copy));
       }
       for (auto& ch : src.children_) {

@@ -181,9 +181,14 @@ void RoutineScheduler::destroyFrame(RoutineState& s) {
 void RoutineScheduler::runFramePass(double scaledTime, double unscaledTime) {
   setClock(scaledTime, unscaledTime);
   if (frameQueue_.empty()) return;
-  std::vector<Entry> queue;
-  queue.swap(frameQueue_);
-  std::vector<Entry> waiting;
+  std::vector<Entry> queue, waiting;
+  const bool outer = !inFramePass_;
+  if (outer) {
+    queue.swap(spareFrame_);
+    waiting.swap(spareWaiting_);
+    inFramePass_ = true;
+  }
+  queue.swap(frameQueue_);  // routines queued during the pass go to the (empty) spare buffer
   for (auto& e : queue) {
     RoutineState& s = *e.state;
     if (s.finished || e.token != s.waitToken) continue;
@@ -225,23 +230,41 @@ void RoutineScheduler::runFramePass(double scaledTime, double unscaledTime) {
   // Keep the waiting ones ahead of those queued during this pass.
   waiting.insert(waiting.end(), std::make_move_iterator(frameQueue_.begin()),
                  std::make_move_iterator(frameQueue_.end()));
+  frameQueue_.clear();
   frameQueue_.swap(waiting);
+  if (outer) {
+    queue.clear();
+    spareFrame_.swap(queue);
+    spareWaiting_.swap(waiting);
+    inFramePass_ = false;
+  }
+}
+
+void RoutineScheduler::runQueue(std::vector<Entry>& pending, std::vector<Entry>& spare,
+                                bool& busy) {
+  if (pending.empty()) return;
+  std::vector<Entry> queue;
+  const bool outer = !busy;
+  if (outer) {
+    queue.swap(spare);
+    busy = true;
+  }
+  queue.swap(pending);
+  for (auto& e : queue)
+    if (!e.state->finished && e.token == e.state->waitToken) resume(e.state);
+  if (outer) {
+    queue.clear();
+    spare.swap(queue);
+    busy = false;
+  }
 }
 
 void RoutineScheduler::runFixedPass() {
-  if (fixedQueue_.empty()) return;
-  std::vector<Entry> queue;
-  queue.swap(fixedQueue_);
-  for (auto& e : queue)
-    if (!e.state->finished && e.token == e.state->waitToken) resume(e.state);
+  runQueue(fixedQueue_, spareFixed_, inFixedPass_);
 }
 
 void RoutineScheduler::runEndOfFramePass() {
-  if (endQueue_.empty()) return;
-  std::vector<Entry> queue;
-  queue.swap(endQueue_);
-  for (auto& e : queue)
-    if (!e.state->finished && e.token == e.state->waitToken) resume(e.state);
+  runQueue(endQueue_, spareEnd_, inEndPass_);
 }
 
 size_t RoutineScheduler::waitingCount() const {

@@ -34,6 +34,7 @@ Component* SceneObject::attach(std::unique_ptr<Component> owned) {
   if (!detail::onEngineThread("addComponent")) return nullptr;
   Component* c = owned.get();
   c->object_ = this;
+  if (c->handlesTriggers()) ++triggerListeners_;
   components_.push_back(std::move(owned));
   Engine::get().registerComponent(c);
   if (activeInHierarchy_ && !destroyed_) {

@@ -11,8 +11,17 @@ Transform* Transform::parent() const {
   return p ? &p->transform() : nullptr;
 }
 
+namespace {
+uint64_t gChanges = 0;
+}  // namespace
+
+uint64_t Transform::changeCount() {
+  return gChanges;
+}
+
 void Transform::markDirty() {
   ++version_;
+  ++gChanges;
   if (dirty_) return;  // a dirty node's descendants are dirty already
   dirty_ = true;
   for (size_t i = 0; i < owner_->childCount(); ++i) owner_->child(i)->transform().markDirty();
@@ -33,8 +42,13 @@ void Transform::setLocalScale(const Vec3& s) {
 
 const Mat4& Transform::localToWorld() const {
   if (dirty_) {
-    Mat4 local = glm::translate(Mat4(1.0f), localPosition_) * glm::mat4_cast(localRotation_);
-    local = glm::scale(local, localScale_);
+    // Rotation, then scale on its columns and the position as the last: the same numbers as
+    // translate * rotate * scale, without two full matrix products.
+    Mat4 local = glm::mat4_cast(localRotation_);
+    local[0] *= localScale_.x;
+    local[1] *= localScale_.y;
+    local[2] *= localScale_.z;
+    local[3] = Vec4(localPosition_, 1.0f);
     if (const Transform* p = parent()) {
       world_ = p->localToWorld() * local;
       worldRotation_ = glm::normalize(p->rotation() * localRotation_);

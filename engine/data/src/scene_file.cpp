@@ -6,6 +6,7 @@
 #include "engine/data/data_asset.h"
 #include "engine/data/resources.h"
 #include "scene_build.h"
+#include "scene_variant.h"
 
 namespace engine {
 
@@ -13,7 +14,9 @@ namespace detail {
 
 bool SceneBuild::begin() {
   ReadContext& ctx = reader_.context();
-  if (!checkTopLevel(doc_, "scene", {"objects"}, ctx)) return false;
+  if (!checkTopLevel(doc_, "scene", {"objects", "base", "overrides"}, ctx) ||
+      !resolveSceneBase(doc_, ctx))
+    return false;
   auto it = doc_.find("objects");
   if (it == doc_.end()) {
     static const DataJson empty = DataJson::array();

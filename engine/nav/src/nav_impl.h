@@ -44,11 +44,18 @@ struct NavSystem::Impl {
   };
   std::vector<Instance> instances;
   uint32_t nextId = 1;
-  std::vector<NavAgent*> agents;  // by crowd index
+  std::vector<NavAgent*> agents;  // by crowd index; as long as the crowd's capacity
   size_t agentCount = 0;
+  NavCrowdSettings crowdSettings;
+  uint32_t meshRevision = 1;
 
   // (Re)makes the Detour mesh, query and crowd for a tile grid; agents are added again.
   void makeMesh(float tileWidth);
+  // A crowd of `capacity` agents on the current mesh, with the avoidance the system uses.
+  dtCrowd* makeCrowd(int capacity) const;
+  // Moves every agent into a crowd of `capacity` (>= the agents walking), keeping where
+  // each stands, how it moves and the path it follows.
+  void resizeCrowd(int capacity);
   // Closest polygon within a box of half-size `extents` around `pos` (both in the frame).
   bool nearestNav(const Vec3& pos, const Vec3& extents, dtPolyRef& ref, Vec3& point) const;
   // Puts a crowd agent on the mesh at `navPos`; false (and off the mesh) when none is near.

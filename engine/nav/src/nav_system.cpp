@@ -34,8 +34,21 @@ constexpr int kBaseFlags = DT_CROWD_ANTICIPATE_TURNS | DT_CROWD_OPTIMIZE_TOPO;
 NavSystem::Impl::Impl(Engine& e) : engine(e) {
   filter.setIncludeFlags(0xffff);
   filter.setExcludeFlags(0);
-  agents.assign(NavSystem::kMaxAgents, nullptr);
+  agents.assign(size_t(crowdSettings.initialCapacity), nullptr);
   makeMesh(16.0f);  // remade for the tile width of the first mesh added
+}
+
+dtCrowd* NavSystem::Impl::makeCrowd(int capacity) const {
+  dtCrowd* c = dtAllocCrowd();
+  c->init(capacity, kMaxAgentRadius, mesh);
+  // Avoidance kept light: many agents on a small level, 500 must fit well inside a frame.
+  dtObstacleAvoidanceParams avoid = *c->getObstacleAvoidanceParams(0);
+  avoid.velBias = 0.5f;
+  avoid.adaptiveDivs = 5;
+  avoid.adaptiveRings = 2;
+  avoid.adaptiveDepth = 1;
+  c->setObstacleAvoidanceParams(0, &avoid);
+  return c;
 }
 
 void NavSystem::Impl::makeMesh(float width) {
@@ -58,16 +71,51 @@ void NavSystem::Impl::makeMesh(float width) {
   mesh->init(&params);
   query = dtAllocNavMeshQuery();
   query->init(mesh, 4096);
-  crowd = dtAllocCrowd();
-  crowd->init(NavSystem::kMaxAgents, kMaxAgentRadius, mesh);
-  // Avoidance kept light: many agents on a small level, 500 must fit well inside a frame.
-  dtObstacleAvoidanceParams avoid = *crowd->getObstacleAvoidanceParams(0);
-  avoid.velBias = 0.5f;
-  avoid.adaptiveDivs = 5;
-  avoid.adaptiveRings = 2;
-  avoid.adaptiveDepth = 1;
-  crowd->setObstacleAvoidanceParams(0, &avoid);
+  crowd = makeCrowd(int(agents.size()));
+  ++meshRevision;
   for (NavAgent* a : keep) addAgent(*a);
+}
+
+void NavSystem::Impl::resizeCrowd(int capacity) {
+  dtCrowd* old = crowd;
+  std::vector<NavAgent*> before = std::move(agents);
+  crowd = makeCrowd(capacity);
+  agents.assign(size_t(capacity), nullptr);
+  agentCount = 0;
+  for (size_t i = 0; i < before.size(); ++i) {
+    NavAgent* a = before[i];
+    if (!a) continue;
+    const dtCrowdAgent& from = *old->getAgent(int(i));
+    const int index = crowd->addAgent(from.npos, &from.params);
+    agents[size_t(index)] = a;
+    ++agentCount;
+    a->index_ = index;
+    dtCrowdAgent& to = *crowd->getEditableAgent(index);
+    if (from.state == DT_CROWDAGENT_STATE_INVALID) {
+      to.corridor.reset(0, from.npos);
+      to.state = DT_CROWDAGENT_STATE_INVALID;
+      continue;
+    }
+    to.corridor.reset(from.corridor.getFirstPoly(), from.npos);
+    to.corridor.setCorridor(from.corridor.getTarget(), from.corridor.getPath(),
+                            from.corridor.getPathCount());
+    to.state = from.state;
+    to.partial = from.partial;
+    dtVcopy(to.vel, from.vel);
+    dtVcopy(to.dvel, from.dvel);
+    to.desiredSpeed = from.desiredSpeed;
+    const unsigned char target = from.targetState;
+    if (target == DT_CROWDAGENT_TARGET_VALID || target == DT_CROWDAGENT_TARGET_FAILED) {
+      to.targetState = target;
+      to.targetRef = from.targetRef;
+      dtVcopy(to.targetPos, from.targetPos);
+      to.targetReplanTime = from.targetReplanTime;
+    } else if (target != DT_CROWDAGENT_TARGET_NONE && from.targetRef) {
+      // The request was queued in the old crowd: ask the new one.
+      crowd->requestMoveTarget(index, from.targetRef, from.targetPos);
+    }
+  }
+  dtFreeCrowd(old);
 }
 
 NavSystem::Impl::~Impl() {
@@ -126,6 +174,7 @@ bool NavSystem::Impl::sendTarget(NavAgent& a) {
 }
 
 void NavSystem::Impl::afterMeshChange() {
+  ++meshRevision;  // every path found so far names polygons that may be gone
   // Every polygon reference the crowd holds may be stale: put each agent back on the mesh
   // where it stands and ask again for its destination.
   for (NavAgent* a : agents) {
@@ -158,15 +207,24 @@ dtCrowdAgentParams NavSystem::Impl::paramsOf(const NavAgent& a, bool avoid) cons
 }
 
 int NavSystem::Impl::addAgent(NavAgent& a) {
+  const size_t limit = size_t(std::max(1, crowdSettings.maxAgents));
+  if (agentCount >= limit) {
+    Log::error("NavAgent on '" + a.object().name() + "': the crowd holds its maximum of " +
+               std::to_string(limit) +
+               " agents; raise NavCrowdSettings::maxAgents (NavSystem::setCrowdSettings) for "
+               "a level with more");
+    return -1;
+  }
+  if (agentCount >= agents.size())
+    resizeCrowd(int(std::min(limit, std::max<size_t>(agents.size() * 2, 1))));
   const Vec3 pos = toNav(a.transform().position());
   dtCrowdAgentParams p = paramsOf(a, true);
   const int index = crowd->addAgent(&pos.x, &p);
-  if (index < 0) {
-    Log::error("NavAgent on '" + a.object().name() + "': the crowd is full (" +
-               std::to_string(NavSystem::kMaxAgents) + " agents)");
+  if (index < 0) {  // not expected below the capacity; say so rather than lose the agent
+    Log::error("NavAgent on '" + a.object().name() + "': the crowd refused the agent");
     return -1;
   }
-  agents[index] = &a;
+  agents[size_t(index)] = &a;
   ++agentCount;
   a.index_ = index;
   place(index, pos);
@@ -272,6 +330,27 @@ int NavSystem::polygonCount() const {
 
 size_t NavSystem::agentCount() const {
   return impl_->agentCount;
+}
+
+int NavSystem::crowdCapacity() const {
+  return int(impl_->agents.size());
+}
+
+const NavCrowdSettings& NavSystem::crowdSettings() const {
+  return impl_->crowdSettings;
+}
+
+void NavSystem::setCrowdSettings(const NavCrowdSettings& settings) {
+  Impl& m = *impl_;
+  m.crowdSettings = settings;
+  m.crowdSettings.initialCapacity = std::max(1, settings.initialCapacity);
+  m.crowdSettings.maxAgents = std::max(1, settings.maxAgents);
+  const int wanted = std::max(m.crowdSettings.initialCapacity, int(m.agentCount));
+  if (wanted != int(m.agents.size())) m.resizeCrowd(wanted);
+}
+
+uint32_t NavSystem::meshRevision() const {
+  return impl_->meshRevision;
 }
 
 std::optional<NavHit> NavSystem::samplePosition(const Vec3& position, float maxDistance) const {

@@ -10,6 +10,7 @@
 #include <unordered_map>
 
 #include "engine/core/debug_lines.h"
+#include "engine/core/display.h"
 #include "engine/core/log.h"
 #include "engine/core/scene_object.h"
 #include "engine/platform/screen.h"
@@ -617,6 +618,7 @@ class GlRenderer final : public Renderer {
   std::unordered_map<const Image*, GpuTexture> textures_;
   uint64_t frame_ = 0;
   int uploads_ = 0;
+  Display::Viewer viewer_;  // what the canvases and the game build for the picture is wanted
 };
 
 }  // namespace

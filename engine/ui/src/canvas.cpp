@@ -57,6 +57,8 @@ void layoutChildren(SceneObject& o, const Rect& rect, const glm::mat3& toCanvas,
     group->arrange(rect);
   for (size_t i = 0; i < o.childCount(); ++i) {
     SceneObject* child = o.child(i);
+    // A hidden branch is neither drawn nor hit; it is placed again once it shows.
+    if (!child->activeSelf()) continue;
     auto* rt = child->getComponent<RectTransform>();
     if (!rt) continue;
     rt->layoutIn(rect, toCanvas, canvas);
@@ -96,15 +98,37 @@ bool Canvas::isRoot() const {
   return true;
 }
 
+const std::vector<Canvas*>& Canvas::all() {
+  return registry();
+}
+
 std::vector<Canvas*> Canvas::rootCanvases() {
   std::vector<Canvas*> out;
+  rootCanvases(out);
+  return out;
+}
+
+void Canvas::rootCanvases(std::vector<Canvas*>& out) {
+  // The objects that hold an enabled canvas, so that finding the roots asks each ancestor one
+  // set lookup instead of searching its components (a level has a canvas over every pet).
+  static std::vector<const SceneObject*> holders;  // sorted; kept for its capacity
+  holders.clear();
   for (Canvas* c : registry())
-    if (c->isActiveAndEnabled() && c->isRoot()) out.push_back(c);
-  std::stable_sort(out.begin(), out.end(), [](Canvas* a, Canvas* b) {
+    if (c->enabled()) holders.push_back(&c->object());
+  std::sort(holders.begin(), holders.end());
+  auto isRoot = [](const Canvas* c) {
+    for (const SceneObject* p = c->object().parent(); p; p = p->parent())
+      if (std::binary_search(holders.begin(), holders.end(), p)) return false;
+    return true;
+  };
+  out.clear();
+  for (Canvas* c : registry())
+    if (c->isActiveAndEnabled() && isRoot(c)) out.push_back(c);
+  // Serials are unique, so the order is total and a plain sort (no buffer) is stable enough.
+  std::sort(out.begin(), out.end(), [](Canvas* a, Canvas* b) {
     if (a->sortingOrder != b->sortingOrder) return a->sortingOrder < b->sortingOrder;
     return a->serial_ < b->serial_;
   });
-  return out;
 }
 
 Vec2 Canvas::size() const {

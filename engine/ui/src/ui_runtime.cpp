@@ -1,7 +1,9 @@
 #include "engine/ui/ui_system.h"
 
 #include "engine/core.h"
+#include "engine/core/display.h"
 #include "engine/ui/canvas.h"
+#include "engine/ui/draw_list.h"
 #include "engine/ui/events.h"
 #include "engine/ui/world_label.h"
 
@@ -18,7 +20,17 @@ class EventsPass final : public System {
 class RenderPass final : public System {
  public:
   int order() const override { return UiRuntime::kRenderOrder; }
-  void render() override { UiRuntime::buildDrawLists(); }
+  // Nobody looks at a headless run: its lists would only be dropped. The rectangles of the
+  // screen canvases are still placed, since code reads them (where a control is, how big the
+  // canvas is); world-space canvases take no pointer and are only drawn.
+  void render() override {
+    if (Display::shown()) {
+      UiRuntime::buildDrawLists();
+    } else {
+      DrawQueue::lists().clear();
+      UiRuntime::updateLayouts();
+    }
+  }
 };
 
 // Lives on a persistent object, so the systems leave the engine together with it.
@@ -61,6 +73,14 @@ void UiRuntime::ensure() {
 
 void UiRuntime::processEvents() {
   if (EventSystem* es = EventSystem::current()) es->process();
+}
+
+void UiRuntime::updateLayouts() {
+  // Roots are independent of each other: no sorting, and the few screen canvases are picked
+  // out before asking whether they are roots (a level has a world canvas over every pet).
+  for (Canvas* c : Canvas::all())
+    if (c->renderMode == RenderMode::ScreenSpaceOverlay && c->isActiveAndEnabled() && c->isRoot())
+      c->updateLayout();
 }
 
 void UiRuntime::buildDrawLists() {

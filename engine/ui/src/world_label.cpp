@@ -38,22 +38,31 @@ void WorldLabel::onDisable() {
 }
 
 void WorldLabel::buildDrawList(DrawList& out) {
-  label_.text = text;
-  label_.fontSize = fontSize;
-  label_.color = color;
-  label_.alignment = alignment;
-  label_.richText = richText;
-  label_.wrap = true;
-  const Rect r(-size.x * 0.5f, -size.y * 0.5f, size.x, size.y);
-  const TextLayout layout = label_.layout(r);
+  Look look{text, fontSize, color, alignment, size, richText};
+  if (!laidOut_ || !(look == look_)) {
+    label_.text = text;
+    label_.fontSize = fontSize;
+    label_.color = color;
+    label_.alignment = alignment;
+    label_.richText = richText;
+    label_.wrap = true;
+    const Rect r(-size.x * 0.5f, -size.y * 0.5f, size.x, size.y);
+    const TextLayout layout = label_.layout(r);
+    geometry_.clear();
+    GeometrySink sink(geometry_);
+    for (const TextLayout::Quad& q : layout.quads)
+      sink.addQuad(q.texture, q.min, q.max, q.uv, q.color);
+    look_ = std::move(look);
+    laidOut_ = true;
+  }
   out.worldSpace = true;
   out.sortingOrder = sortingOrder;
   const float k = unitsPerWorld > 0 ? 1.0f / unitsPerWorld : 0.01f;
   out.model = glm::translate(Mat4(1.0f), object().transform().position() + offset) *
               glm::mat4_cast(g_cameraRotation) * glm::scale(Mat4(1.0f), Vec3(k, k, k));
-  GeometrySink sink(out);
-  for (const TextLayout::Quad& q : layout.quads)
-    sink.addQuad(q.texture, q.min, q.max, q.uv, q.color);
+  out.vertices = geometry_.vertices;
+  out.indices = geometry_.indices;
+  out.commands = geometry_.commands;
 }
 
 }  // namespace engine::ui

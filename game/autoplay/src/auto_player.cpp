@@ -14,6 +14,7 @@
 #include "game/world/facade.h"
 #include "game/world/kassa.h"
 #include "game/world/level.h"
+#include "game/world/level_objects.h"
 #include "game/world/player_controller.h"
 #include "game/world/tomato.h"
 #include "game/world/tomato_hub.h"
@@ -150,7 +151,8 @@ void AutoPlayer::Think() {
     if (owed <= balance)
       consider(Goal::Build, penFront(*a), 0.15f, flatDistance(me, a->transform().position()));
   }
-  for (TomatoHub* h : engine::Engine::get().findAll<TomatoHub>()) {
+  const LevelObjects& live = LevelObjects::get();
+  for (TomatoHub* h : live.beds.items()) {
     if (h->Mode() != TomatoHubMode::Build) continue;
     const int owed = h->BuildCost() - h->SpendToBuild;
     if (owed <= balance)
@@ -178,7 +180,7 @@ void AutoPlayer::Think() {
     Pet* wild = nullptr;
     float wildDist = std::numeric_limits<float>::max();
     if (hero->CanTame() || tomatoes > 0)
-      for (Pet* p : engine::Engine::get().findAll<Pet>()) {
+      for (Pet* p : live.pets.items()) {
         if (p->IsTamed || !p->CanTame()) continue;
         float d = flatDistance(me, p->transform().position());
         if (p == chase_.get())
@@ -189,7 +191,7 @@ void AutoPlayer::Think() {
     // Ripe tomatoes, nearest first.
     Tomato* ripe = nullptr;
     float ripeDist = std::numeric_limits<float>::max();
-    for (Tomato* t : engine::Engine::get().findAll<Tomato>()) {
+    for (Tomato* t : live.tomatoes.items()) {
       if (t->mode != Tomato::Mode::readyForPickup) continue;
       if (float d = flatDistance(me, t->transform().position()); d < ripeDist)
         ripeDist = d, ripe = t;

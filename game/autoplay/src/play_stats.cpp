@@ -1,5 +1,7 @@
 #include "game/autoplay/play_stats.h"
 
+#include <algorithm>
+
 #include <nlohmann/json.hpp>
 
 #include "game/ui/tutorial.h"
@@ -7,6 +9,7 @@
 #include "game/units/pet.h"
 #include "game/world/aviary.h"
 #include "game/world/level.h"
+#include "game/world/level_objects.h"
 #include "game/world/player_controller.h"
 
 namespace petshop {
@@ -58,19 +61,17 @@ void PlayStats::lateUpdate() {
     if (lastBalance_ != INT32_MIN && b > lastBalance_) coinsEarned += b - lastBalance_;
     lastBalance_ = b;
   }
-  for (Pet* p : engine::Engine::get().findAll<Pet>())
+  const LevelObjects& live = LevelObjects::get();
+  for (Pet* p : live.pets.items())
     if (p->IsTamed) tamed_.insert(p->instanceId());
   petsTamed = int(tamed_.size());
-  if (Level* level = Level::Instance()) {
-    for (const auto& r : level->Buyers) {
-      Buyer* b = r.get();
-      if (!b) continue;
-      if (Pet* p = b->Pet.get()) sold_.insert(p->instanceId());
-      if (b->IsGiveMoney) served_.insert(b->instanceId());
-    }
+  for (Buyer* b : live.buyers.items()) {
+    if (Pet* p = b->Pet.get()) sold_.insert(p->instanceId());
+    if (b->IsGiveMoney) served_.insert(b->instanceId());
   }
   petsSold = int(sold_.size());
   buyersServed = int(served_.size());
+  buyersPeak = std::max(buyersPeak, int(live.buyers.size()));
 }
 
 void PlayStats::AddToReport(nlohmann::ordered_json& report) {
@@ -80,9 +81,10 @@ void PlayStats::AddToReport(nlohmann::ordered_json& report) {
   report["pets_tamed"] = s ? s->petsTamed : 0;
   report["pets_sold"] = s ? s->petsSold : 0;
   report["buyers_served"] = s ? s->buyersServed : 0;
+  report["buyers_peak"] = s ? s->buyersPeak : 0;
   int wild = 0;
-  if (engine::Engine* eng = engine::Engine::current())
-    for (Pet* p : eng->findAll<Pet>())
+  if (const LevelObjects* live = LevelObjects::find())
+    for (const Pet* p : live->pets.items())
       if (!p->IsTamed) ++wild;
   report["wild_pets"] = wild;
   const std::string tutor = engine::Engine::current() ? TutorialState() : std::string();

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "engine/core/display.h"
 #include "engine/render/camera.h"
 
 namespace petshop {
@@ -20,6 +21,7 @@ void CaprureIndicator::SetUnlockLevel(int level) {
 }
 
 void Billboard::lateUpdate() {
+  if (!engine::Display::shown()) return;  // only the picture depends on it
   if (engine::Camera* cam = engine::Camera::main())
     transform().setRotation(cam->transform().rotation());
 }

@@ -9,6 +9,7 @@
 #include "game/units/pet.h"
 #include "game/world/aviary.h"
 #include "game/world/kassa.h"
+#include "game/world/level_objects.h"
 #include "game/world/player_controller.h"
 #include "game/world/tomato_hub.h"
 
@@ -138,7 +139,9 @@ void TutorStep4::Setup() {
     engine::Log::warning("TutorStep4 '" + object().name() + "': arrowTemplate is not set");
     return;
   }
-  for (Pet* pet : engine::Engine::get().findAll<Pet>()) {
+  // A copy: the arrows are made while walking the live pets.
+  const std::vector<Pet*> pets = LevelObjects::get().pets.items();
+  for (Pet* pet : pets) {
     if (!pet->CanTame()) continue;
     engine::SceneObject* copy = engine::Engine::get().instantiate(*tpl, &pet->object());
     if (!copy) continue;

@@ -8,6 +8,7 @@
 #include "game/world/coin.h"
 #include "game/world/kassa.h"
 #include "game/world/level.h"
+#include "game/world/level_objects.h"
 
 namespace petshop {
 
@@ -62,6 +63,14 @@ void Buyer::OnReachExit() {
   if (Level* level = Level::Instance()) level->RemoveBuyer(this);
   if (petshop::Pet* p = Pet.get()) engine::Engine::get().destroy(&p->object());
   engine::Engine::get().destroy(&object());
+}
+
+void Buyer::onEnable() {
+  LevelObjects::get().buyers.join(this);
+}
+
+void Buyer::onDisable() {
+  if (LevelObjects* o = LevelObjects::find()) o->buyers.leave(this);
 }
 
 void Buyer::start() {

@@ -13,6 +13,7 @@
 #include "game/units/pet_world.h"
 #include "game/units/spawn_zone.h"
 #include "game/world/cone_vision.h"
+#include "game/world/level_objects.h"
 #include "pet_motion.h"
 
 namespace petshop {
@@ -146,6 +147,14 @@ void Pet::OnVisionLeave(ConeVision& v) {
 
 bool Pet::IsVisible(ConeVision& v) {
   return v.object().name() == "FireCone" && !IsTamed && PetWorld::Current().CanTame();
+}
+
+void Pet::onEnable() {
+  LevelObjects::get().pets.join(this);
+}
+
+void Pet::onDisable() {
+  if (LevelObjects* o = LevelObjects::find()) o->pets.leave(this);
 }
 
 void Pet::onDestroy() {

@@ -7,6 +7,7 @@
 #include "game/units/helper.h"
 #include "game/units/pet.h"
 #include "game/world/level.h"
+#include "game/world/level_objects.h"
 
 namespace petshop {
 
@@ -83,6 +84,14 @@ void Aviary::RestoreData() {
   SpendToBuild = key.empty() ? 0 : Helper::ToInt(PlayerData::Instance().Vars[key], 0);
   IsLoaded = true;
   if (Level* level = Level::Instance()) level->CheckAviaryStages();
+}
+
+void Aviary::onEnable() {
+  LevelObjects::get().aviaries.join(this);
+}
+
+void Aviary::onDisable() {
+  if (LevelObjects* o = LevelObjects::find()) o->aviaries.leave(this);
 }
 
 void Aviary::start() {

@@ -8,6 +8,7 @@
 #include <glm/gtc/quaternion.hpp>
 
 #include "cone_vision_queries.h"
+#include "engine/core/display.h"
 #include "engine/render/material.h"
 #include "engine/render/mesh.h"
 #include "engine/render/mesh_renderer.h"
@@ -66,9 +67,13 @@ void ConeVision::Step() {
   const engine::Vec3 pos = transform().position();
   const engine::Vec3 fwd = transform().forward();
 
-  std::vector<IVisionCheck*> current;
-  std::vector<engine::Ref<engine::Component>> currentRefs;
-  for (engine::SceneObject* o : cone_detail::sweepUp(pos, visionDistance, float(raycastMask))) {
+  // The frame's sets live in members so that a steady frame allocates nothing.
+  std::vector<IVisionCheck*>& current = current_;
+  std::vector<engine::Ref<engine::Component>>& currentRefs = currentRefs_;
+  current.clear();
+  currentRefs.clear();
+  cone_detail::sweepUp(pos, visionDistance, float(raycastMask), hits_);
+  for (engine::SceneObject* o : hits_) {
     if (angleBetween(fwd, o->transform().position() - pos) >= fieldOfView / 2) continue;
     auto* check = o->getComponent<IVisionCheck>();
     if (!check || !check->IsVisible(*this)) continue;
@@ -92,10 +97,11 @@ void ConeVision::Step() {
   for (size_t i = 0; i < visionList.size(); ++i)
     if (!contains(current, visionList[i]) && visionRefs_[i]) visionList[i]->OnVisionLeave(*this);
 
-  visionList = std::move(current);
-  visionRefs_ = std::move(currentRefs);
+  visionList.swap(current);
+  visionRefs_.swap(currentRefs);
 
-  CalculateVision();
+  // The rays only shape the drawn fan: nobody looking, nothing to draw.
+  if (engine::Display::shown()) CalculateVision();
 
   const float dt = engine::Engine::get().time().deltaTime;
   visibleAlpha = std::clamp(visibleAlpha + (VisibleCount > 0 ? dt * 5 : -dt * 5), 0.0f, 1.0f);

@@ -4,15 +4,15 @@
 
 namespace petshop::cone_detail {
 
-std::vector<engine::SceneObject*> sweepUp(const engine::Vec3& origin, float radius, float length) {
+void sweepUp(const engine::Vec3& origin, float radius, float length,
+             std::vector<engine::SceneObject*>& out) {
   // Every layer but the one that opts out of queries.
   uint32_t layers = engine::kAllLayers;
   if (int ignore = engine::Layers::index("Ignore Raycast"); ignore >= 0) layers &= ~(1u << ignore);
-  std::vector<engine::SceneObject*> out;
+  out.clear();
   for (const engine::SweepHit& h :
        engine::PhysicsWorld::get().sphereCastAll(origin, radius, engine::kUp, length, layers))
     if (h.collider) out.push_back(&h.collider->object());
-  return out;
 }
 
 std::optional<engine::Vec3> rayPoint(const engine::Vec3& origin, const engine::Vec3& direction,

@@ -11,8 +11,9 @@
 namespace petshop::cone_detail {
 
 // The objects of the colliders a sphere touches on its way up from `origin` (nearest first),
-// from the default query layers.
-std::vector<engine::SceneObject*> sweepUp(const engine::Vec3& origin, float radius, float length);
+// from the default query layers, written into `out` (cleared first).
+void sweepUp(const engine::Vec3& origin, float radius, float length,
+             std::vector<engine::SceneObject*>& out);
 // Where a ray stops at a collider of `mask`, if it does within `maxDistance`.
 std::optional<engine::Vec3> rayPoint(const engine::Vec3& origin, const engine::Vec3& direction,
                                      float maxDistance, uint32_t mask);

@@ -20,6 +20,13 @@ Level* Level::Instance() {
 
 void Level::onCreate() {
   g_instance = this;
+  if (crowdCapacity > 0) {
+    // Before the level's units add their agents: the crowd is made at this size once.
+    engine::NavCrowdSettings crowd;
+    crowd.initialCapacity = crowdCapacity;
+    crowd.maxAgents = crowdCapacity;
+    engine::NavSystem::get().setCrowdSettings(crowd);
+  }
   for (const std::string& name : navMeshLayerNames) {
     const int layer = engine::Layers::index(name);
     if (layer < 0) {
@@ -74,6 +81,9 @@ std::vector<PetType> Level::SpawnCandidates() const {
 }
 
 Buyer* Level::SpawnBuyer() {
+  if (maxBuyers > 0 && std::count_if(Buyers.begin(), Buyers.end(),
+                                     [](const auto& b) { return b.alive(); }) >= maxBuyers)
+    return nullptr;
   const std::vector<PetType> candidates = SpawnCandidates();
   if (candidates.empty()) return nullptr;
   if (!buyerTemplate || !buyerSpawnPoint) {

@@ -2,6 +2,7 @@
 
 #include "engine/data/template.h"
 #include "game/world/cone_vision.h"
+#include "game/world/level_objects.h"
 #include "game/world/player_controller.h"
 
 namespace petshop {
@@ -27,6 +28,14 @@ void Tomato::OnVisionEnter(ConeVision&) {
 void Tomato::OnVisionLeave(ConeVision&) {
   inVision = false;
   if (PlayerController* hero = PlayerController::Instance()) hero->GatherStop();
+}
+
+void Tomato::onEnable() {
+  LevelObjects::get().tomatoes.join(this);
+}
+
+void Tomato::onDisable() {
+  if (LevelObjects* o = LevelObjects::find()) o->tomatoes.leave(this);
 }
 
 void Tomato::update() {

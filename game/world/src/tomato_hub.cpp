@@ -4,6 +4,7 @@
 #include "game/save/guid.h"
 #include "game/save/player_data.h"
 #include "game/units/helper.h"
+#include "game/world/level_objects.h"
 
 namespace petshop {
 
@@ -33,6 +34,14 @@ void TomatoHub::RestoreData() {
   const std::string key = SaveKey();
   SpendToBuild = key.empty() ? 0 : Helper::ToInt(PlayerData::Instance().Vars[key], 0);
   restored_ = true;
+}
+
+void TomatoHub::onEnable() {
+  LevelObjects::get().beds.join(this);
+}
+
+void TomatoHub::onDisable() {
+  if (LevelObjects* o = LevelObjects::find()) o->beds.leave(this);
 }
 
 void TomatoHub::start() {

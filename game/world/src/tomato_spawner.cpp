@@ -13,8 +13,8 @@ void TomatoSpawner::start() {
 void TomatoSpawner::update() {
   // Children cleared on the first frame are only gone at the end of it.
   bool empty = true;
-  for (engine::SceneObject* c : object().children())
-    if (!c->destroying()) empty = false;
+  for (size_t i = 0; i < object().childCount(); ++i)  // by index: children() copies the list
+    if (!object().child(i)->destroying()) empty = false;
   if (!empty || grownCrt.running()) return;
   if (!tomatoTemplate) {
     if (!warned_)

@@ -66,7 +66,9 @@ void RegisterWorldTypes() {
         .field("buyerSpawnTime", &Level::buyerSpawnTime)
         .field("buyerPerAviaryBonus", &Level::buyerPerAviaryBonus)
         .field("aviaries", &Level::aviaries)
-        .field("navMeshLayers", &Level::navMeshLayerNames);
+        .field("navMeshLayers", &Level::navMeshLayerNames)
+        .field("maxBuyers", &Level::maxBuyers)
+        .field("crowdCapacity", &Level::crowdCapacity);
   });
   engine::registerComponent<GameManager>(
       "GameManager", [](auto& t) { t.field("settings", &GameManager::settings); });

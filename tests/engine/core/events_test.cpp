@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <functional>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -121,6 +122,20 @@ TEST(EventTest, ChangesDuringInvocation) {
          };
        },
        V{"a"}, V{"a", "new"}},
+      {"a listener raises the event again and removes the other inside",
+       [](Event<>& e, V& seen) {
+         auto depth = std::make_shared<int>(0);
+         auto other = Action<void()>::keyed(nullptr, 3, [&seen] { seen.push_back("b"); });
+         e += [&e, &seen, depth, other] {
+           seen.push_back("a");
+           if (++*depth == 1) {
+             e();  // nested: "a" again (depth 2, nothing more), then "b"
+             e.remove(other);
+           }
+         };
+         e += other;
+       },
+       V{"a", "a", "b"}, V{"a"}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -133,6 +148,35 @@ TEST(EventTest, ChangesDuringInvocation) {
     e();
     EXPECT_EQ(seen, c.secondCall);
   }
+}
+
+TEST(EventTest, AListenerMayDestroyTheEventItIsCalledFrom) {
+  auto owner = std::make_unique<Event<>>();
+  std::vector<std::string> seen;
+  *owner += [&] {
+    seen.push_back("a");
+    owner.reset();
+  };
+  *owner += [&] { seen.push_back("b"); };
+  (*owner)();
+  // The call finishes on the listeners it started with, and nothing reads the freed event.
+  EXPECT_EQ(seen, (std::vector<std::string>{"a", "b"}));
+  EXPECT_EQ(owner, nullptr);
+}
+
+TEST(EventTest, SizeCountsOnlyLiveListenersDuringACall) {
+  Event<> e;
+  size_t during = 0;
+  auto second = Action<void()>::keyed(nullptr, 9, [] {});
+  e += [&] {
+    e.remove(second);
+    during = e.size();
+  };
+  e += second;
+  e();
+  EXPECT_EQ(during, 1u);
+  EXPECT_EQ(e.size(), 1u);
+  EXPECT_FALSE(e.contains(second));
 }
 
 TEST(LogTest, CaptureSeesEveryLevel) {

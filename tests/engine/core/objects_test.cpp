@@ -125,6 +125,52 @@ TEST_F(EngineTest, FindByComponentTypeIncludingInactive) {
   EXPECT_NE(engine().findFirst<Tag>(), nullptr);
 }
 
+// Looking components up by a base class or an interface they implement, the way a cast
+// would, also for components loaded without their type (the table is only a shortcut).
+struct Saveable {
+  virtual ~Saveable() = default;
+  virtual int saved() const = 0;
+};
+struct Unit : Component {
+  int hp = 1;
+};
+struct PetUnit : Unit, Saveable {
+  int saved() const override { return 7; }
+};
+struct Desk final : Component, Saveable {
+  int saved() const override { return 3; }
+};
+
+TEST_F(EngineTest, ComponentsFoundByTheirTypeABaseOrAnInterface) {
+  auto* o = create("o");
+  o->addComponent<Tag>();
+  auto* pet = o->addComponent<PetUnit>();
+  auto* desk = o->addComponent<Desk>();
+  auto* other = create("loaded");
+  auto* loaded = static_cast<PetUnit*>(other->addComponent(std::make_unique<PetUnit>()));
+  for (int round = 0; round < 2; ++round) {  // the first answers fill the table
+    SCOPED_TRACE(round);
+    EXPECT_EQ(o->getComponent<PetUnit>(), pet);
+    EXPECT_EQ(o->getComponent<Unit>(), pet);
+    EXPECT_EQ(o->getComponent<Desk>(), desk);
+    EXPECT_EQ(o->getComponent<Saveable>(), static_cast<Saveable*>(pet));
+    EXPECT_EQ(o->getComponent<Component>(), o->components().front().get());
+    std::vector<int> values;
+    for (Saveable* s : o->getComponents<Saveable>()) values.push_back(s->saved());
+    EXPECT_EQ(values, (std::vector<int>{7, 3}));
+    EXPECT_EQ(other->getComponent<Unit>(), loaded);
+    EXPECT_EQ(other->getComponent<Saveable>()->saved(), 7);
+    EXPECT_EQ(other->getComponent<Desk>(), nullptr);
+    EXPECT_EQ(create("empty")->getComponent<Saveable>(), nullptr);
+    EXPECT_EQ(desk->as<Unit>(), nullptr);
+  }
+  // A copy keeps its type: found the same way.
+  SceneObject* copy = engine().instantiate(*o);
+  EXPECT_NE(copy->getComponent<Unit>(), nullptr);
+  EXPECT_EQ(copy->getComponent<Saveable>()->saved(), 7);
+  EXPECT_EQ(copy->getComponent<Desk>()->saved(), 3);
+}
+
 TEST_F(EngineTest, InstantiateCopiesTheTreeAndRemapsInnerReferences) {
   auto* outside = create("outside");
   auto* root = create("template");

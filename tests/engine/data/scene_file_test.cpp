@@ -183,5 +183,63 @@ TEST(AnimationCurveTest, EvaluatesHermiteSegmentsAndHoldsTheEnds) {
   for (auto& c : cases) EXPECT_NEAR(c.curve.evaluate(c.t), c.expected, 1e-5) << "t=" << c.t;
 }
 
+TEST_F(SceneFileTest, VariantChangesFieldsOfItsBaseAndAddsObjects) {
+  write("scenes/Fast.json", R"({"format": "scene", "base": "Full",
+    "overrides": [{"object": "Hero", "component": "Mover", "fields": {"speed": 9, "count": 4}},
+                  {"object": "Hero/Tail", "component": "Probe", "fields": {"speed": 1}}],
+    "objects": []})");
+  std::string error;
+  {
+    engine::Scene& scene = engine().createScene("Fast");
+    EXPECT_FALSE(SceneFile::load(dir() / "scenes/Fast.json", scene, &error));
+    EXPECT_EQ(
+        error,
+        R"(scenes/Fast.json: overrides[1].component: "Hero/Tail" has no Probe in the base scene "Full")");
+    engine().unloadScene(scene);
+  }
+  // A variant of the variant, with an object of its own that points into the base.
+  write("scenes/Fast.json", R"({"format": "scene", "base": "Full",
+    "overrides": [{"object": "Hero", "component": "Mover", "fields": {"speed": 9, "count": 4}}]})");
+  write("scenes/Faster.json", R"({"format": "scene", "base": "Fast",
+    "overrides": [{"object": "Pet", "component": "Mover", "fields": {"label": "quick"}}],
+    "objects": [{"name": "Extra", "components": [{"type": "Probe", "fields": {"target": "#hero"}}]}]})");
+  engine::Scene& scene = engine().createScene("Faster");
+  ASSERT_TRUE(SceneFile::load(dir() / "scenes/Faster.json", scene, &error)) << error;
+  ASSERT_EQ(scene.rootCount(), 3u);
+  auto* hero = scene.rootObjects()[0]->getComponent<Mover>();
+  EXPECT_EQ(hero->speed, 9);
+  EXPECT_EQ(hero->count, 4);
+  EXPECT_TRUE(hero->loud) << "fields the variant leaves alone keep the base's values";
+  EXPECT_EQ(scene.rootObjects()[1]->getComponent<Mover>()->label, "quick");
+  EXPECT_EQ(scene.rootObjects()[2]->getComponent<Probe>()->target.get(), scene.rootObjects()[0]);
+
+  // Every mistake names the variant's file and the place.
+  const std::pair<const char*, const char*> bad[] = {
+      {R"({"format": "scene", "base": "Nope"})",
+       "scenes/Bad.json: base: scenes/Nope.json: file not found"},
+      {R"({"format": "scene", "base": "Bad"})",
+       R"(scenes/Bad.json: base: scenes/Bad.json: base: "Bad" is a base of itself)"},
+      {R"({"format": "scene", "base": 3})",
+       "scenes/Bad.json: base: expected the name of a scene, found 3"},
+      {R"({"format": "scene", "overrides": []})",
+       R"(scenes/Bad.json: overrides: changes a base scene, but the file names no "base")"},
+      {R"({"format": "scene", "base": "Full", "overrides": [{"object": "Hero/Paw", "component": "Mover", "fields": {}}]})",
+       R"(scenes/Bad.json: overrides[0].object: no object "Hero/Paw" in the base scene "Full")"},
+      {R"({"format": "scene", "base": "Full", "overrides": [{"object": "Pet", "component": "Mover", "fields": {"speed": "x"}}]})",
+       R"(scenes/Bad.json: Pet: Mover.speed: expected a number, found "x")"},
+      {R"({"format": "scene", "base": "Full", "overrides": [{"object": "Pet", "component": "Mover", "field": {}}]})",
+       "scenes/Bad.json: overrides[0].field: unknown key (expected object, component, fields)"},
+  };
+  for (const auto& [json, message] : bad) {
+    SCOPED_TRACE(json);
+    write("scenes/Bad.json", json);
+    engine::Scene& s = engine().createScene("Bad");
+    EXPECT_FALSE(SceneFile::load(dir() / "scenes/Bad.json", s, &error));
+    EXPECT_EQ(error, message);
+    EXPECT_EQ(s.rootCount(), 0u);
+    engine().unloadScene(s);
+  }
+}
+
 }  // namespace
 }  // namespace datatest

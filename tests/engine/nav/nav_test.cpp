@@ -273,3 +273,82 @@ TEST_F(NavTest, MeshesAddedTogetherShareOneFrame) {
 
 }  // namespace
 }  // namespace engine
+
+namespace engine {
+namespace {
+
+TEST_F(NavTest, ACrowdBeyondItsFirstCapacityWalksEveryAgent) {
+  nav().setCrowdSettings({4, 64});
+  EXPECT_EQ(nav().crowdCapacity(), 4);
+  nav().add(build());
+  // Agents join while others already walk, so the crowd grows under moving agents.
+  std::vector<NavAgent*> agents;
+  std::vector<Vec3> goals;
+  for (int i = 0; i < 20; ++i) {
+    const float x = -9.0f + 0.9f * float(i);
+    agents.push_back(agent(("Pet" + std::to_string(i)).c_str(), {x, 0, i % 2 ? -8.0f : -4.0f}));
+    goals.push_back({x, 0, i % 2 ? 8.0f : 4.0f});
+    step(1);
+    ASSERT_TRUE(agents.back()->setDestination(goals.back()));
+    if (i % 3 == 0) step(5);
+  }
+  EXPECT_EQ(nav().agentCount(), 20u);
+  EXPECT_GE(nav().crowdCapacity(), 20);
+  stepSeconds(25.0);
+  for (size_t i = 0; i < agents.size(); ++i) {
+    SCOPED_TRACE(agents[i]->object().name());
+    EXPECT_LT(glm::length(agents[i]->transform().position() - goals[i]), 0.4f);
+  }
+}
+
+TEST_F(NavTest, AgentsBeyondTheMaximumAreRefusedByName) {
+  nav().setCrowdSettings({2, 3});
+  nav().add(build());
+  for (int i = 0; i < 3; ++i) agent("Pet", {-8.0f + float(i), 0, -5});
+  LogCapture log;
+  NavAgent* extra = agent("Extra", {5, 0, -5});
+  EXPECT_TRUE(log.contains(LogLevel::Error, "maxAgents"));
+  EXPECT_TRUE(log.contains(LogLevel::Error, "Extra"));
+  EXPECT_EQ(nav().agentCount(), 3u);
+  EXPECT_FALSE(extra->isOnNavMesh());
+  // Raising the setting lets the next one in.
+  nav().setCrowdSettings({2, 8});
+  EXPECT_TRUE(agent("Later", {6, 0, -5})->isOnNavMesh());
+}
+
+TEST_F(NavTest, PathsAroundTheWall) {
+  nav().add(build());
+  NavPath path;
+  std::vector<Vec3> corners;
+  ASSERT_TRUE(nav().findPath({1, 0, -5}, {1, 0, 5}, path));
+  EXPECT_FALSE(path.partial);
+  ASSERT_TRUE(nav().straightPath(path, corners));
+  ASSERT_GE(corners.size(), 3u);  // start, at least one turn round the wall's end, end
+  EXPECT_LT(glm::length(corners.front() - Vec3(1, 0, -5)), 0.1f);
+  EXPECT_LT(glm::length(corners.back() - Vec3(1, 0, 5)), 0.1f);
+  float length = 0;
+  for (size_t i = 1; i < corners.size(); ++i) {
+    length += glm::length(corners[i] - corners[i - 1]);
+    // No leg cuts through the wall (|x| < 6 at z = 0).
+    const Vec3 a = corners[i - 1], b = corners[i];
+    if ((a.z < 0) != (b.z < 0)) {
+      const float x = a.x + (b.x - a.x) * (0 - a.z) / (b.z - a.z);
+      EXPECT_GE(std::abs(x), 6.0f);
+    }
+  }
+  EXPECT_GT(length, 12.0f);
+
+  // An end off the mesh, a start off the mesh, a path from before the meshes changed.
+  EXPECT_FALSE(nav().findPath({1, 0, -5}, {50, 0, 50}, path));
+  EXPECT_TRUE(path.empty());
+  EXPECT_FALSE(nav().findPath({50, 0, 50}, {1, 0, 5}, path));
+  ASSERT_TRUE(nav().findPath({1, 0, -5}, {1, 0, 5}, path));
+  box("Block", {7, 1, 0}, {2, 2, 2});
+  auto second = nav().add(build());
+  EXPECT_FALSE(nav().straightPath(path, corners));
+  EXPECT_TRUE(corners.empty());
+  nav().remove(second);
+}
+
+}  // namespace
+}  // namespace engine

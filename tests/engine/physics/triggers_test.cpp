@@ -137,5 +137,89 @@ TEST_F(TriggerTest, TwoSolidsNeverReportContacts) {
   EXPECT_EQ(PhysicsWorld::get().contactCount(), 0u);
 }
 
+// A pet's trigger sphere (its object hears nothing itself) walks into the zone, its body is
+// rebuilt or put back into the world while inside, and it walks out: one enter, one exit.
+TEST_F(TriggerTest, APetEntersAndExitsOnceAcrossABodyRebuild) {
+  struct Case {
+    const char* name;
+    std::function<void(TriggerTest&, SceneObject&, SphereCollider&)> change;
+    const char* zoneHears;
+  };
+  const std::vector<Case> cases = {
+      {"nothing", [](TriggerTest&, SceneObject&, SphereCollider&) {}, "E S+ X"},
+      {"radius grows", [](TriggerTest&, SceneObject&, SphereCollider& s) { s.radius = 0.4f; },
+       "E S+ X"},
+      {"scaled",
+       [](TriggerTest&, SceneObject& o, SphereCollider&) {
+         o.transform().setLocalScale(Vec3(1.5f));
+       },
+       "E S+ X"},
+      {"moved to another layer",
+       [](TriggerTest&, SceneObject& o, SphereCollider&) { o.setLayer(Layers::define("Pets")); },
+       "E S+ X"},
+      {"solid for a while",
+       [](TriggerTest& t, SceneObject&, SphereCollider& s) {
+         s.isTrigger = false, t.step(3), s.isTrigger = true;
+       },
+       "E S+ X"},
+      {"rebuilt and moved in one step",
+       [](TriggerTest&, SceneObject& o, SphereCollider& s) {
+         s.radius = 0.3f, o.setLayer(Layers::define("Pets")), o.transform().translate({0.2f, 0, 0});
+       },
+       "E S+ X"},
+      {"its layer stops colliding with the zone's, then again",
+       [](TriggerTest& t, SceneObject& o, SphereCollider&) {
+         auto& w = PhysicsWorld::get();
+         w.setLayerCollision(o.layer(), t.zone->layer(), false), t.step(3);
+         w.setLayerCollision(o.layer(), t.zone->layer(), true);
+       },
+       "E S+ X E S+ X"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TearDown();
+    SetUp();
+    SceneObject* pet = create("Pet");
+    pet->transform().setPosition({-5, 0, 0});
+    auto* sphere = pet->addComponent<SphereCollider>();
+    sphere->radius = 0.25f;
+    sphere->isTrigger = true;
+    step(3);
+    pet->transform().setPosition({0, 0, 0});
+    step(10);
+    c.change(*this, *pet, *sphere);
+    step(10);
+    pet->transform().setPosition({5, 0, 0});
+    step(10);
+    EXPECT_EQ(fold(zoneLog), c.zoneHears);
+  }
+}
+
+// Pairs are made only where someone hears them: two pets' spheres overlapping, or a pet in
+// a zone of a layer that does not collide with the pets', cost nothing and report nothing.
+TEST_F(TriggerTest, NoContactsWhereNobodyHears) {
+  auto pet = [&](const char* name, float x) {
+    SceneObject* o = create(name);
+    o->setLayer(Layers::define("Pets"));
+    o->transform().setPosition({x, 10, 0});
+    auto* s = o->addComponent<SphereCollider>();
+    s->isTrigger = true;
+    return o;
+  };
+  pet("A", 0);
+  pet("B", 0.5f);
+  zone->setLayer(Layers::define("Zones"));
+  PhysicsWorld::get().setLayerCollision(Layers::index("Pets"), Layers::index("Zones"), false);
+  pet("InZone", 0.8f)->transform().setPosition({0.8f, 0, 0});
+  step(10);
+  EXPECT_EQ(PhysicsWorld::get().contactCount(), 0u);
+  EXPECT_EQ(zoneLog, "");
+  // The walker still hears the zone (its layer collides with everything).
+  at(0);
+  step(5);
+  EXPECT_EQ(fold(zoneLog), "E S+");
+  EXPECT_EQ(PhysicsWorld::get().contactCount(), 1u);
+}
+
 }  // namespace
 }  // namespace engine

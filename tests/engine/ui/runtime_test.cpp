@@ -18,6 +18,7 @@ namespace {
 class RuntimeTest : public UiTest {};
 
 TEST_F(RuntimeTest, EveryFrameQueuesCanvasesThenLabels) {
+  Display::Viewer window;  // lists are built for someone who looks
   Canvas* hud = makeCanvas("Hud", 10);
   makeImage(&hud->object(), "Bar", {0, 0}, {50, 50});
   Canvas* back = makeCanvas("Back", -5);
@@ -58,6 +59,34 @@ TEST_F(RuntimeTest, EveryFrameQueuesCanvasesThenLabels) {
     }
     EXPECT_EQ(covered, l.indices.size());
   }
+}
+
+TEST_F(RuntimeTest, LabelsAreLaidOutAgainOnlyWhenTheirTextChanges) {
+  if (!Font::regular()) GTEST_SKIP() << "no house font";
+  SceneObject* pet = create("Pet");
+  auto* label = pet->addComponent<WorldLabel>();
+  label->text = "12";
+  // Headless: nothing is built at all.
+  step();
+  EXPECT_TRUE(DrawQueue::lists().empty());
+
+  Display::Viewer window;
+  step();
+  ASSERT_EQ(DrawQueue::lists().size(), 1u);
+  const std::vector<UiVertex> twelve = DrawQueue::lists()[0].vertices;
+  // Moving keeps the glyphs and moves the model.
+  pet->transform().setPosition({3, 0, 0});
+  step();
+  ASSERT_EQ(DrawQueue::lists().size(), 1u);
+  EXPECT_EQ(Vec3(DrawQueue::lists()[0].model[3]), Vec3(3, 0, 0));
+  EXPECT_EQ(DrawQueue::lists()[0].vertices.size(), twelve.size());
+  // A new text, colour or size shows at once.
+  label->text = "123";
+  step();
+  EXPECT_GT(DrawQueue::lists()[0].vertices.size(), twelve.size());
+  label->color = Color(1, 0, 0);
+  step();
+  EXPECT_EQ(DrawQueue::lists()[0].vertices[0].color, Color(1, 0, 0));
 }
 
 // Records what the components saw of one key each frame.

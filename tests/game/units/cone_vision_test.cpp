@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/display.h"
 #include "engine/render/mesh_renderer.h"
 #include "engine_fixture.h"
 #include "game/world/cone_vision.h"
@@ -96,6 +97,7 @@ TEST_F(ConeVisionTest, RaysSpreadEvenlyAcrossTheOpening) {
 }
 
 TEST_F(ConeVisionTest, FanMeshLayoutAndItsTwoParts) {
+  engine::Display::Viewer window;  // the fan is built only for someone to look at
   step();
   std::shared_ptr<engine::Mesh> mesh = holder->mesh;
   ASSERT_TRUE(mesh);
@@ -129,6 +131,32 @@ TEST_F(ConeVisionTest, FanMeshLayoutAndItsTwoParts) {
   step();
   EXPECT_EQ(holder->mesh, mesh);
   EXPECT_NEAR(mesh->vertices()[5].z, 1.9f, 0.01f) << "ray 4 stops at the wall's face";
+}
+
+TEST_F(ConeVisionTest, NobodyLookingSkipsTheFanButSeesTheSame) {
+  // One walk of a target across the cone, once headless and once with a viewer: the
+  // calls and the seen list match frame by frame; only the viewed run has a fan mesh.
+  auto* t = target({-3, 0, 1});
+  auto walk = [&] {
+    std::vector<std::string> seen;
+    for (int i = 0; i < 12; ++i) {
+      t->object().transform().setPosition({-3.0f + 0.5f * float(i), 0, 2});
+      step();
+      seen.push_back(std::to_string(cone->visionList.size()) + "/" + std::to_string(log.size()));
+    }
+    return seen;
+  };
+  const std::vector<std::string> headless = walk();
+  EXPECT_FALSE(holder->mesh) << "no rays and no mesh while nothing is shown";
+  log.clear();
+  std::vector<std::string> viewed;
+  {
+    engine::Display::Viewer window;
+    viewed = walk();
+    EXPECT_TRUE(holder->mesh);
+  }
+  EXPECT_EQ(viewed, headless);
+  EXPECT_NE(headless.front(), headless[6]) << "the walk passes through the cone";
 }
 
 TEST_F(ConeVisionTest, ColourFadesOutInAFifthOfASecond) {

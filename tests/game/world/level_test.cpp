@@ -3,11 +3,13 @@
 #include <algorithm>
 #include <map>
 
+#include "engine/data/template.h"
 #include "engine/nav/nav_system.h"
 #include "engine/physics/collider.h"
 #include "game/units/buyer.h"
 #include "game/units/pet.h"
 #include "game/world/level.h"
+#include "game/world/level_objects.h"
 #include "world_fixture.h"
 
 namespace petshop {
@@ -114,6 +116,44 @@ TEST_F(LevelTest, SpawnChecksComeAfterOneSecondThenEveryIntervalEvenWithoutCandi
   stepSeconds(0.1);
   EXPECT_NEAR(level->spawnTimer, 2 - 0.05, 0.03) << "reset to the interval although no buyer came";
   EXPECT_TRUE(level->Buyers.empty());
+}
+
+TEST_F(LevelTest, LiveObjectsFollowTheirObjectsActiveState) {
+  const auto& pets = LevelObjects::get().pets;
+  const size_t before = pets.size();
+  Pet* a = create("A")->addComponent<Pet>();
+  engine::SceneObject* held = create("Held");
+  Pet* b = create("B", held)->addComponent<Pet>();
+  EXPECT_EQ(pets.size(), before + 2);
+  held->setActive(false);  // a parent hidden hides the pet
+  EXPECT_EQ(std::count(pets.items().begin(), pets.items().end(), b), 0);
+  held->setActive(true);
+  EXPECT_EQ(std::count(pets.items().begin(), pets.items().end(), b), 1) << "back once";
+  engine().destroyImmediate(&a->object());
+  EXPECT_EQ(std::count(pets.items().begin(), pets.items().end(), a), 0);
+  EXPECT_EQ(pets.size(), before + 1);
+}
+
+TEST_F(LevelTest, NoMoreThanMaxBuyersAreAliveAtOnce) {
+  if (!engine::TypeRegistry::instance().find(typeid(Buyer)))
+    engine::registerComponent<Buyer>("Buyer", [](auto&) {});
+  level->aviaries = {makeAviary("A", PetType::Cat, 10, AviaryStage::Open)};
+  level->buyerPerAviaryBonus = 10;
+  level->buyerSpawnPoint = create("Spawn");
+  level->buyerTemplate = std::make_shared<engine::Template>(
+      "test/Buyer", "test/Buyer.json",
+      engine::DataJson::parse(R"({"name": "Buyer", "components": [{"type": "Buyer"}]})"));
+  level->maxBuyers = 3;
+  for (int i = 0; i < 5; ++i) level->SpawnBuyer();
+  EXPECT_EQ(level->Buyers.size(), 3u) << "the stock would allow ten";
+  EXPECT_EQ(LevelObjects::get().buyers.size(), 3u);
+  // One leaves: the next check brings another.
+  engine().destroyImmediate(&level->Buyers[0]->object());
+  EXPECT_EQ(LevelObjects::get().buyers.size(), 2u);
+  EXPECT_TRUE(level->SpawnBuyer());
+  EXPECT_FALSE(level->SpawnBuyer());
+  level->maxBuyers = 0;  // no limit: the stock decides
+  EXPECT_TRUE(level->SpawnBuyer());
 }
 
 TEST_F(LevelTest, StagePassWaitsForEveryAviaryThenFollowsTheChain) {

@@ -3,6 +3,7 @@
 #include "engine/core/action.h"
 #include "engine/core/component.h"
 #include "engine/core/debug_lines.h"
+#include "engine/core/display.h"
 #include "engine/core/engine.h"
 #include "engine/core/handle.h"
 #include "engine/core/image.h"

@@ -82,6 +82,11 @@ class Action<R(Args...)> {
 
 // A multicast event. During invoke(): a listener removed is not called afterwards, one added
 // is first called by the next invoke(). Not thread-safe (main thread only).
+//
+// Raising an event allocates nothing: the listeners are walked in place (each held by its
+// own pointer, so one added during the walk moves none of them), removals during a walk are
+// only marked and swept when the outermost walk ends, and the walk holds the list alive
+// should a listener destroy the event's owner.
 template <class... Args>
 class Event {
  public:
@@ -93,6 +98,7 @@ class Event {
   Event& operator=(const Event& other) {
     if (this != &other) {
       clear();
+      state_.reset();
       copyLive(other);
     }
     return *this;
@@ -102,30 +108,46 @@ class Event {
 
   void add(Listener listener) {
     if (!listener) return;
-    entries_.push_back(std::make_shared<Entry>(Entry{std::move(listener), true}));
+    State& s = state();
+    s.entries.push_back(std::make_unique<Entry>(Entry{std::move(listener), true}));
+    ++s.live;
   }
   // Removes the most recently added equal listener; returns whether one was found.
   bool remove(const Listener& listener) {
-    for (auto it = entries_.rbegin(); it != entries_.rend(); ++it) {
-      if ((*it)->live && (*it)->action == listener) {
-        (*it)->live = false;
-        entries_.erase(std::next(it).base());
+    if (!state_) return false;
+    State& s = *state_;
+    for (size_t i = s.entries.size(); i-- > 0;) {
+      Entry& e = *s.entries[i];
+      if (e.live && e.action == listener) {
+        e.live = false;
+        --s.live;
+        if (s.walking > 0)
+          s.swept = false;
+        else
+          s.entries.erase(s.entries.begin() + std::ptrdiff_t(i));
         return true;
       }
     }
     return false;
   }
   bool contains(const Listener& listener) const {
-    for (auto& e : entries_)
-      if (e->live && e->action == listener) return true;
+    if (state_)
+      for (auto& e : state_->entries)
+        if (e->live && e->action == listener) return true;
     return false;
   }
   void clear() {
-    for (auto& e : entries_) e->live = false;
-    entries_.clear();
+    if (!state_) return;
+    State& s = *state_;
+    for (auto& e : s.entries) e->live = false;
+    s.live = 0;
+    if (s.walking > 0)
+      s.swept = false;
+    else
+      s.entries.clear();
   }
-  size_t size() const { return entries_.size(); }
-  bool empty() const { return entries_.empty(); }
+  size_t size() const { return state_ ? state_->live : 0; }
+  bool empty() const { return size() == 0; }
 
   Event& operator+=(Listener l) {
     add(std::move(l));
@@ -137,10 +159,21 @@ class Event {
   }
 
   void invoke(Args... args) const {
-    if (entries_.empty()) return;
-    auto snapshot = entries_;  // shared entries: removal flips `live` for the snapshot too
-    for (auto& e : snapshot)
-      if (e->live) e->action(args...);
+    if (!state_ || state_->live == 0) return;
+    const std::shared_ptr<State> keep = state_;  // the event may go away during a call
+    State& s = *keep;
+    const size_t n = s.entries.size();  // those added during the walk wait for the next
+    ++s.walking;
+    try {
+      for (size_t i = 0; i < n && i < s.entries.size(); ++i) {
+        Entry* e = s.entries[i].get();
+        if (e->live) e->action(args...);
+      }
+    } catch (...) {
+      endWalk(s);
+      throw;
+    }
+    endWalk(s);
   }
   void operator()(Args... args) const { invoke(args...); }
 
@@ -149,12 +182,27 @@ class Event {
     Listener action;
     bool live;
   };
-  void copyLive(const Event& other) {
-    entries_.reserve(other.entries_.size());
-    for (auto& e : other.entries_)
-      if (e->live) entries_.push_back(std::make_shared<Entry>(*e));
+  struct State {
+    std::vector<std::unique_ptr<Entry>> entries;
+    size_t live = 0;  // entries not removed
+    int walking = 0;  // invocations under way
+    bool swept = true;
+  };
+  static void endWalk(State& s) {
+    if (--s.walking > 0 || s.swept) return;
+    std::erase_if(s.entries, [](const std::unique_ptr<Entry>& e) { return !e->live; });
+    s.swept = true;
   }
-  std::vector<std::shared_ptr<Entry>> entries_;
+  State& state() {
+    if (!state_) state_ = std::make_shared<State>();
+    return *state_;
+  }
+  void copyLive(const Event& other) {
+    if (!other.state_) return;
+    for (auto& e : other.state_->entries)
+      if (e->live) add(e->action);
+  }
+  std::shared_ptr<State> state_;
 };
 
 }  // namespace engine

@@ -1,6 +1,7 @@
 #pragma once
 // Components: behaviour attached to a scene object, driven by the engine's callbacks.
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -17,24 +18,81 @@ class Transform;
 class Collider;  // physics module
 class CloneMap;
 
+namespace detail {
+// A small number for each component type, handed out on first use.
+uint32_t newComponentTypeId();
+template <class T>
+inline uint32_t componentTypeId() {
+  static const uint32_t id = newComponentTypeId();
+  return id;
+}
+// Whether a component of concrete type `concrete` is a `target` (0 not known yet, 1 yes,
+// -1 no), and where the target part sits from the Component part.
+struct TypeMatch {
+  int8_t known = 0;
+  std::ptrdiff_t offset = 0;
+};
+TypeMatch& typeMatch(uint32_t concrete, uint32_t target);
+}  // namespace detail
+
 class Component : public Object {
  public:
-  enum Callback : uint8_t { kUpdate = 1, kLateUpdate = 2, kFixedUpdate = 4, kAllCallbacks = 7 };
-  // The per-frame callbacks that T overrides; the frame loop walks only those. A member
-  // pointer's class is the class that declares the member, so a type that does not
-  // override update() yields `void (Component::*)()`.
+  enum Callback : uint8_t {
+    kUpdate = 1,
+    kLateUpdate = 2,
+    kFixedUpdate = 4,
+    kTriggers = 8,  // any of the trigger callbacks
+    kAllCallbacks = 15
+  };
+  // The callbacks that T overrides; the frame loop walks only those, and the collision world
+  // looks for contacts only where someone hears them. A member pointer's class is the class
+  // that declares the member, so a type that does not override update() yields
+  // `void (Component::*)()`.
   template <class T>
   static constexpr uint8_t callbacksOf() {
     using Base = void (Component::*)();
+    using Trigger = void (Component::*)(Collider&);
+    const bool triggers = !std::is_same_v<decltype(&T::onTriggerEnter), Trigger> ||
+                          !std::is_same_v<decltype(&T::onTriggerStay), Trigger> ||
+                          !std::is_same_v<decltype(&T::onTriggerExit), Trigger>;
     return (std::is_same_v<decltype(&T::update), Base> ? 0 : kUpdate) |
            (std::is_same_v<decltype(&T::lateUpdate), Base> ? 0 : kLateUpdate) |
-           (std::is_same_v<decltype(&T::fixedUpdate), Base> ? 0 : kFixedUpdate);
+           (std::is_same_v<decltype(&T::fixedUpdate), Base> ? 0 : kFixedUpdate) |
+           (triggers ? kTriggers : 0);
+  }
+  // Whether the type has any trigger callback of its own.
+  bool handlesTriggers() const { return (callbacks_ & kTriggers) != 0; }
+
+  // This component as a T (its own type, a base, or an interface it implements), or null:
+  // what dynamic_cast answers, worked out once for each pair of types and then read from a
+  // table, so that looking components up by type costs no cast in a frame.
+  template <class T>
+  T* as() {
+    if constexpr (std::is_same_v<T, Component>) {
+      return this;
+    } else {
+      const uint32_t want = detail::componentTypeId<T>();
+      if constexpr (std::is_base_of_v<Component, T>)
+        if (typeId_ == want) return static_cast<T*>(this);
+      if (typeId_ == 0) return dynamic_cast<T*>(this);  // not added as a known type
+      detail::TypeMatch& m = detail::typeMatch(typeId_, want);
+      if (m.known == 0) {
+        T* t = dynamic_cast<T*>(this);
+        m.known = t ? 1 : -1;
+        m.offset = t ? reinterpret_cast<char*>(t) - reinterpret_cast<char*>(this) : 0;
+        return t;
+      }
+      return m.known > 0 ? reinterpret_cast<T*>(reinterpret_cast<char*>(this) + m.offset) : nullptr;
+    }
   }
 
   Component() = default;
   // A copy (made by instantiate) carries the field values and the enabled flag only.
   Component(const Component& other)
-      : Object(other), enabled_(other.enabled_), callbacks_(other.callbacks_) {}
+      : Object(other),
+        enabled_(other.enabled_),
+        callbacks_(other.callbacks_),
+        typeId_(other.typeId_) {}
   Component& operator=(const Component&) = delete;
   ~Component() override;
 
@@ -97,6 +155,7 @@ class Component : public Object {
   bool destroyQueued_ = false;
   bool destroyed_ = false;
   uint8_t callbacks_ = kAllCallbacks;  // which per-frame callbacks the type overrides
+  uint32_t typeId_ = 0;  // of the concrete type when added as one (addComponent<T>), else 0
   SceneObject* object_ = nullptr;
   // Positions in the engine's lists (all, update, late, fixed); kNoIndex when absent.
   static constexpr uint32_t kNoIndex = UINT32_MAX;

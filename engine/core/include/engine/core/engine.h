@@ -115,7 +115,9 @@ class Engine {
     for (Scene* s : allScenes())
       s->forEachObject([&](SceneObject& o) {
         if (o.destroyed_ || (!includeInactive && !o.activeInHierarchy())) return;
-        for (auto* c : o.getComponents<T>()) out.push_back(c);
+        for (auto& c : o.components_)  // no list per object
+          if (!c->destroyed_)
+            if (auto* t = c->template as<T>()) out.push_back(t);
       });
     return out;
   }

@@ -225,8 +225,15 @@ class RoutineScheduler {
   };
   void finish(const std::shared_ptr<detail::RoutineState>& s);
   static void destroyFrame(detail::RoutineState& s);
+  // Resumes every entry of `pending` that still waits; entries queued meanwhile stay for the
+  // next pass.
+  void runQueue(std::vector<Entry>& pending, std::vector<Entry>& spare, bool& busy);
 
   std::vector<Entry> frameQueue_, fixedQueue_, endQueue_;
+  // Buffers the passes work in, kept from pass to pass so that a steady frame allocates
+  // nothing; a pass run from inside another (a routine stepping the engine) makes its own.
+  std::vector<Entry> spareFrame_, spareWaiting_, spareFixed_, spareEnd_;
+  bool inFramePass_ = false, inFixedPass_ = false, inEndPass_ = false;
   std::vector<std::shared_ptr<detail::RoutineState>> hostless_;
   double now_ = 0, realNow_ = 0;
   uint64_t frame_ = 0;

@@ -31,17 +31,19 @@ class Scene {
   // Depth-first walk over every object of the scene, inactive ones included.
   template <class F>
   void forEachObject(F&& f) const {
-    for (auto& r : roots_) walk(*r, f);
+    for (size_t i = 0; i < roots_.size(); ++i) walk(*roots_[i], f);
   }
 
  private:
   friend class Engine;
   friend class SceneObject;
   Scene(std::string name, uint32_t id, bool persistent);
+  // By index, without a list per node: the children are looked at as they are when the
+  // walk reaches them.
   template <class F>
   static void walk(SceneObject& o, F& f) {
     f(o);
-    for (auto* c : o.children()) walk(*c, f);
+    for (size_t i = 0; i < o.childCount(); ++i) walk(*o.child(i), f);
   }
 
   std::string name_;

@@ -70,6 +70,7 @@ class SceneObject final : public Object {
     auto owned = std::make_unique<T>(std::forward<A>(args)...);
     T* raw = owned.get();
     owned->callbacks_ = Component::callbacksOf<T>();
+    owned->typeId_ = detail::componentTypeId<T>();
     if constexpr (std::is_copy_constructible_v<T>) {
       owned->cloner_ = [](const Component& c) -> std::unique_ptr<Component> {
         return std::make_unique<T>(static_cast<const T&>(c));
@@ -87,7 +88,7 @@ class SceneObject final : public Object {
   T* getComponent() const {
     for (auto& c : components_)
       if (!c->destroyed_)
-        if (auto* t = dynamic_cast<T*>(c.get())) return t;
+        if (auto* t = c->template as<T>()) return t;
     return nullptr;
   }
   template <class T>
@@ -95,7 +96,7 @@ class SceneObject final : public Object {
     std::vector<T*> out;
     for (auto& c : components_)
       if (!c->destroyed_)
-        if (auto* t = dynamic_cast<T*>(c.get())) out.push_back(t);
+        if (auto* t = c->template as<T>()) out.push_back(t);
     return out;
   }
   template <class T>
@@ -119,6 +120,8 @@ class SceneObject final : public Object {
     return nullptr;
   }
   const std::vector<std::unique_ptr<Component>>& components() const { return components_; }
+  // Components here that have trigger callbacks (not destroyed ones).
+  int triggerListeners() const { return triggerListeners_; }
 
  private:
   friend class Scene;
@@ -132,7 +135,7 @@ class SceneObject final : public Object {
     if (!includeInactive && !activeInHierarchy_) return;
     for (auto& c : components_)
       if (!c->destroyed_)
-        if (auto* t = dynamic_cast<T*>(c.get())) out.push_back(t);
+        if (auto* t = c->template as<T>()) out.push_back(t);
     for (auto& ch : children_) ch->collectInChildren<T>(out, includeInactive);
   }
   Component* attach(std::unique_ptr<Component> c);
@@ -143,6 +146,7 @@ class SceneObject final : public Object {
   std::string name_;
   std::string tag_ = "Untagged";
   int layer_ = 0;
+  int triggerListeners_ = 0;
   bool activeSelf_ = true;
   bool activeInHierarchy_ = false;
   bool destroyQueued_ = false;

@@ -57,6 +57,9 @@ class Transform {
 
   // Bumped whenever the world matrix changes; lets other modules sync cheaply.
   uint64_t version() const;
+  // Bumped whenever any transform changes: a module that keeps copies of many transforms
+  // skips its walk over them while this stands still.
+  static uint64_t changeCount();
 
  private:
   friend class SceneObject;

@@ -6,6 +6,15 @@
 // enter on the first step two colliders touch (one of them a trigger), stay on every later
 // step they still touch, exit on the first step they no longer do. Disabling or destroying
 // either side ends its contacts at once with one exit to the components still there.
+//
+// Contacts cost what they find. A pair is looked at only when one side is a trigger, one of
+// the two objects has a component with trigger callbacks (nobody else would hear it), the
+// objects differ and their layers collide (setLayerCollision); the pairs are kept from step
+// to step, and only those whose bodies moved are tested again. Changing a collider's size,
+// its object's scale, layer or components, or the trigger flag keeps its contacts: nothing
+// enters or exits that did not.
+//
+// Queries see the transforms and colliders as they are now.
 
 #include <cstdint>
 #include <memory>
@@ -63,10 +72,16 @@ class PhysicsWorld final : public System {
                                     uint32_t layerMask = kAllLayers,
                                     QueryTriggers triggers = QueryTriggers::Collide);
 
+  // ---- layers ----
+  // Whether trigger contacts are found between colliders of layers a and b (either way
+  // round); every pair of layers collides until told otherwise. Layers are 0..31.
+  void setLayerCollision(int a, int b, bool collide);
+  bool layersCollide(int a, int b) const;
+
   // Every enabled collider (in registration order).
   std::vector<Collider*> colliders() const;
   size_t colliderCount() const;
-  // Pairs in contact after the last fixed step.
+  // Pairs in contact after the last fixed step (of those looked at, see above).
   size_t contactCount() const;
 
   // ---- used by the collider components and the character controller ----

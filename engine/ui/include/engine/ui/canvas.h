@@ -36,7 +36,8 @@ class Canvas : public Component {
   // drawn in the root's list, in hierarchy order, and its own sorting order is not used.
   bool isRoot() const;
 
-  // Recomputes every rectangle below this canvas (runs the layout groups first).
+  // Recomputes every rectangle below this canvas (runs the layout groups first). Inactive
+  // branches keep their last rectangles until they are active again.
   void updateLayout();
   // Graphics in drawing order, with clip, alpha and ray-cast flags (after updateLayout).
   std::vector<CanvasItem> collectItems() const;
@@ -45,6 +46,10 @@ class Canvas : public Component {
 
   // Enabled root canvases, sorted by sorting order (creation order within one order).
   static std::vector<Canvas*> rootCanvases();
+  // The same into `out` (cleared first), for callers that keep the vector between frames.
+  static void rootCanvases(std::vector<Canvas*>& out);
+  // Every enabled canvas on an active object, nested ones too, in no particular order.
+  static const std::vector<Canvas*>& all();
 
   void onCreate() override;
   void onEnable() override;

@@ -12,7 +12,7 @@
 // The object's local scale and z rotation apply around the pivot, and its local position
 // follows the pivot (canvas units from the parent's pivot): moving the transform moves the
 // anchored position by as much at the next layout. Rectangles are computed by the canvas
-// once per frame (and on demand through Canvas::updateLayout).
+// once per frame (and on demand through Canvas::updateLayout), for active objects only.
 
 #include <glm/mat3x3.hpp>
 

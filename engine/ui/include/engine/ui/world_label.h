@@ -25,7 +25,8 @@ class WorldLabel : public Component {
   static void setCameraRotation(const Quat& q);
   static Quat cameraRotation();
 
-  // The world-space list of this label.
+  // The world-space list of this label. The glyphs are laid out again only when the text or
+  // its look changed; a moving label only gets a new model matrix.
   void buildDrawList(DrawList& out);
   // Every enabled label (the runtime draws them after the canvases).
   static const std::vector<WorldLabel*>& all();
@@ -37,6 +38,19 @@ class WorldLabel : public Component {
 
  private:
   Text label_;  // lays the text out; never attached to an object
+  // The last glyph geometry (label units) and what it was made from.
+  struct Look {
+    std::string text;
+    float fontSize = 0;
+    Color color;
+    TextAnchor alignment = TextAnchor::MiddleCenter;
+    Vec2 size{0, 0};
+    bool richText = false;
+    friend bool operator==(const Look&, const Look&) = default;
+  };
+  Look look_;
+  DrawList geometry_;
+  bool laidOut_ = false;
 };
 
 }  // namespace engine::ui

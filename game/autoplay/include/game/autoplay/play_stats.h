@@ -1,7 +1,7 @@
 #pragma once
 // Shop figures gathered while the game runs, for the run report: coins earned, pets tamed and
-// sold, buyers served, open aviaries and the tutorial's progress. They are read off the level
-// each frame, so nothing in the game has to report to it.
+// sold, buyers served and their peak, open aviaries and the tutorial's progress. They are read
+// off the level's live objects each frame, so nothing in the game has to report to it.
 
 #include <cstdint>
 #include <string>
@@ -19,6 +19,7 @@ class PlayStats : public engine::Component {
   int petsTamed = 0;
   int petsSold = 0;      // pets taken by a buyer
   int buyersServed = 0;  // buyers that finished paying
+  int buyersPeak = 0;    // most buyers alive at once
 
   static PlayStats* Instance();
   // Adds the tracker on a persistent object of the current engine (once).
@@ -28,7 +29,8 @@ class PlayStats : public engine::Component {
   // The running step's name, "done", or "" when the level has no tutorial.
   static std::string TutorialState();
 
-  // coins_earned, open_aviaries, pets_tamed, pets_sold, buyers_served, wild_pets, tutorial.
+  // coins_earned, open_aviaries, pets_tamed, pets_sold, buyers_served, buyers_peak,
+  // wild_pets, tutorial.
   static void AddToReport(nlohmann::ordered_json& report);
 
   void onCreate() override;

@@ -30,7 +30,7 @@ class CaprureIndicator : public engine::Component {
   const char* typeName() const override { return "CaprureIndicator"; }
 };
 
-// Keeps its object turned the way the main camera faces.
+// Keeps its object turned the way the main camera faces, while anyone looks.
 class Billboard : public engine::Component {
  public:
   void lateUpdate() override;

@@ -52,6 +52,9 @@ class Buyer : public Unit {
 
   void start() override;
   void update() override;
+  // Joins and leaves the level's live buyers (LevelObjects).
+  void onEnable() override;
+  void onDisable() override;
   void remapReferences(const engine::CloneMap& map) override;
   const char* typeName() const override { return "Buyer"; }
 

@@ -71,6 +71,9 @@ class Pet : public Unit, public IVisionCheck {
 
   void start() override;
   void update() override;
+  // Joins and leaves the level's live pets (LevelObjects).
+  void onEnable() override;
+  void onDisable() override;
   // A pet removed while the hero looks at it gives back its share of the counts.
   void onDestroy() override;
   void remapReferences(const engine::CloneMap& map) override;

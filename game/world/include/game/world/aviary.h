@@ -65,6 +65,9 @@ class Aviary : public engine::Component, public ISaveable {
   void RestoreData() override;
 
   void start() override;
+  // Joins and leaves the level's live aviaries (LevelObjects).
+  void onEnable() override;
+  void onDisable() override;
   void remapReferences(const engine::CloneMap& map) override;
   const char* typeName() const override { return "Aviary"; }
 

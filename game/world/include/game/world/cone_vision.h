@@ -36,7 +36,9 @@ class ConeVision : public engine::Component {
   // Without an authored renderer the cone adds its own to its object.
   void onCreate() override;
   void update() override { Step(); }
-  // The frame step: candidates, enter/leave bookkeeping, rays and mesh, colour fade.
+  // The frame step: candidates, enter/leave bookkeeping, rays and mesh, colour fade. The seen
+  // set is game state and is found in every run; the rays and the mesh only feed the picture
+  // and are skipped while nothing is shown (headless runs).
   void Step();
   // Casts the drawing rays and writes them into the mesh.
   void CalculateVision();
@@ -61,6 +63,10 @@ class ConeVision : public engine::Component {
 
  private:
   std::vector<engine::Ref<engine::Component>> visionRefs_;  // liveness of visionList entries
+  // Scratch of the frame step, kept for its capacity.
+  std::vector<engine::SceneObject*> hits_;
+  std::vector<IVisionCheck*> current_;
+  std::vector<engine::Ref<engine::Component>> currentRefs_;
 };
 
 }  // namespace petshop

@@ -31,6 +31,11 @@ class Level : public engine::Component {
   std::vector<engine::Ref<Aviary>> aviaries;   // in unlock order
   uint32_t navMeshLayers = 0;                  // layers whose colliders are walkable
   std::vector<std::string> navMeshLayerNames;  // added to the mask on creation (scene files)
+  int maxBuyers = 0;  // most buyers alive at once (0: as many as the stock calls for)
+  // Agents the crowd is made for: pets, buyers and everyone else that walks the mesh. A level
+  // that fills up sets it, and an agent beyond it is refused with an error; 0 leaves the
+  // crowd to grow within the navigation system's own limit.
+  int crowdCapacity = 0;
 
   // ---- run time ----
   std::vector<engine::Ref<Buyer>> Buyers;  // alive, in order of creation
@@ -53,7 +58,8 @@ class Level : public engine::Component {
   // The wanted-kind candidates of one spawn check: each open kind once per unit of
   // stock + bonus - waiting buyers.
   std::vector<PetType> SpawnCandidates() const;
-  // One spawn check: a buyer of a random candidate kind, or none. Returns the buyer.
+  // One spawn check: a buyer of a random candidate kind, or none (also while `maxBuyers` are
+  // alive). Returns the buyer.
   Buyer* SpawnBuyer();
 
   void onCreate() override;

@@ -35,6 +35,9 @@ class Tomato : public engine::Component, public IVisionCheck {
   void start() override { mode = Mode::grown; }
   // While seen and ripe: shakes about its spot and counts down to the pickup.
   void update() override;
+  // Joins and leaves the level's live tomatoes (LevelObjects).
+  void onEnable() override;
+  void onDisable() override;
   const char* typeName() const override { return "Tomato"; }
 };
 

@@ -35,6 +35,9 @@ class TomatoHub : public engine::Component, public ISaveable {
   void RestoreData() override;
 
   void start() override;
+  // Joins and leaves the level's live beds (LevelObjects).
+  void onEnable() override;
+  void onDisable() override;
   void remapReferences(const engine::CloneMap& map) override;
   const char* typeName() const override { return "TomatoHub"; }
 
