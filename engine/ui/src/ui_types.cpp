@@ -221,6 +221,8 @@ void registerTypes() {
         .field("richText", &Text::richText)
         .field("wrap", &Text::wrap)
         .field("lineSpacing", &Text::lineSpacing)
+        .field("outlineWidth", &Text::outlineWidth)
+        .field("outlineColor", &Text::outlineColor)
         .field("spriteSheet", &Text::spriteSheet, kSheetCodec);
   });
 
@@ -285,7 +287,10 @@ void registerTypes() {
         .field("size", &WorldLabel::size)
         .field("offset", &WorldLabel::offset)
         .field("sortingOrder", &WorldLabel::sortingOrder)
-        .field("richText", &WorldLabel::richText);
+        .field("richText", &WorldLabel::richText)
+        .field("outlineWidth", &WorldLabel::outlineWidth)
+        .field("outlineColor", &WorldLabel::outlineColor)
+        .field("lift", &WorldLabel::lift);
   });
 }
 
