@@ -68,7 +68,8 @@ void RegisterWorldTypes() {
         .field("aviaries", &Level::aviaries)
         .field("navMeshLayers", &Level::navMeshLayerNames)
         .field("maxBuyers", &Level::maxBuyers)
-        .field("crowdCapacity", &Level::crowdCapacity);
+        .field("crowdCapacity", &Level::crowdCapacity)
+        .field("kassaQueueSpacing", &Level::kassaQueueSpacing);
   });
   engine::registerComponent<GameManager>(
       "GameManager", [](auto& t) { t.field("settings", &GameManager::settings); });
