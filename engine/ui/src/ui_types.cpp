@@ -178,10 +178,14 @@ void registerTypes() {
   registerComponent<Canvas>("Canvas", [](auto& t) {
     t.field("renderMode", &Canvas::renderMode).field("sortingOrder", &Canvas::sortingOrder);
   });
+  registerComponent<PortraitPlacement>("PortraitPlacement", [](auto& t) {
+    t.field("portraitAnchoredPosition", &PortraitPlacement::portraitAnchoredPosition);
+  });
   registerComponent<CanvasScaler>("CanvasScaler", [](auto& t) {
     t.field("uiScaleMode", &CanvasScaler::uiScaleMode)
         .field("scaleFactor", &CanvasScaler::scaleFactor)
         .field("referenceResolution", &CanvasScaler::referenceResolution)
+        .field("portraitReferenceResolution", &CanvasScaler::portraitReferenceResolution)
         .field("screenMatchMode", &CanvasScaler::screenMatchMode)
         .field("matchWidthOrHeight", &CanvasScaler::matchWidthOrHeight);
   });

@@ -102,7 +102,10 @@ void RegisterWorldTypes() {
   engine::registerComponent<CameraFollow>("CameraFollow", [](auto& t) {
     t.field("mapCameraOffset", &CameraFollow::mapCameraOffset)
         .field("mapCameraAngle", &CameraFollow::mapCameraAngle)
-        .field("mapCameraFollowSpeed", &CameraFollow::mapCameraFollowSpeed);
+        .field("mapCameraFollowSpeed", &CameraFollow::mapCameraFollowSpeed)
+        .field("referenceAspect", &CameraFollow::referenceAspect)
+        .field("maxFieldOfView", &CameraFollow::maxFieldOfView)
+        .field("narrowWidthShare", &CameraFollow::narrowWidthShare);
   });
 
   engine::registerComponent<Kassa>("Kassa", [](auto& t) {
