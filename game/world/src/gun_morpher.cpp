@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "engine/core/display.h"
 #include "engine/render/mesh.h"
 #include "engine/render/mesh_renderer.h"
 #include "game/units/helper.h"
@@ -29,7 +30,8 @@ engine::Routine GunMorpher::MorphFire() {
 engine::Routine GunMorpher::MorphCrt(engine::Vec3 a, engine::Vec3 b) {
   const float r = size;
   co_await Helper::Crt(time, [this, a, b, r](float t) {
-    if (originals.empty()) return;
+    // The bulge only shows: it takes as long unseen, without moving a vertex.
+    if (originals.empty() || !engine::Display::shown()) return;
     const engine::Vec3 c = a + (b - a) * std::clamp(t, 0.0f, 1.0f);
     for (size_t i = 0; i < originals.size() && i < filters.size(); ++i) {
       engine::MeshRenderer* f = filters[i].get();

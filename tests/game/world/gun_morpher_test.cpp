@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "engine/render/mesh.h"
@@ -21,6 +22,7 @@ class GunMorpherTest : public engine::testing::EngineTest {
 };
 
 TEST_F(GunMorpherTest, BulgePushesNearVerticesOutAndResets) {
+  std::optional<engine::Display::Viewer> window(std::in_place);  // the bulge is drawn only
   auto* o = create("Gun");
   auto* r = o->addComponent<engine::MeshRenderer>();
   r->mesh = std::make_shared<engine::Mesh>();
@@ -43,6 +45,16 @@ TEST_F(GunMorpherTest, BulgePushesNearVerticesOutAndResets) {
   EXPECT_NE(r->mesh->vertices(), verts) << "still running";
   stepSeconds(0.6);
   EXPECT_EQ(r->mesh->vertices(), verts) << "reset after the run";
+
+  // Nobody looking: the run takes as long and leaves the mesh alone.
+  window.reset();
+  engine::RoutineHandle run = gun->startRoutine(gun->MorphGather());
+  EXPECT_EQ(r->mesh->vertices(), verts);
+  stepSeconds(0.5);
+  EXPECT_TRUE(run.running());
+  EXPECT_EQ(r->mesh->vertices(), verts);
+  stepSeconds(0.6);
+  EXPECT_FALSE(run.running());
 }
 
 }  // namespace
