@@ -490,7 +490,16 @@ class GlRenderer final : public Renderer {
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     glDepthMask(GL_FALSE);
     drawParticles(cam, viewProj, stats);
-    for (const ui::DrawList* l : worldLists) drawUiList(*l, viewProj * l->model, false, stats);
+    // World labels and canvases blend over each other: farthest first within one order.
+    sortedWorld_.assign(worldLists.begin(), worldLists.end());
+    std::stable_sort(sortedWorld_.begin(), sortedWorld_.end(),
+                     [camPos](const ui::DrawList* a, const ui::DrawList* b) {
+                       if (a->sortingOrder != b->sortingOrder)
+                         return a->sortingOrder < b->sortingOrder;
+                       const Vec3 da = Vec3(a->model[3]) - camPos, db = Vec3(b->model[3]) - camPos;
+                       return glm::dot(da, da) > glm::dot(db, db);
+                     });
+    for (const ui::DrawList* l : sortedWorld_) drawUiList(*l, viewProj * l->model, false, stats);
     drawDebugLines(viewProj, stats);
     glDepthMask(GL_TRUE);
     glDisable(GL_BLEND);
@@ -614,6 +623,7 @@ class GlRenderer final : public Renderer {
   std::vector<UnlitVertex> dynV_;
   std::vector<uint32_t> dynI_;
   std::vector<float> scratch_;
+  std::vector<const ui::DrawList*> sortedWorld_;
   std::unordered_map<const Mesh*, GpuMesh> meshes_;
   std::unordered_map<const Image*, GpuTexture> textures_;
   uint64_t frame_ = 0;

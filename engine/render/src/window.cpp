@@ -183,7 +183,10 @@ void Window::updateSize() {
 
 void Window::render() {
   // World labels face the main camera; they are laid out later in this render phase.
-  if (Camera* c = Camera::main()) ui::WorldLabel::setCameraRotation(c->transform().rotation());
+  if (Camera* c = Camera::main()) {
+    ui::WorldLabel::setCameraRotation(c->transform().rotation());
+    ui::WorldLabel::setCameraPosition(c->transform().position());
+  }
 }
 
 void Window::present() {

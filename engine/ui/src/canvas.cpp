@@ -214,9 +214,11 @@ void Canvas::buildDrawList(DrawList& out) {
 
 float CanvasScaler::computeScale(Vec2 screen) const {
   if (uiScaleMode == ScaleMode::ConstantPixelSize) return scaleFactor > 0 ? scaleFactor : 1.0f;
-  if (referenceResolution.x <= 0 || referenceResolution.y <= 0 || screen.x <= 0 || screen.y <= 0)
-    return 1.0f;
-  const float sx = screen.x / referenceResolution.x, sy = screen.y / referenceResolution.y;
+  const bool portrait =
+      screen.y > screen.x && portraitReferenceResolution.x > 0 && portraitReferenceResolution.y > 0;
+  const Vec2 reference = portrait ? portraitReferenceResolution : referenceResolution;
+  if (reference.x <= 0 || reference.y <= 0 || screen.x <= 0 || screen.y <= 0) return 1.0f;
+  const float sx = screen.x / reference.x, sy = screen.y / reference.y;
   switch (screenMatchMode) {
     case MatchMode::Expand:
       return std::min(sx, sy);

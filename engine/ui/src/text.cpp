@@ -39,9 +39,23 @@ TextLayout Text::layout(const Rect& r) const {
 
 const TextLayout& Text::cachedLayout(const Rect& r) const {
   const SpriteSheet* sheet = spriteSheet ? spriteSheet.get() : SpriteSheet::defaultSheet().get();
-  CacheKey key{text,         r,          fontSize,       minSize, maxSize,
-               lineSpacing,  bestFit,    richText,       wrap,    alignment,
-               finalColor(), font.get(), boldFont.get(), sheet,   sheet ? sheet->size() : 0};
+  CacheKey key{text,
+               r,
+               fontSize,
+               minSize,
+               maxSize,
+               lineSpacing,
+               outlineWidth,
+               outlineColor,
+               bestFit,
+               richText,
+               wrap,
+               alignment,
+               finalColor(),
+               font.get(),
+               boldFont.get(),
+               sheet,
+               sheet ? sheet->size() : 0};
   if (!cache_ || !(cache_->first == key))
     cache_ = std::make_unique<std::pair<CacheKey, TextLayout>>(std::move(key), layoutFresh(r));
   return cache_->second;
@@ -261,7 +275,32 @@ TextLayout Text::layoutAt(const Rect& r, float size, bool wrapLines) const {
     if (hp == 2) x += r.width;
     out.caretPositions[0] = {x, top - lines[0].height};
   }
+  if (outlineWidth > 0) addOutline(out.quads, outlineWidth * size / std::max(fontSize, 1.0f));
   return out;
+}
+
+void Text::addOutline(std::vector<TextLayout::Quad>& quads, float width) const {
+  // Eight shifted copies of each glyph under all the glyphs, so that one letter's outline never
+  // covers its neighbour's face; inline sprites keep their own look.
+  static constexpr float kRing[8][2] = {{1, 0},       {-1, 0},       {0, 1},        {0, -1},
+                                        {0.7f, 0.7f}, {-0.7f, 0.7f}, {0.7f, -0.7f}, {-0.7f, -0.7f}};
+  std::vector<TextLayout::Quad> out;
+  out.reserve(quads.size() * 9);
+  for (const TextLayout::Quad& q : quads) {
+    if (q.sprite >= 0) continue;
+    for (const auto& d : kRing) {
+      TextLayout::Quad o = q;
+      const Vec2 shift(d[0] * width, d[1] * width);
+      o.min += shift;
+      o.max += shift;
+      o.color = {outlineColor.r, outlineColor.g, outlineColor.b, outlineColor.a * q.color.a};
+      o.charIndex = -1;
+      out.push_back(std::move(o));
+    }
+  }
+  out.insert(out.end(), std::make_move_iterator(quads.begin()),
+             std::make_move_iterator(quads.end()));
+  quads = std::move(out);
 }
 
 void Text::populate(GeometrySink& sink) {

@@ -178,10 +178,14 @@ void registerTypes() {
   registerComponent<Canvas>("Canvas", [](auto& t) {
     t.field("renderMode", &Canvas::renderMode).field("sortingOrder", &Canvas::sortingOrder);
   });
+  registerComponent<PortraitPlacement>("PortraitPlacement", [](auto& t) {
+    t.field("portraitAnchoredPosition", &PortraitPlacement::portraitAnchoredPosition);
+  });
   registerComponent<CanvasScaler>("CanvasScaler", [](auto& t) {
     t.field("uiScaleMode", &CanvasScaler::uiScaleMode)
         .field("scaleFactor", &CanvasScaler::scaleFactor)
         .field("referenceResolution", &CanvasScaler::referenceResolution)
+        .field("portraitReferenceResolution", &CanvasScaler::portraitReferenceResolution)
         .field("screenMatchMode", &CanvasScaler::screenMatchMode)
         .field("matchWidthOrHeight", &CanvasScaler::matchWidthOrHeight);
   });
@@ -221,6 +225,8 @@ void registerTypes() {
         .field("richText", &Text::richText)
         .field("wrap", &Text::wrap)
         .field("lineSpacing", &Text::lineSpacing)
+        .field("outlineWidth", &Text::outlineWidth)
+        .field("outlineColor", &Text::outlineColor)
         .field("spriteSheet", &Text::spriteSheet, kSheetCodec);
   });
 
@@ -285,7 +291,10 @@ void registerTypes() {
         .field("size", &WorldLabel::size)
         .field("offset", &WorldLabel::offset)
         .field("sortingOrder", &WorldLabel::sortingOrder)
-        .field("richText", &WorldLabel::richText);
+        .field("richText", &WorldLabel::richText)
+        .field("outlineWidth", &WorldLabel::outlineWidth)
+        .field("outlineColor", &WorldLabel::outlineColor)
+        .field("lift", &WorldLabel::lift);
   });
 }
 

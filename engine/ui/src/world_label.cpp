@@ -10,6 +10,7 @@ namespace engine::ui {
 
 namespace {
 Quat g_cameraRotation{1, 0, 0, 0};
+Vec3 g_cameraPosition{0, 0, 0};
 std::vector<WorldLabel*>& registry() {
   static std::vector<WorldLabel*> labels;
   return labels;
@@ -21,6 +22,12 @@ void WorldLabel::setCameraRotation(const Quat& q) {
 }
 Quat WorldLabel::cameraRotation() {
   return g_cameraRotation;
+}
+void WorldLabel::setCameraPosition(const Vec3& p) {
+  g_cameraPosition = p;
+}
+Vec3 WorldLabel::cameraPosition() {
+  return g_cameraPosition;
 }
 const std::vector<WorldLabel*>& WorldLabel::all() {
   return registry();
@@ -38,7 +45,7 @@ void WorldLabel::onDisable() {
 }
 
 void WorldLabel::buildDrawList(DrawList& out) {
-  Look look{text, fontSize, color, alignment, size, richText};
+  Look look{text, fontSize, color, alignment, size, richText, outlineWidth, outlineColor};
   if (!laidOut_ || !(look == look_)) {
     label_.text = text;
     label_.fontSize = fontSize;
@@ -46,6 +53,8 @@ void WorldLabel::buildDrawList(DrawList& out) {
     label_.alignment = alignment;
     label_.richText = richText;
     label_.wrap = true;
+    label_.outlineWidth = outlineWidth;
+    label_.outlineColor = outlineColor;
     const Rect r(-size.x * 0.5f, -size.y * 0.5f, size.x, size.y);
     const TextLayout layout = label_.layout(r);
     geometry_.clear();
@@ -57,9 +66,17 @@ void WorldLabel::buildDrawList(DrawList& out) {
   }
   out.worldSpace = true;
   out.sortingOrder = sortingOrder;
-  const float k = unitsPerWorld > 0 ? 1.0f / unitsPerWorld : 0.01f;
-  out.model = glm::translate(Mat4(1.0f), object().transform().position() + offset) *
-              glm::mat4_cast(g_cameraRotation) * glm::scale(Mat4(1.0f), Vec3(k, k, k));
+  float k = unitsPerWorld > 0 ? 1.0f / unitsPerWorld : 0.01f;
+  Vec3 at = object().transform().position() + offset;
+  const Vec3 toCamera = g_cameraPosition - at;
+  const float distance = glm::length(toCamera);
+  if (lift > 0 && distance > 0.0001f) {
+    const float step = std::min(lift, distance * 0.5f);
+    at += toCamera * (step / distance);
+    k *= (distance - step) / distance;
+  }
+  out.model = glm::translate(Mat4(1.0f), at) * glm::mat4_cast(g_cameraRotation) *
+              glm::scale(Mat4(1.0f), Vec3(k, k, k));
   out.vertices = geometry_.vertices;
   out.indices = geometry_.indices;
   out.commands = geometry_.commands;

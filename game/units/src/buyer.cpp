@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "engine/nav/nav_agent.h"
 #include "engine/ui/canvas.h"
 #include "game/save/save_load_agent.h"
 #include "game/units/pet.h"
@@ -86,6 +87,12 @@ void Buyer::update() {
   CurrentAI().Update(dt);
   if (engine::ui::CanvasGroup* g = emojiGroup.get())
     g->alpha = std::clamp(g->alpha + dt * (ShowEmoji() ? 1.0f : -1.0f), 0.0f, 1.0f);
+}
+
+float Buyer::Radius() const {
+  const MoveAgent* m = GetMoveAgent();
+  const engine::NavAgent* a = m ? m->Agent() : nullptr;
+  return a ? a->radius : 0.3f;
 }
 
 bool Buyer::HasPet() const {

@@ -62,6 +62,27 @@ std::vector<Pet*> livePets(const Aviary& av) {
 
 // ---- to an aviary, and waiting there -------------------------------------------------------
 
+std::vector<engine::Vec3> Ability_BuyerMoveAviary::freeSpots(
+    const std::vector<engine::Vec3>& spots) const {
+  // A place is taken when another buyer stands on it or is on its way there; when the ring is
+  // full the buyer squeezes in anywhere (the crowd keeps the bodies apart).
+  const Buyer& self = buyer();
+  const Level* level = Level::Instance();
+  std::vector<engine::Vec3> out;
+  for (const engine::Vec3& s : spots) {
+    bool taken = false;
+    if (level)
+      for (const auto& other : level->Buyers) {
+        if (!other || other.get() == &self || !other->StandSpot) continue;
+        const float room = self.Radius() + other->Radius();
+        const engine::Vec3 d = s - *other->StandSpot;
+        if (d.x * d.x + d.z * d.z < room * room) taken = true;
+      }
+    if (!taken) out.push_back(s);
+  }
+  return out.empty() ? spots : out;
+}
+
 bool Ability_BuyerMoveAviary::IsAvail() {
   const Level* level = Level::Instance();
   return level && !level->Aviaries().empty() && !buyer().HasPet();
@@ -80,9 +101,10 @@ void Ability_BuyerMoveAviary::Play() {
   if (!chosen) return;  // nothing to walk to: the choice repeats next frame
   aviary = *chosen;
   const AIZone* around = aviary->AroundZone();
-  const auto spot = around ? Helper::Random(around->Points()) : std::nullopt;
+  const auto spot = around ? Helper::Random(freeSpots(around->Points())) : std::nullopt;
   // A pen without standing places: stand at the pen itself.
   const engine::Vec3 target = spot ? *spot : aviary->transform().position();
+  buyer().StandSpot = target;
   walk(target, dataExt->speed, [this] { OnReach(); });
   isMoving = true;
 }
@@ -140,22 +162,37 @@ bool Ability_BuyerMoveKassa::IsAvail() {
 
 void Ability_BuyerMoveKassa::Play() {
   Ability::Play();
-  const Level* level = Level::Instance();
-  engine::SceneObject* point = level ? level->KassaMovePoint() : nullptr;
-  if (!point) {
+  buyer().StandSpot.reset();  // the aviary's place is free again
+  Level* level = Level::Instance();
+  if (!level || !level->KassaMovePoint()) {
     engine::Log::warning("Buyer '" + buyer().object().name() +
                          "': the level has no kassaMovePoint");
     return;
   }
-  walk(point->transform().position(), dataExt->speed, [this] {
-    isMoving = false;
-    Buyer& b = buyer();
-    b.IsNearKassa = true;
-    if (const Level* l = Level::Instance())
-      if (engine::SceneObject* p = l->KassaMovePoint())
-        b.transform().setRotation(p->transform().rotation());
-  });
   isMoving = true;
+  walkToSlot(level->JoinKassaQueue(&buyer()));
+}
+
+void Ability_BuyerMoveKassa::Update(float) {
+  if (!isMoving) return;
+  const Level* level = Level::Instance();
+  const int index = level ? level->KassaQueueIndex(&buyer()) : -1;
+  if (index >= 0 && index != slot) walkToSlot(index);
+}
+
+void Ability_BuyerMoveKassa::walkToSlot(int index) {
+  const Level* level = Level::Instance();
+  if (!level) return;
+  slot = index;
+  walk(level->KassaQueueSlot(index), dataExt->speed, [this] {
+    Buyer& b = buyer();
+    const Level* l = Level::Instance();
+    engine::SceneObject* p = l ? l->KassaMovePoint() : nullptr;
+    if (p) b.transform().setRotation(p->transform().rotation());
+    if (slot > 0) return;  // in line: wait until the place ahead frees
+    isMoving = false;
+    b.IsNearKassa = true;
+  });
 }
 
 // ---- paying --------------------------------------------------------------------------------
@@ -183,7 +220,8 @@ bool Ability_BuyerMoveAway::IsAvail() {
 
 void Ability_BuyerMoveAway::Play() {
   Ability::Play();
-  const Level* level = Level::Instance();
+  Level* level = Level::Instance();
+  if (level) level->LeaveKassaQueue(&buyer());  // paid: the next in line steps up
   engine::SceneObject* exit = level ? level->BuyerExitPoint() : nullptr;
   if (!exit) {
     engine::Log::warning("Buyer '" + buyer().object().name() +

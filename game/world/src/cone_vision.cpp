@@ -47,6 +47,10 @@ void ConeVision::onCreate() {
     if (r->materials.empty()) {
       auto m = std::make_shared<engine::Material>(coneColor, "VisionCone");
       m->setBlendMode(engine::BlendMode::Fade);
+      // The fade scales all four channels, so the colour arrives premultiplied: blending it
+      // with source factor one fades the fan evenly to nothing, where source alpha would
+      // scale the colour twice and leave a dark fan on the way out.
+      m->setInt(engine::kSrcBlend, int(engine::BlendFactor::One));
       r->materials = {m};  // drawn for both parts, so one fade covers the whole fan
     }
     meshFilter = r;

@@ -57,6 +57,42 @@ void Level::update() {
 
 void Level::RemoveBuyer(Buyer* b) {
   std::erase_if(Buyers, [b](const engine::Ref<Buyer>& r) { return !r || r.get() == b; });
+  LeaveKassaQueue(b);
+}
+
+// ---- the desk queue ------------------------------------------------------------------------
+
+int Level::JoinKassaQueue(Buyer* b) {
+  std::erase_if(KassaQueue, [](const engine::Ref<Buyer>& r) { return !r; });
+  if (const int i = KassaQueueIndex(b); i >= 0) return i;
+  KassaQueue.emplace_back(b);
+  return int(KassaQueue.size()) - 1;
+}
+
+void Level::LeaveKassaQueue(const Buyer* b) {
+  std::erase_if(KassaQueue, [b](const engine::Ref<Buyer>& r) { return !r || r.get() == b; });
+}
+
+int Level::KassaQueueIndex(const Buyer* b) const {
+  // Buyers destroyed without leaving no longer hold a place.
+  int i = 0;
+  for (const auto& r : KassaQueue) {
+    if (!r) continue;
+    if (r.get() == b) return i;
+    ++i;
+  }
+  return -1;
+}
+
+engine::Vec3 Level::KassaQueueSlot(int index) const {
+  const engine::SceneObject* point = KassaMovePoint();
+  if (!point) return engine::Vec3(0);
+  const engine::Transform& t = point->transform();
+  engine::Vec3 back = -t.forward();
+  back.y = 0;
+  const float l = glm::length(back);
+  back = l > 0.00001f ? back / l : engine::Vec3(0, 0, -1);
+  return t.position() + back * (std::max(kassaQueueSpacing, 0.01f) * float(std::max(index, 0)));
 }
 
 std::vector<PetType> Level::SpawnCandidates() const {

@@ -69,7 +69,8 @@ void RegisterWorldTypes() {
         .field("aviaries", &Level::aviaries)
         .field("navMeshLayers", &Level::navMeshLayerNames)
         .field("maxBuyers", &Level::maxBuyers)
-        .field("crowdCapacity", &Level::crowdCapacity);
+        .field("crowdCapacity", &Level::crowdCapacity)
+        .field("kassaQueueSpacing", &Level::kassaQueueSpacing);
   });
   engine::registerComponent<GameManager>(
       "GameManager", [](auto& t) { t.field("settings", &GameManager::settings); });
@@ -102,7 +103,10 @@ void RegisterWorldTypes() {
   engine::registerComponent<CameraFollow>("CameraFollow", [](auto& t) {
     t.field("mapCameraOffset", &CameraFollow::mapCameraOffset)
         .field("mapCameraAngle", &CameraFollow::mapCameraAngle)
-        .field("mapCameraFollowSpeed", &CameraFollow::mapCameraFollowSpeed);
+        .field("mapCameraFollowSpeed", &CameraFollow::mapCameraFollowSpeed)
+        .field("referenceAspect", &CameraFollow::referenceAspect)
+        .field("maxFieldOfView", &CameraFollow::maxFieldOfView)
+        .field("narrowWidthShare", &CameraFollow::narrowWidthShare);
   });
 
   engine::registerComponent<Kassa>("Kassa", [](auto& t) {

@@ -186,9 +186,35 @@ TEST_F(RectLayoutTest, ScalerFactorTable) {
     scaler->referenceResolution = c.reference;
     EXPECT_NEAR(scaler->computeScale(c.screen), c.expected, 1e-4f) << c.name;
   }
+  // An upright screen takes the portrait reference; a wide one keeps the landscape one.
+  scaler->uiScaleMode = S::ScaleWithScreenSize;
+  scaler->screenMatchMode = M::Expand;
+  scaler->referenceResolution = {1280, 720};
+  scaler->portraitReferenceResolution = {560, 1000};
+  EXPECT_NEAR(scaler->computeScale({324, 720}), 324.0f / 560.0f, 1e-4f);
+  EXPECT_NEAR(scaler->computeScale({1280, 720}), 1, 1e-4f);
+  EXPECT_NEAR(scaler->computeScale({720, 720}), 720.0f / 1280.0f, 1e-4f) << "square is not upright";
+
   scaler->uiScaleMode = S::ConstantPixelSize;
   scaler->scaleFactor = 2;
   EXPECT_FLOAT_EQ(scaler->computeScale({123, 456}), 2);
+}
+
+TEST_F(RectLayoutTest, PortraitPlacementMovesARectangleWhileTheScreenIsUpright) {
+  Screen::setSize(1280, 720);
+  SceneObject* o = create("Badge");
+  RectTransform* rt = rectOf(*o);
+  rt->anchoredPosition = {0, -24};
+  auto* p = o->addComponent<PortraitPlacement>();
+  p->portraitAnchoredPosition = {0, -112};
+  step();
+  EXPECT_EQ(rt->anchoredPosition, Vec2(0, -24));
+  Screen::setSize(324, 720);
+  step();
+  EXPECT_EQ(rt->anchoredPosition, Vec2(0, -112));
+  Screen::setSize(1280, 720);
+  step();
+  EXPECT_EQ(rt->anchoredPosition, Vec2(0, -24)) << "back where it was authored";
 }
 
 TEST_F(RectLayoutTest, ScaledCanvasKeepsItsReferenceSizeAndDrawsInPixels) {

@@ -2,6 +2,8 @@
 
 #include <fstream>
 
+#include <glm/geometric.hpp>
+
 #include "ui_fixture.h"
 
 namespace engine::ui {
@@ -95,6 +97,41 @@ TEST_F(TextTest, InlineSpriteIsDrawnFromTheSheetAtTheTextSize) {
   // A missing sprite index draws nothing and does not fail.
   t->text = "1<sprite index=9>";
   EXPECT_EQ(t->layout().quads.size(), 1u);
+}
+
+TEST_F(TextTest, OutlineRingsEveryGlyphUnderTheFacesAndScalesWithBestFit) {
+  ASSERT_NE(Font::regular(), nullptr) << "the house font is not installed";
+  auto sheet = SpriteSheet::fromGrid(std::make_shared<::engine::Image>(32, 32, kWhite), 1, 1);
+  Text* t = makeText("ab<sprite index=0>", {400, 100});
+  t->fontSize = 20;
+  t->color = kGreenHalf;
+  t->spriteSheet = sheet;
+  const TextLayout plain = t->layout();
+  ASSERT_EQ(plain.quads.size(), 3u);
+
+  t->outlineWidth = 2;
+  t->outlineColor = kRed;
+  const TextLayout ringed = t->layout();
+  ASSERT_EQ(ringed.quads.size(), 2u * 8 + 3) << "eight copies per glyph, none for the sprite";
+  for (size_t i = 0; i < 16; ++i) {
+    const TextLayout::Quad& o = ringed.quads[i];
+    const TextLayout::Quad& face = plain.quads[i / 8];
+    EXPECT_EQ(o.color, (Color{1, 0, 0, kGreenHalf.a})) << "the glyph's alpha fades its rim";
+    const Vec2 shift = o.min - face.min;
+    EXPECT_NEAR(glm::length(shift), 2, 0.2f) << "quad " << i;
+    EXPECT_EQ(o.max - o.min, face.max - face.min);
+  }
+  for (size_t i = 0; i < 3; ++i) {
+    EXPECT_EQ(ringed.quads[16 + i].min, plain.quads[i].min) << "the faces come last, unmoved";
+    EXPECT_EQ(ringed.quads[16 + i].color, plain.quads[i].color);
+  }
+
+  // Best fit at half the size halves the rim with the glyphs.
+  t->bestFit = true;
+  t->minSize = t->maxSize = 10;
+  const TextLayout half = t->layout();
+  ASSERT_EQ(half.quads.size(), 19u);
+  EXPECT_NEAR(glm::length(half.quads[0].min - half.quads[16].min), 1, 0.1f);
 }
 
 TEST_F(TextTest, WrapsAlignsAndFitsTheRectangle) {

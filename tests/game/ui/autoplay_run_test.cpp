@@ -1,9 +1,13 @@
 // The shipped level played by the built-in player for a few simulated minutes: the shop loop
 // closes (pets sold, coins collected, a place bought), and a restart from the saved store
-// brings back the balance, the payments, the displays and the tutorial's progress.
+// brings back the balance, the payments, the displays and the tutorial's progress; and while
+// it plays, buyers standing at the pens and in the desk queue keep out of each other.
 
+#include <algorithm>
 #include <map>
 #include <string>
+
+#include <glm/geometric.hpp>
 
 #include "engine/data/resources.h"
 #include "engine/data/scene_manager.h"
@@ -20,6 +24,7 @@
 #include "game/ui/game_ui_types.h"
 #include "game/ui/tutorial.h"
 #include "game/ui/ui_main.h"
+#include "game/units/buyer.h"
 #include "game/units/pet.h"
 #include "game/units/units_types.h"
 #include "game/world/aviary.h"
@@ -134,6 +139,66 @@ TEST_F(AutoplayRunTest, BookkeepingCheckReportsACoinFromNowhereAndAPetInTwoPlace
   const auto& afterPet = invariants->Check();
   EXPECT_NE(afterPet.back().find("pets: '" + wild->object().path() + "'"), std::string::npos)
       << afterPet.back();
+}
+
+TEST_F(AutoplayRunTest, StandingBuyersNeverOverlapAtPensOrInTheDeskQueue) {
+  ASSERT_TRUE(engine::SceneManager::of(engine()).loadScene("Shop"));
+  AutoPlayer::Install();
+  stepSeconds(1);
+  Level* level = Level::Instance();
+  ASSERT_TRUE(level);
+  if (level->Aviaries().empty()) GTEST_SKIP() << "the level has no aviaries yet";
+
+  // A buyer stands when it has (nearly) stopped: looking at a pen, in line or paying, and also
+  // when it pushes in vain toward a place another one holds.
+  std::map<const Buyer*, engine::Vec3> before;
+  size_t longestQueue = 0;
+  int closest = 0;
+  for (int frame = 1; frame <= 60 * 300; ++frame) {
+    step();
+    if (frame % 15) continue;
+    longestQueue = std::max(longestQueue, level->KassaQueue.size());
+    std::vector<const Buyer*> standing;
+    std::map<const Buyer*, engine::Vec3> now;
+    for (const auto& r : level->Buyers) {
+      const Buyer* b = r.get();
+      if (!b) continue;
+      const engine::Vec3 p = b->transform().position();
+      now[b] = p;
+      const auto was = before.find(b);
+      if (was != before.end() && glm::distance(was->second, p) < 0.05f) standing.push_back(b);
+    }
+    before = std::move(now);
+    auto isStanding = [&standing](const Buyer* b) {
+      return std::find(standing.begin(), standing.end(), b) != standing.end();
+    };
+    // In the desk line each keeps its place behind the one ahead.
+    for (size_t i = 0; i + 1 < level->KassaQueue.size(); ++i) {
+      const Buyer* a = level->KassaQueue[i].get();
+      const Buyer* b = level->KassaQueue[i + 1].get();
+      if (!a || !b || !isStanding(a) || !isStanding(b)) continue;
+      const float gap = glm::distance(a->transform().position(), b->transform().position());
+      // Each stops up to its reach distance short of its place, the one ahead too (toward the
+      // desk), so the gap shrinks by about one reach distance at most.
+      if (gap < level->kassaQueueSpacing - a->GetMoveAgent()->checkDist && ++closest <= 5)
+        ADD_FAILURE() << b->object().name() << " stands " << gap << " behind " << a->object().name()
+                      << " in the desk line at " << engine().time().time << " s";
+    }
+    for (size_t i = 0; i < standing.size(); ++i)
+      for (size_t j = i + 1; j < standing.size(); ++j) {
+        const Buyer* a = standing[i];
+        const Buyer* b = standing[j];
+        engine::Vec3 d = a->transform().position() - b->transform().position();
+        d.y = 0;
+        // The crowd's separation is soft by a few centimetres.
+        const float room = a->Radius() + b->Radius() - 0.05f;
+        if (glm::length(d) < room && ++closest <= 5)
+          ADD_FAILURE() << a->object().name() << " and " << b->object().name() << " stand "
+                        << glm::length(d) << " apart at " << engine().time().time << " s";
+      }
+  }
+  EXPECT_EQ(closest, 0);
+  EXPECT_GE(longestQueue, 2u) << "the run never lined two buyers up at the desk";
 }
 
 }  // namespace

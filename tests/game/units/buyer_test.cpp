@@ -1,5 +1,6 @@
 // Buyers in a small shop: the payment split, one buyer's whole life through its five
-// abilities, two buyers competing for one pet, and the emoji bubble's fade.
+// abilities, two buyers competing for one pet, the line at the desk, and the emoji bubble's
+// fade.
 
 #include <gtest/gtest.h>
 
@@ -255,6 +256,43 @@ TEST_F(BuyerTest, TwoBuyersOnePetTheFirstChosenTakesIt) {
   EXPECT_FALSE(first->HasPet());
   EXPECT_TRUE(current<Ability_BuyerMoveAviary>(first)) << "goes on waiting and re-walking";
   EXPECT_TRUE(current<Ability_BuyerMoveKassa>(second));
+}
+
+TEST_F(BuyerTest, TheSecondAtTheDeskWaitsBehindTheFirstAndStepsUpWhenItHasPaid) {
+  penPet();
+  penPet();
+  Buyer* first = makeBuyer();
+  Buyer* second = makeBuyer();
+  step();
+  arrive(first);
+  arrive(second);
+  stepSeconds(1.7);  // the look at the pen and the pet's jump
+  ASSERT_TRUE(current<Ability_BuyerMoveKassa>(first));
+  ASSERT_TRUE(current<Ability_BuyerMoveKassa>(second));
+  EXPECT_EQ(level->KassaQueueIndex(first), 0);
+  EXPECT_EQ(level->KassaQueueIndex(second), 1);
+  // The point faces +x (the desk), so the line runs back along -x.
+  const Vec3 behind = level->KassaQueueSlot(1);
+  EXPECT_NEAR(glm::distance(behind, Vec3(5 - level->kassaQueueSpacing, 0, 0)), 0, 1e-4f);
+
+  arrive(second);  // in line, not at the desk
+  step();
+  EXPECT_FALSE(second->IsNearKassa);
+  EXPECT_TRUE(current<Ability_BuyerMoveKassa>(second)) << "waits in line";
+  EXPECT_FALSE(second->GetMoveAgent()->OnReach);
+
+  arrive(first);
+  EXPECT_TRUE(first->IsNearKassa);
+  for (int i = 0; i < 100 && !first->IsGiveMoney; ++i) step();
+  step();
+  ASSERT_TRUE(current<Ability_BuyerMoveAway>(first));
+  EXPECT_EQ(level->KassaQueueIndex(first), -1) << "a buyer who has paid leaves the line";
+  EXPECT_EQ(level->KassaQueueIndex(second), 0);
+  step();
+  arrive(second);  // the step up to the desk
+  EXPECT_TRUE(second->IsNearKassa);
+  EXPECT_NEAR(glm::dot(second->transform().rotation(), kassaPoint->transform().rotation()), 1,
+              1e-4);
 }
 
 TEST_F(BuyerTest, EmojiFadesInAtAnEmptyAviaryAndOutWithAPet) {

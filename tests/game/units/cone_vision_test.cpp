@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "engine/core/display.h"
+#include "engine/render/material.h"
 #include "engine/render/mesh_renderer.h"
 #include "engine_fixture.h"
 #include "game/world/cone_vision.h"
@@ -171,6 +172,20 @@ TEST_F(ConeVisionTest, ColourFadesOutInAFifthOfASecond) {
   stepSeconds(0.11);
   EXPECT_FLOAT_EQ(cone->visibleAlpha, 0);
   EXPECT_EQ(holder->material()->color, (engine::Color{0, 0, 0, 0}));
+}
+
+TEST_F(ConeVisionTest, ASelfDrawnFanBlendsItsFadedColourAsPremultipliedOverTheFloor) {
+  // The fade scales all four channels; blending with source alpha would scale the colour a
+  // second time and darken the fan instead of letting the floor through.
+  auto* o = create("PickupCone");
+  o->addComponent<ConeVision>();
+  auto* r = o->getComponent<engine::MeshRenderer>();
+  ASSERT_TRUE(r);
+  const engine::PipelineState p = r->materialFor(0)->pipeline();
+  EXPECT_EQ(p.src, engine::BlendFactor::One);
+  EXPECT_EQ(p.dst, engine::BlendFactor::OneMinusSrcAlpha);
+  EXPECT_FALSE(p.depthWrite) << "what lies under the fan still shows";
+  EXPECT_TRUE(p.sorted) << "drawn back to front with the other see-through meshes";
 }
 
 }  // namespace

@@ -1,8 +1,10 @@
 // Smaller pieces of the world: the message bus, the analytics event names, the blend-mode
 // switch, the camera helpers, and the hero walking with the stick under a following camera.
 
+#include <cmath>
 #include <numbers>
 
+#include "engine/platform/screen.h"
 #include "engine/render/camera.h"
 #include "engine/render/material.h"
 #include "engine/ui/canvas.h"
@@ -151,6 +153,50 @@ TEST_F(WorldTest, HeroTurnsAtHisRateWalksAlongHisFacingAndTheCameraFollows) {
   stepSeconds(2);
   EXPECT_EQ(heroObj->transform().position(), rest);
   EXPECT_NEAR(camObj->transform().position().x, rest.x, 1e-3) << "the camera catches up";
+}
+
+TEST_F(WorldTest, ANarrowScreenKeepsTheReferenceWidthOfTheShopInView) {
+  CameraFollow follow;
+  follow.referenceAspect = 16.0f / 9.0f;
+  follow.maxFieldOfView = 75;
+  const float wanted = std::tan(glm::radians(55.0f) / 2) * 16.0f / 9.0f;  // half width at 1 m
+  struct Case {
+    const char* name;
+    float aspect, share;
+    bool widens, backsOff;
+  };
+  for (const Case& c : {Case{"the reference screen", 16.0f / 9.0f, 1, false, false},
+                        Case{"wider than it", 21.0f / 9.0f, 1, false, false},
+                        Case{"a little narrower: the angle is enough", 1.5f, 1, true, false},
+                        Case{"an upright phone", 9.0f / 20.0f, 1, true, true},
+                        Case{"an upright phone keeping 70 %", 9.0f / 20.0f, 0.7f, true, true}}) {
+    follow.narrowWidthShare = c.share;
+    const CameraFollow::Framing f = follow.FramingFor(55, c.aspect);
+    EXPECT_EQ(f.fieldOfView > 55.01f, c.widens) << c.name;
+    EXPECT_EQ(f.distanceScale > 1.001f, c.backsOff) << c.name;
+    EXPECT_LE(f.fieldOfView, 75.0f + 1e-3f) << c.name;
+    const float shown = std::tan(glm::radians(f.fieldOfView) / 2) * c.aspect * f.distanceScale;
+    EXPECT_NEAR(shown, std::max(wanted * c.share, std::tan(glm::radians(55.0f) / 2) * c.aspect),
+                1e-4f)
+        << c.name;
+  }
+
+  // In a scene: the camera takes the angle and the distance when the screen turns upright.
+  engine::SceneObject* heroObj = create("Hero");
+  heroObj->addComponent<PlayerController>()->playerGravity = 0;
+  engine::SceneObject* camObj = create("Main Camera");
+  auto* cam = camObj->addComponent<engine::Camera>();
+  cam->fieldOfView = 55;
+  auto* follower = camObj->addComponent<CameraFollow>();
+  follower->mapCameraOffset = {0, 8, -6};
+  step();
+  EXPECT_NEAR(glm::length(follower->targetCameraPos), 10, 1e-4f);
+  engine::Screen::setSize(324, 720);
+  step();
+  const CameraFollow::Framing upright = follower->FramingFor(55, cam->aspect());
+  EXPECT_FLOAT_EQ(cam->fieldOfView, upright.fieldOfView);
+  EXPECT_NEAR(glm::length(follower->targetCameraPos), 10 * upright.distanceScale, 1e-3f);
+  engine::Screen::setSize(1280, 720);
 }
 
 }  // namespace

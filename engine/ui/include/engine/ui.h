@@ -33,6 +33,7 @@
 #include "engine/ui/input_field.h"
 #include "engine/ui/joystick.h"
 #include "engine/ui/layout_group.h"
+#include "engine/ui/portrait_placement.h"
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/rich_text.h"
 #include "engine/ui/scroll_rect.h"

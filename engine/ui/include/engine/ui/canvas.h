@@ -73,6 +73,9 @@ class CanvasScaler : public Component {
   ScaleMode uiScaleMode = ScaleMode::ConstantPixelSize;
   float scaleFactor = 1;  // constant pixel size
   Vec2 referenceResolution{800, 600};
+  // Used instead while the screen is taller than wide (a phone held upright), so that a layout
+  // made for landscape is not shrunk to the phone's width; 0 x 0: referenceResolution always.
+  Vec2 portraitReferenceResolution{0, 0};
   MatchMode screenMatchMode = MatchMode::MatchWidthOrHeight;
   float matchWidthOrHeight = 0;  // 0: width, 1: height, in between: blended on a log scale
 

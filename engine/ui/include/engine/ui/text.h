@@ -1,7 +1,9 @@
 #pragma once
 // A text graphic: one font at a size (or the largest size that fits, with best fit), nine
 // alignments, wrapping at word boundaries, explicit line breaks and rich text with inline
-// sprites from a sprite sheet.
+// sprites from a sprite sheet. An outline (outlineWidth > 0) draws every glyph first in the
+// outline colour, shifted around it, then the glyphs over it: it is measured in the text's own
+// units, so it scales with the text and stays as sharp as the glyphs themselves.
 
 #include <memory>
 #include <string>
@@ -62,6 +64,8 @@ class Text : public Graphic {
         richText(other.richText),
         wrap(other.wrap),
         lineSpacing(other.lineSpacing),
+        outlineWidth(other.outlineWidth),
+        outlineColor(other.outlineColor),
         spriteSheet(other.spriteSheet),
         caretIndex(other.caretIndex),
         caretColor(other.caretColor),
@@ -78,6 +82,8 @@ class Text : public Graphic {
   bool richText = true;
   bool wrap = true;  // false: lines run past the right edge
   float lineSpacing = 1;
+  float outlineWidth = 0;                          // text units around each glyph, 0: none
+  Color outlineColor{0.1f, 0.08f, 0.05f, 1};       // its alpha follows the glyph's
   std::shared_ptr<const SpriteSheet> spriteSheet;  // null: SpriteSheet::defaultSheet()
 
   // Input fields show a caret before this code point index (-1: none).
@@ -98,11 +104,13 @@ class Text : public Graphic {
   const TextLayout& cachedLayout(const Rect& r) const;
   TextLayout layoutFresh(const Rect& r) const;
   TextLayout layoutAt(const Rect& r, float size, bool wrapLines) const;
+  void addOutline(std::vector<TextLayout::Quad>& quads, float width) const;
   // The last layout and what it was made from: texts rarely change between frames.
   struct CacheKey {
     std::string text;
     Rect rect;
-    float fontSize, minSize, maxSize, lineSpacing;
+    float fontSize, minSize, maxSize, lineSpacing, outlineWidth;
+    Color outlineColor;
     bool bestFit, richText, wrap;
     TextAnchor alignment;
     Color color;

@@ -1,7 +1,12 @@
 #pragma once
 // A text floating at its object's world position, turned to face the camera, drawn as a
-// world-space list. The camera's rotation comes from whoever owns the camera (the renderer
-// sets it each frame).
+// world-space list. The camera's rotation and position come from whoever owns the camera (the
+// renderer sets them each frame).
+//
+// A label faces the camera while its prop (a sign, a fence) stands upright, so part of a flat
+// label would sink into it. `lift` moves the label that far toward the camera and shrinks it
+// by as much as the nearer distance enlarges it: it looks the same on screen, clears its own
+// prop, and is still hidden by whatever stands in front of it (the hero walking past).
 
 #include <memory>
 
@@ -21,9 +26,14 @@ class WorldLabel : public Component {
   Vec3 offset{0, 0, 0};  // world offset from the object
   int sortingOrder = 0;
   bool richText = true;
+  float outlineWidth = 0;  // label units; a dark rim keeps light text readable on light ground
+  Color outlineColor{0.1f, 0.08f, 0.05f, 1};
+  float lift = 0;  // world units toward the camera, >= 0
 
   static void setCameraRotation(const Quat& q);
   static Quat cameraRotation();
+  static void setCameraPosition(const Vec3& p);
+  static Vec3 cameraPosition();
 
   // The world-space list of this label. The glyphs are laid out again only when the text or
   // its look changed; a moving label only gets a new model matrix.
@@ -46,6 +56,8 @@ class WorldLabel : public Component {
     TextAnchor alignment = TextAnchor::MiddleCenter;
     Vec2 size{0, 0};
     bool richText = false;
+    float outlineWidth = 0;
+    Color outlineColor;
     friend bool operator==(const Look&, const Look&) = default;
   };
   Look look_;

@@ -4,6 +4,7 @@
 // (`startAbilities`) whose abilities take turns by their conditions; see buyer_abilities.h.
 
 #include <functional>
+#include <optional>
 #include <vector>
 
 #include "engine/core.h"
@@ -33,8 +34,13 @@ class Buyer : public Unit {
   engine::Ref<petshop::Pet> Pet;        // the pet it took
   bool IsNearKassa = false;             // arrived at the cash desk
   bool IsGiveMoney = false;             // finished paying
+  // The standing place it chose at an aviary, kept while it walks there and waits, so that
+  // the next buyer picks a free one.
+  std::optional<engine::Vec3> StandSpot;
 
   bool HasPet() const;
+  // Half the room the buyer takes when standing (its agent's radius, world units).
+  float Radius() const;
   engine::SceneObject* PetHolder() const { return petHolder.get(); }
   // Waiting at an aviary that has no pet for it: the bubble fades in.
   bool ShowEmoji() const;

@@ -5,7 +5,9 @@
 // BuyerTakePet before BuyerMoveAviary.
 
 #include <memory>
+#include <vector>
 
+#include "engine/core.h"
 #include "game/units/ability.h"
 
 namespace petshop {
@@ -81,6 +83,8 @@ class Ability_BuyerMoveAviary : public BuyerAbility<AbilityData_BuyerMoveAviary>
 
  private:
   void OnReach();
+  // The standing places no other buyer holds (all of them when none is free).
+  std::vector<engine::Vec3> freeSpots(const std::vector<engine::Vec3>& spots) const;
 };
 
 class Ability_BuyerTakePet : public BuyerAbility<AbilityData_BuyerTakePet> {
@@ -93,15 +97,22 @@ class Ability_BuyerTakePet : public BuyerAbility<AbilityData_BuyerTakePet> {
   bool isPlay = false;
 };
 
+// Walks to the desk through its queue: the buyer takes the next place in line, steps up
+// whenever someone ahead has paid, and arrives when it reaches the front.
 class Ability_BuyerMoveKassa : public BuyerAbility<AbilityData_BuyerMoveKassa> {
  public:
   using BuyerAbility::BuyerAbility;
   bool IsAvail() override;
   void Play() override;
+  void Update(float dt) override;
   bool IsPlay() override { return isMoving; }
   void Stop() override { stopAgent(); }
 
   bool isMoving = false;
+  int slot = -1;  // the place in line walked to; 0 is the desk
+
+ private:
+  void walkToSlot(int index);
 };
 
 class Ability_BuyerGiveMoney : public BuyerAbility<AbilityData_BuyerGiveMoney> {

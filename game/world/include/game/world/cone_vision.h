@@ -28,6 +28,8 @@ class ConeVision : public engine::Component {
   engine::Ref<engine::MeshRenderer> meshRenderer;  // its first material's colour is faded
   int raycastCount = 10;                           // drawing rays, > 0
   float meshHeight = 1;                            // thickness of the drawn cone
+  // At full visibility, premultiplied (red, green and blue already scaled by alpha) when the
+  // cone draws its own fan.
   engine::Color coneColor{1, 1, 1, 1};
   int VisibleCount = 0;                   // seen targets that want the cone shown
   float visibleAlpha = 0;                 // current fade, 0..1

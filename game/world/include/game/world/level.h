@@ -36,10 +36,14 @@ class Level : public engine::Component {
   // that fills up sets it, and an agent beyond it is refused with an error; 0 leaves the
   // crowd to grow within the navigation system's own limit.
   int crowdCapacity = 0;
+  // Buyers that reach the desk while another pays line up behind `kassaMovePoint`, against its
+  // facing, this far apart (world units, > 0; about two buyers' widths keeps them apart).
+  float kassaQueueSpacing = 0.9f;
 
   // ---- run time ----
-  std::vector<engine::Ref<Buyer>> Buyers;  // alive, in order of creation
-  float spawnTimer = 1;                    // seconds to the next spawn check
+  std::vector<engine::Ref<Buyer>> Buyers;      // alive, in order of creation
+  std::vector<engine::Ref<Buyer>> KassaQueue;  // on the way to the desk or paying, first in front
+  float spawnTimer = 1;                        // seconds to the next spawn check
   engine::NavMeshInstance navMeshDataInstance;
 
   static Level* Instance();
@@ -48,6 +52,13 @@ class Level : public engine::Component {
   engine::SceneObject* KassaMovePoint() const { return kassaMovePoint.get(); }
   engine::SceneObject* BuyerExitPoint() const { return buyerSpawnPoint.get(); }
   void RemoveBuyer(Buyer* b);
+
+  // The desk queue. A buyer joins once (joining again keeps its place) and leaves when it has
+  // paid or is gone; its slot is its place in line, 0 at `kassaMovePoint` itself.
+  int JoinKassaQueue(Buyer* b);
+  void LeaveKassaQueue(const Buyer* b);
+  int KassaQueueIndex(const Buyer* b) const;  // -1 when not in line
+  engine::Vec3 KassaQueueSlot(int index) const;
 
   // Every aviary's stage from its data, in list order, then a fresh navigation mesh; nothing
   // until every aviary has restored its data.
