@@ -54,7 +54,7 @@ const char* usage() {
 const char* helpText() {
   return "Plays the pet-shop game in a window; with no options until the window is closed.\n"
          "\n"
-         "  --headless             no window; sound mixed unheard in step; fixed frame, as fast as possible\n"
+         "  --headless             no window, sound mixed unheard; fixed frame, at full speed\n"
          "  --frames N             stop after N frames\n"
          "  --seconds S            stop after S simulated seconds (0 < S <= 1e9; not with "
          "--frames)\n"

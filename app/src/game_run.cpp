@@ -14,8 +14,8 @@
 #include "quarn/analytics/analytics_firebase.h"
 #include "quarn/analytics/analytics_manager.h"
 #include "quarn/core/startup.h"
-#include "quarn/remoteconfig/config_service.h"
 #include "quarn/localization/localization_manager.h"
+#include "quarn/remoteconfig/config_service.h"
 #include "quarn/scenes/scene_loader_base.h"
 
 namespace petshop {

@@ -29,6 +29,7 @@
 #include "game/autoplay/play_stats.h"
 #include "game/ui/game_sounds.h"
 #include "game/ui/game_ui_types.h"
+#include "game/ui/localized_sounds.h"
 #include "game/ui/screenshots_maker.h"
 #include "game/units/units_types.h"
 #include "game_run.h"
@@ -125,6 +126,7 @@ int main(int argc, char** argv) {
   engine::AudioSystem::of(eng).open(opt.headless ? engine::AudioOutput::Loopback
                                                  : engine::AudioOutput::Device);
   Quarn::RegisterVibrationStandIn();  // the phone's vibrator, for --device android
+  petshop::ConnectLocalizedSounds();  // voiced lines in the player's language
   // Drawing: a window with the OpenGL renderer, or the null renderer when headless.
   std::unique_ptr<engine::Window> window;
   std::unique_ptr<engine::Renderer> renderer;

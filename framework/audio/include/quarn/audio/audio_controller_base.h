@@ -73,6 +73,8 @@ class AudioControllerBase {
   // of the resource folder "Sounds/NonLanguage/" answer. A missing name logs
   // "Sound [name] not found!" and gives nothing.
   static void SetSoundLookup(SoundLookup lookup);
+  // The lookup used until another is installed: the clips of "Sounds/NonLanguage/".
+  static engine::ClipPtr DefaultLookup(const std::string& name);
 
   // The hidden menu's "Enable Music" toggle in `parent` (a row of small controls): on while
   // the MUSIC group is not muted; switching it mutes the group for this run only.
@@ -85,7 +87,6 @@ class AudioControllerBase {
 
  private:
   static void Start();
-  static engine::ClipPtr DefaultLookup(const std::string& name);
 };
 
 }  // namespace Quarn
