@@ -117,7 +117,9 @@ Preferences::~Preferences() {
   }
   writer_->changed.notify_all();
   writer_->thread.join();
-  for (const std::string& e : writer_->errors) Log::error(e);
+  // The shared store goes at process exit, possibly after the log's own statics: say it on
+  // standard error, which is still there.
+  for (const std::string& e : writer_->errors) std::fprintf(stderr, "[error] %s\n", e.c_str());
 }
 
 void Preferences::load() {
