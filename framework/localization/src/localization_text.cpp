@@ -6,6 +6,7 @@
 #include <cmath>
 #include <nlohmann/json.hpp>
 
+#include "engine/data/json_text.h"
 #include "quarn/core/quarn_debug.h"
 
 namespace Quarn {
@@ -21,24 +22,7 @@ bool Fail(std::string* why, std::string reason) {
 
 // Deeper than kMaxDepth arrays and objects: refused before the parser recurses.
 bool TooDeep(std::string_view text) {
-  int depth = 0;
-  bool inString = false;
-  for (size_t i = 0; i < text.size(); ++i) {
-    const char c = text[i];
-    if (inString) {
-      if (c == '\\')
-        ++i;
-      else if (c == '"')
-        inString = false;
-    } else if (c == '"') {
-      inString = true;
-    } else if (c == '[' || c == '{') {
-      if (++depth > kMaxDepth) return true;
-    } else if (c == ']' || c == '}') {
-      --depth;
-    }
-  }
-  return false;
+  return engine::detail::tooDeepAt(text, kMaxDepth) != std::string_view::npos;
 }
 
 bool ParseJson(std::string_view content, std::vector<LocalTextData>& out, std::string* why) {
