@@ -74,6 +74,8 @@ class AdsTest : public QuarnTest {
     QuarnTest::SetUp();
     ResetAds();
     engine::Application::setPlatform(engine::RuntimePlatform::Android);
+    settings = {};
+    network.reset();
     for (auto& f : settings.formats) f.fill_delay = 0, f.display_seconds = 0, f.fill = true;
     UseRemoteValues({});
     Watch();

@@ -9,14 +9,14 @@ namespace {
 using Mediation::AdFormat;
 using Mediation::LocalAdNetwork;
 using Mediation::LocalAdNetworkSettings;
-using testing::AdsTest;
+using AdsManagerTest = testing::AdsTest;
 using A = AdTypeFlags;
 using Strings = std::vector<std::string>;
 using engine::LogLevel;
 
 // ---- showing ----------------------------------------------------------------------------------
 
-TEST_F(AdsTest, ShowInternalOutcomes) {
+TEST_F(AdsManagerTest, ShowInternalOutcomes) {
   struct Case {
     const char* name;
     AdFormat format;
@@ -132,7 +132,7 @@ TEST_F(AdsTest, ShowInternalOutcomes) {
   }
 }
 
-TEST_F(AdsTest, RefusedShowsStillEndOnTheNextFrame) {
+TEST_F(AdsManagerTest, RefusedShowsStillEndOnTheNextFrame) {
   // Before the manager exists: the interstitial's close, and the rewarded close handling
   // (which clears the flag and restarts the interval), each one frame later.
   uint64_t at = Frame();
@@ -149,7 +149,7 @@ TEST_F(AdsTest, RefusedShowsStillEndOnTheNextFrame) {
   EXPECT_EQ(EventsSince(at), (Strings{"+1:rewClosed", "+1:flag=0"}));
 }
 
-TEST_F(AdsTest, CallbackOrderAndTheFullscreenFlag) {
+TEST_F(AdsManagerTest, CallbackOrderAndTheFullscreenFlag) {
   CreateReady();
   Mediation::GlobalSettings& global = Mediation::Service::settings();
   auto& net = *network;
@@ -187,7 +187,7 @@ TEST_F(AdsTest, CallbackOrderAndTheFullscreenFlag) {
 
 // ---- creation ---------------------------------------------------------------------------------
 
-TEST_F(AdsTest, CreationOnADesktopIsRefusedAsNotSupported) {
+TEST_F(AdsManagerTest, CreationOnADesktopIsRefusedAsNotSupported) {
   engine::Application::setPlatform(engine::RuntimePlatform::DesktopPlayer);
   engine::LogCapture log;
   Create();
@@ -197,7 +197,7 @@ TEST_F(AdsTest, CreationOnADesktopIsRefusedAsNotSupported) {
   EXPECT_EQ(AdsManager::GetBannerSizeInPX(), engine::Vec2(0, 0));
 }
 
-TEST_F(AdsTest, PromoManagerOnlyWithNothingEnabledAndTwoManagers) {
+TEST_F(AdsManagerTest, PromoManagerOnlyWithNothingEnabledAndTwoManagers) {
   struct Case {
     int managers;
     std::optional<int> stored;  // "typesadsavailable"
@@ -224,7 +224,7 @@ TEST_F(AdsTest, PromoManagerOnlyWithNothingEnabledAndTwoManagers) {
   }
 }
 
-TEST_F(AdsTest, LastPageAdOnlyWhenEnabledOutsideTestMode) {
+TEST_F(AdsManagerTest, LastPageAdOnlyWhenEnabledOutsideTestMode) {
   struct Case {
     bool testMode;
     std::optional<int> stored;
@@ -242,7 +242,7 @@ TEST_F(AdsTest, LastPageAdOnlyWhenEnabledOutsideTestMode) {
   }
 }
 
-TEST_F(AdsTest, MuteReachesTheNetworkOnlyOnLaterChanges) {
+TEST_F(AdsManagerTest, MuteReachesTheNetworkOnlyOnLaterChanges) {
   AdsInterop::muteSounds(true);  // before creation: not pushed
   Create();
   Mediation::GlobalSettings& global = Mediation::Service::settings();
@@ -263,7 +263,7 @@ TEST_F(AdsTest, MuteReachesTheNetworkOnlyOnLaterChanges) {
   EXPECT_TRUE(log.contains(LogLevel::Info, "Call Mute Sounds Changed to True"));
 }
 
-TEST_F(AdsTest, AFailureAfterTheManagerWasMadeLeavesNothingHalfMade) {
+TEST_F(AdsManagerTest, AFailureAfterTheManagerWasMadeLeavesNothingHalfMade) {
   network = std::make_shared<LocalAdNetwork>(settings);
   Mediation::Service::Install(network);
   network->ThrowOnNextBannerView();
@@ -281,7 +281,7 @@ TEST_F(AdsTest, AFailureAfterTheManagerWasMadeLeavesNothingHalfMade) {
   EXPECT_FALSE(AdsInterop::isFullscreenAdVisible());
 }
 
-TEST_F(AdsTest, CreationExtrasAndTheEnabledSet) {
+TEST_F(AdsManagerTest, CreationExtrasAndTheEnabledSet) {
   struct Case {
     Mediation::ConsentStatus consent;
     std::optional<int> stored;
@@ -313,7 +313,7 @@ TEST_F(AdsTest, CreationExtrasAndTheEnabledSet) {
   }
 }
 
-TEST_F(AdsTest, AwakeManagerCreatesFiveScaledSecondsLater) {
+TEST_F(AdsManagerTest, AwakeManagerCreatesFiveScaledSecondsLater) {
   settings.debug_mode = true;
   network = std::make_shared<LocalAdNetwork>(settings);
   Mediation::Service::Install(network);
@@ -327,7 +327,7 @@ TEST_F(AdsTest, AwakeManagerCreatesFiveScaledSecondsLater) {
 
 // ---- impressions and the banner ----------------------------------------------------------------
 
-TEST_F(AdsTest, ImpressionsStoreTheServingNetwork) {
+TEST_F(AdsManagerTest, ImpressionsStoreTheServingNetwork) {
   settings.of(AdFormat::Interstitial).network = "HouseAds";
   settings.of(AdFormat::Interstitial).creative_id = "shop-7";
   settings.of(AdFormat::Banner).network = "Strip";
@@ -341,7 +341,7 @@ TEST_F(AdsTest, ImpressionsStoreTheServingNetwork) {
   EXPECT_EQ(AdsManager::GetInfoLastActiveAd(AdFormat::Rewarded), "");
 }
 
-TEST_F(AdsTest, BannerSwitchPositionAndSize) {
+TEST_F(AdsManagerTest, BannerSwitchPositionAndSize) {
   engine::Screen::setSize(1080, 1920);
   engine::Screen::setDpi(480);
   EXPECT_EQ(AdsManager::GetAdPos(), Mediation::AdPosition::BottomCenter);
