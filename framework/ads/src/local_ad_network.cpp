@@ -120,6 +120,7 @@ LocalAdNetworkSettings LocalAdNetworkSettings::FromJson(std::string_view text,
     read(doc, "debug_mode", s.debug_mode, "");
     readEnum(doc, "consent", s.consent, "");
     read(doc, "manager_count", s.manager_count, "");
+    if (s.manager_count < 1) throw BadMember{"member 'manager_count' must be at least 1"};
     read(doc, "interstitial_interval", s.interstitial_interval, "");
     readEnum(doc, "banner_size", s.banner_size, "");
     if (auto it = doc.find("default_formats"); it != doc.end()) {
