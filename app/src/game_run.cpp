@@ -17,6 +17,8 @@
 #include "quarn/localization/localization_manager.h"
 #include "quarn/remoteconfig/config_service.h"
 #include "quarn/scenes/scene_loader_base.h"
+#include "quarn/shell/dialog_types.h"
+#include "quarn/shell/warning_panel.h"
 
 namespace petshop {
 
@@ -30,6 +32,7 @@ GameStart startGame(engine::Engine& eng, const std::string& scene) {
   Quarn::RegisterAnalyticsStartupRoutines();
   Quarn::SceneLoaderBase::RegisterStartupRoutine();
   Quarn::InitLocalization::RegisterStartupRoutine();  // the first transition loads the texts
+  Quarn::RegisterShellServices();  // the pause manager, the service message and warnings
   RegisterSceneOffers();
   Quarn::RegisterConfigService();  // a phone's remote configuration uses the local client
   Quarn::RegisterRemoteConfigStartupRoutines();
@@ -66,6 +69,7 @@ void addGameReport(nlohmann::ordered_json& report) {
     report["hero_position"] = nullptr;
   }
   report["scene"] = engine::Engine::get().activeScene().name();
+  report["warning_shown"] = Quarn::WarningPanel::IsShown();
   report["coins_on_desk"] =
       kassa ? nlohmann::ordered_json(kassa->Balance()) : nlohmann::ordered_json();
   // What the saves during play cost the frame (the disk write is off the frame).
