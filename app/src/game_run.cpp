@@ -69,7 +69,13 @@ void addGameReport(nlohmann::ordered_json& report) {
     report["hero_position"] = nullptr;
   }
   report["scene"] = engine::Engine::get().activeScene().name();
-  report["warning_shown"] = Quarn::WarningPanel::IsShown();
+  // The latest warning panel still open (the quit question, the no-connection warning).
+  const Quarn::WarningPanel* warning = Quarn::WarningPanel::Registered();
+  report["warning_shown"] = warning != nullptr;
+  report["warning_message"] =
+      warning && warning->warning_text && warning->warning_text->object().activeSelf()
+          ? nlohmann::ordered_json(warning->warning_text->text)
+          : nlohmann::ordered_json();
   report["coins_on_desk"] =
       kassa ? nlohmann::ordered_json(kassa->Balance()) : nlohmann::ordered_json();
   // What the saves during play cost the frame (the disk write is off the frame).
