@@ -511,9 +511,19 @@ void LocalMediationManager::ShowAd(AdFormat format) {
     });
   }
   std::weak_ptr<LocalAdNetwork> weakNet = net.weak_from_this();
-  impl.views.ShowFullscreen(format, impression, [weakNet] {
-    if (auto n = weakNet.lock()) n->Close();
-  });
+  std::weak_ptr<LocalMediationManager> weakSelf = weak_from_this();
+  impl.views.ShowFullscreen(
+      format, impression,
+      [weakNet] {
+        if (auto n = weakNet.lock()) n->Close();
+      },
+      [weakSelf, format] {
+        if (auto self = weakSelf.lock())
+          self->Deliver([format](LocalMediationManager& m) {
+            (format == AdFormat::Interstitial ? m.OnInterstitialAdClicked : m.OnRewardedAdClicked)
+                .Invoke();
+          });
+      });
   Deliver([impression](LocalMediationManager& m) {
     (impression.format == AdFormat::Interstitial ? m.OnInterstitialAdOpening
                                                  : m.OnRewardedAdOpening)
@@ -542,8 +552,10 @@ void LocalBannerView::position(AdPosition position) {
 }
 
 PixelRect LocalBannerView::rectInPixels() const {
-  const float scale = engine::Screen::dpi() / 160.0f;  // density-independent points to pixels
   const float screenW = float(engine::Screen::width()), screenH = float(engine::Screen::height());
+  // Density-independent points to pixels; a screen narrower than any phone's 360 points (a
+  // window smaller than the device it stands for) scales down with its width.
+  const float scale = std::min(engine::Screen::dpi() / 160.0f, screenW / 360.0f);
   float w = 320, h = 50;
   switch (size_) {
     case AdSize::AdaptiveBanner:
