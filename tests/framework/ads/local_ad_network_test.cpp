@@ -133,6 +133,20 @@ TEST_F(AdNetworkTest, FillsAfterItsDelayAndClosesAfterItsDisplaySeconds) {
   EXPECT_TRUE(m->IsReadyAd(AdFormat::Interstitial));
 }
 
+TEST_F(AdNetworkTest, DiagnosticsNameStateAndProblemsButNoSettings) {
+  settings.of(AdFormat::Rewarded).fill = false;
+  settings.of(AdFormat::Rewarded).network = "SECRET-NET";
+  auto net = std::make_shared<LocalAdNetwork>(settings);
+  Manager(*net);
+  step();
+  engine::LogCapture log;
+  net->OpenDebugger(0);
+  net->ValidateIntegration();
+  EXPECT_TRUE(log.contains(engine::LogLevel::Info, "Interstitial ready, Rewarded loading"));
+  EXPECT_TRUE(log.contains(engine::LogLevel::Warning, "enables Rewarded, which never fills"));
+  for (const auto& e : log.entries()) EXPECT_EQ(e.message.find("SECRET"), std::string::npos);
+}
+
 TEST_F(AdNetworkTest, ImpressionsCountRevenueAndDepthAcrossFormats) {
   settings.of(AdFormat::Banner).revenue = 0.5;
   settings.of(AdFormat::Rewarded).revenue = 2;
