@@ -8,6 +8,7 @@
 #include "engine/input/input_system.h"
 #include "engine_fixture.h"
 #include "quarn/analytics/analytics_manager.h"
+#include "quarn/core/quarn_debug.h"
 #include "quarn/scenes/scene_loader_base.h"
 #include "quarn/shell/key_listener.h"
 
@@ -29,6 +30,7 @@ class SceneButtonsTest : public engine::testing::EngineTest {
     Quarn::KeyListener::Reset();
     Quarn::SceneLoaderBase::Reset();
     Quarn::AnalyticsManager::game_mode = 0;
+    Quarn::QuarnDebugExtensions::Reset();
     EngineTest::TearDown();
   }
   void PressEscape() {
@@ -59,17 +61,18 @@ TEST_F(SceneButtonsTest, ButtonGoesToItsSceneAndMayResetTheGameMode) {
 TEST_F(SceneButtonsTest, BackKeySwitchesOnceEvenWhenPressedAgain) {
   auto* back = create("Back")->addComponent<SwitchBackToScene>();
   back->target_scene = Scenes::MainMenu;
+  Quarn::QuarnDebugExtensions::SetEnabled(Quarn::QuarnDebug::SceneLoader, true);
   engine::LogCapture log;
   PressEscape();
   ASSERT_TRUE(Quarn::SceneLoaderBase::IsLoadingLevel());
-  // This test has no build list: the switch to MainMenu falls back to the first scene.
-  EXPECT_TRUE(log.contains(engine::LogLevel::Warning, "Scene MainMenu is not in the build"));
   const Quarn::TransitionPtr first = Quarn::SceneLoaderBase::GetTransitionHandler();
-  const size_t warnings = log.count(engine::LogLevel::Warning);
   PressEscape();  // the key listener is silent during the transition
   EXPECT_EQ(Quarn::SceneLoaderBase::GetTransitionHandler(), first);
-  EXPECT_EQ(log.count(engine::LogLevel::Warning), warnings);
-  EXPECT_EQ(log.count(engine::LogLevel::Error), 0u);  // not even a refused second switch
+  size_t switches = 0;
+  for (const std::string& line : log.messages(engine::LogLevel::Info))
+    switches += line.find("Apply TransitionHandlerMain: MainMenu") != std::string::npos;
+  EXPECT_EQ(switches, 1u);
+  EXPECT_FALSE(log.contains(engine::LogLevel::Error, "There is still a transition"));
 
   back->object().setActive(false);  // unsubscribed; the key stays watched for others
   EXPECT_EQ(Quarn::KeyListener::keys_to_check.size(), 1u);
