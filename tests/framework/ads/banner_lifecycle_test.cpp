@@ -98,6 +98,22 @@ TEST_F(BannerLifecycleAllowed, BeforeTheBannerViewOnlyTheNotCreatedLineAndCreati
   EXPECT_TRUE(ViewOn());
 }
 
+TEST_F(BannerLifecycleAllowed, AfterAFailedCreationTheBannerCallsOnlySayTheViewIsMissing) {
+  network = std::make_shared<Mediation::LocalAdNetwork>(settings);
+  Mediation::Service::Install(network);
+  network->ThrowOnNextBannerView();
+  AdsManager::CreateManager();
+  ASSERT_FALSE(AdsManager::current());
+  log.clear();
+  AdsManager::ShowSmallBanner();
+  AdsManager::SetBannerPosition(AdPosition::TopLeft);
+  EXPECT_EQ(Refusals(),
+            std::vector<std::string>{"Banner not visible: CAS Ad view not created yet."});
+  EXPECT_TRUE(OrderedViewsManager::Nodes().empty());
+  EXPECT_EQ(banner, "");
+  EXPECT_FALSE(AdsManager::GetBannerVisible());
+}
+
 TEST_F(BannerLifecycleAllowed, ChecksInOrderAndTheFirstFailureSaysWhy) {
   struct Case {
     const char* what;
