@@ -290,6 +290,15 @@ TEST_F(BannerLifecycleTakeover, LifecyclesOfOneClassAreOneViewToTheStack) {
   ASSERT_EQ(OrderedViewsManager::Nodes().size(), 1u);
   EXPECT_EQ(OrderedViewsManager::Nodes()[0]->value(), made.get());
   EXPECT_TRUE(ViewOn());
+
+  // Made active without a takeover, an equal lifecycle takes the held one's place and hears
+  // the stack's answer itself.
+  AdsManager::SetBannerLifecycle(same);
+  same->RestoreImpression();
+  ASSERT_EQ(OrderedViewsManager::Nodes().size(), 1u);
+  EXPECT_EQ(OrderedViewsManager::Nodes()[0]->value(), same.get());
+  EXPECT_TRUE(same->visibleNow());
+  EXPECT_TRUE(ViewOn());
 }
 
 TEST_F(BannerLifecycleTakeover, ADestroyedLifecycleIsALostViewThatTheStackDrops) {
