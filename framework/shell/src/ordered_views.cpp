@@ -50,7 +50,10 @@ void OrderedViewsManager::WarnLost(const ViewNode& node) {
 
 void OrderedViewsManager::EnsureSubscribed() {
   SafeEvent<bool>& event = AdsInterop::OnFullscreenAdVisibilityChanged();
-  if (!event.Contains(advertListener())) event.Add(advertListener());
+  if (event.Contains(advertListener())) return;
+  event.Add(advertListener());
+  // An advert that was already up when the stack was first used hides it too.
+  globalVisible_ = !AdsInterop::isFullscreenAdVisible();
 }
 
 void OrderedViewsManager::Unlink(const NodePtr& node) {
