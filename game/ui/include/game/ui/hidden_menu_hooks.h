@@ -1,0 +1,11 @@
+#pragma once
+// The game's side of the hidden diagnostics menu: "Clear data" also empties the save store
+// the game keeps in memory, so neither the next save nor the one at quit writes the old data
+// back.
+
+namespace petshop {
+
+// Safe to call more than once.
+void ConnectHiddenMenu();
+
+}  // namespace petshop
