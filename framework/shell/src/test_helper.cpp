@@ -231,12 +231,15 @@ void Helper::CopyErrors() {
 
 void Helper::Draw() {
   const float fontScale = (mainBtnRect.height / 2) / engine::Overlay::kFontSize;
+  // The windows fit their controls, however small the button is on a small screen.
+  ImGui::PushStyleVar(ImGuiStyleVar_WindowMinSize, ImVec2(1, 1));
   if (openErrorsLog) {
     DrawErrorLog(fontScale);
-    return;
+  } else {
+    DrawToggleButton(fontScale);
+    if (open) DrawOpenParts(fontScale);
   }
-  DrawToggleButton(fontScale);
-  if (open) DrawOpenParts(fontScale);
+  ImGui::PopStyleVar();
 }
 
 void Helper::DrawToggleButton(float fontScale) {

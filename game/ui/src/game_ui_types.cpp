@@ -39,7 +39,7 @@ void registerStep(const char* name, F&& more) {
 
 void RegisterGameUiTypes() {
   Quarn::RegisterAudioTypes();  // the buttons' click sound
-  ConnectHiddenMenu();          // "Clear data" empties the save store in memory too
+  ConnectHiddenMenu();  // the level label's HiddenInformation; "Clear data" empties the save
   // ---- screens ----
   engine::registerComponent<UIComponent>(
       "UIComponent", [](auto& t) { t.field("isPopup", &UIComponent::isPopup); });

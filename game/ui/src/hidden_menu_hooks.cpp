@@ -7,7 +7,8 @@
 namespace petshop {
 
 void ConnectHiddenMenu() {
-  static const char key = 0;  // one listener, however often this runs
+  Quarn::RegisterHiddenMenuTypes();  // the play screen's level label carries one
+  static const char key = 0;         // one listener, however often this runs
   Quarn::HiddenInformation::OnDataCleared().Add(
       engine::Action<void()>::keyed(&key, 1, [] { PlayerData::Reset(); }));
 }

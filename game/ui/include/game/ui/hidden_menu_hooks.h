@@ -5,7 +5,8 @@
 
 namespace petshop {
 
-// Safe to call more than once.
+// Registers HiddenInformation for the screens' templates and connects "Clear data". Safe to
+// call more than once.
 void ConnectHiddenMenu();
 
 }  // namespace petshop
