@@ -104,8 +104,13 @@ TEST_F(HiddenMenuEndToEndTest, LevelLabelCodeMenuAndAClearThatStaysClear) {
   for (size_t r = 1; r < menu->rows.size(); ++r)
     for (const std::string& t : InProcessGame::TextsUnder(menu->rows[r]->object()))
       utility.push_back(t);
-  for (const char* want : {"Debug Quarn", "Unlock progress", "Enable Music"})
+  for (const char* want : {"Debug Quarn", "Unlock progress", "Enable Music", "Debug Ads"})
     EXPECT_NE(std::find(utility.begin(), utility.end(), want), utility.end()) << want;
+  // The ads panel below everything else, and its line in the build information.
+  const auto blocks = InProcessGame::TextsUnder(menu->mainContentTran->object());
+  EXPECT_NE(std::find(blocks.begin(), blocks.end(), "Ads Manager"), blocks.end());
+  EXPECT_NE(std::find(blocks.begin(), blocks.end(), "- - - ADS - - -"), blocks.end());
+  EXPECT_NE(info.find("|Inter delay:<b>"), std::string::npos) << info;
 
   // "Clear data", then "Close", then the phone goes to the background.
   menu->ClearData();

@@ -2,13 +2,15 @@
 
 #include "engine/core/action.h"
 #include "game/save/player_data.h"
+#include "quarn/ads/hidden_menu_ads_extension.h"
 #include "quarn/shell/hidden_information.h"
 
 namespace petshop {
 
 void ConnectHiddenMenu() {
   Quarn::RegisterHiddenMenuTypes();  // the play screen's level label carries one
-  static const char key = 0;         // one listener, however often this runs
+  Quarn::RegisterHiddenMenuAdsExtensions();
+  static const char key = 0;  // one listener, however often this runs
   Quarn::HiddenInformation::OnDataCleared().Add(
       engine::Action<void()>::keyed(&key, 1, [] { PlayerData::Reset(); }));
 }
