@@ -102,6 +102,9 @@ Window::HiddenWindow(RectTransform* canvas, std::string back)
   const float screenHeight = float(std::max(engine::Screen::height(), 1));
   const engine::ScreenRect safe = engine::Screen::safeArea();
   const float topInset = std::max(0.0f, screenHeight - (safe.y + safe.height));
+  // The canvas has not been laid out yet in the frame it was made.
+  if (engine::ui::Canvas* c = canvas ? engine::ui::rootCanvasOf(canvas->object()) : nullptr)
+    c->updateLayout();
   const float canvasHeight = canvas ? canvas->rect().height : 0;
   safeAreaTopOffset = canvasHeight * (topInset / screenHeight);
 }

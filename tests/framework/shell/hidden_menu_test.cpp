@@ -103,6 +103,11 @@ TEST_F(HiddenMenuTest, ClicksOfAnEndedSeriesDoNotAddUp) {
   logo->active = false;
   Clicks(6);
   EXPECT_EQ(HiddenInformation::currentGate(), nullptr);
+  // The pending reset goes with its component.
+  logo->active = true;
+  Clicks(2);
+  engine().destroy(&logo->object());
+  stepSeconds(9);
 }
 
 TEST_F(HiddenMenuTest, OnlyTheExactCodeOpensAndNothingOfItIsLogged) {
@@ -178,6 +183,7 @@ TEST_F(HiddenMenuTest, CloseRunsTheClosingExtensionsAndReturns) {
   ASSERT_NE(window, nullptr);
   ASSERT_TRUE(StepUntilBuilt(window));
   EXPECT_FLOAT_EQ(window->progress, 1);
+  EXPECT_FLOAT_EQ(window->safeAreaTopOffset, 0);  // a desktop screen has no inset
   window->CloseWindow();
   window->CloseWindow();  // a second press changes nothing
   EXPECT_EQ(closed, 1);
@@ -186,6 +192,15 @@ TEST_F(HiddenMenuTest, CloseRunsTheClosingExtensionsAndReturns) {
   step(2);
   EXPECT_NE(engine::ui::EventSystem::current(), nullptr);
   EXPECT_EQ(HiddenInformation::currentWindow(), nullptr);
+}
+
+TEST_F(HiddenMenuTest, TheMenuStartsBelowTheTopInsetOfTheSafeArea) {
+  engine::Screen::setSafeArea({0, 0, 1280, 648});  // a notch of a tenth of the height
+  auto window = OpenMenu();
+  ASSERT_NE(window, nullptr);
+  RectTransform* canvas = window->baseTran->object().parent()->getComponent<RectTransform>();
+  EXPECT_GT(canvas->rect().height, 0);
+  EXPECT_NEAR(window->safeAreaTopOffset, canvas->rect().height * 0.1f, 0.01f);
 }
 
 TEST_F(HiddenMenuTest, CloseDuringTheBuildStopsIt) {
