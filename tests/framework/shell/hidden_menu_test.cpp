@@ -14,6 +14,7 @@
 #include "engine/render/camera.h"
 #include "engine/ui/events.h"
 #include "quarn/core/quarn_settings.h"
+#include "quarn/scenes/scene_loader_base.h"
 #include "quarn/shell/access_gate_window.h"
 #include "quarn/shell/hidden_information.h"
 #include "quarn/shell/hidden_window.h"
@@ -45,6 +46,7 @@ class HiddenMenuTest : public testing::ShellTest {
   }
   void TearDown() override {
     HiddenInformation::Reset();
+    SceneLoaderBase::Reset();
     ShellTest::TearDown();
   }
   void Clicks(int n) {
@@ -174,6 +176,16 @@ TEST_F(HiddenMenuTest, AMissingOrMalformedCodeKeepsTheMenuLockedAndIsLoggedOnce)
     EXPECT_TRUE(log.contains(LogLevel::Error, "hidden_menu_access_code"));
     for (const char* value : {"12a4", "12345"}) EXPECT_FALSE(log.contains(LogLevel::Error, value));
   }
+}
+
+TEST_F(HiddenMenuTest, NotOpenedWhileASceneTransitionRuns) {
+  SceneLoaderBase::SwitchToScene("Menu", 0.5f);
+  ASSERT_TRUE(SceneLoaderBase::IsLoadingLevel());
+  engine::LogCapture log;
+  for (int i = 0; i < 6; ++i) logo->Click();  // the transition will replace the logo's scene
+  EXPECT_EQ(HiddenInformation::currentGate(), nullptr);
+  EXPECT_TRUE(log.contains(LogLevel::Warning, "transition"));
+  ASSERT_TRUE(runner().runUntil([] { return !SceneLoaderBase::IsLoadingLevel(); }, 600));
 }
 
 TEST_F(HiddenMenuTest, CloseRunsTheClosingExtensionsAndReturns) {
