@@ -89,13 +89,14 @@ class InProcessGame {
     error_ = start.error;
   }
   ~InProcessGame() {
+    // As the executable ends: the engine's parts first, the engine last.
     if (eng_ && !eng_->quitRequested()) eng_->quit();
     runner_.reset();
-    eng_.reset();
     input_.reset();
     renderer_.reset();
     window_.reset();
     platform_.reset();
+    eng_.reset();
     engine::Input::reset();
   }
 
