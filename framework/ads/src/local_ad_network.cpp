@@ -273,6 +273,36 @@ std::shared_ptr<MediationManager> LocalAdNetwork::defaultManager() const {
   return managers_.empty() ? nullptr : managers_.front();
 }
 
+void LocalAdNetwork::OpenDebugger(int32_t managerIndex) {
+  if (managerIndex < 0 || size_t(managerIndex) >= managers_.size()) {
+    engine::Log::info("Ad network debugger: no manager " + std::to_string(managerIndex));
+    return;
+  }
+  const auto& m = *managers_[size_t(managerIndex)];
+  std::string line = "Ad network debugger: manager " + std::to_string(managerIndex);
+  for (AdFormat f : {AdFormat::Banner, AdFormat::Interstitial, AdFormat::Rewarded})
+    line += ", " + EnumName(f) +
+            (m.IsReadyAd(f)     ? " ready"
+             : m.IsEnabledAd(f) ? " loading"
+                                : " off");
+  if (auto v = visibleAd()) line += ", on screen: " + EnumName(*v);
+  engine::Log::info(line);
+}
+
+void LocalAdNetwork::ValidateIntegration() {
+  size_t problems = 0;
+  for (size_t i = 0; i < managers_.size(); ++i)
+    for (AdFormat f : {AdFormat::Interstitial, AdFormat::Rewarded})
+      if (managers_[i]->IsEnabledAd(f) && !config_.of(f).fill) {
+        engine::Log::warning("Ad network integration: manager " + std::to_string(i) + " enables " +
+                             EnumName(f) + ", which never fills");
+        ++problems;
+      }
+  if (!problems)
+    engine::Log::info("Ad network integration: " + std::to_string(managers_.size()) +
+                      " manager(s), nothing to report");
+}
+
 const ManagerOptions* LocalAdNetwork::optionsOf(size_t index) const {
   return index < options_.size() ? &options_[index] : nullptr;
 }
@@ -511,9 +541,19 @@ void LocalMediationManager::ShowAd(AdFormat format) {
     });
   }
   std::weak_ptr<LocalAdNetwork> weakNet = net.weak_from_this();
-  impl.views.ShowFullscreen(format, impression, [weakNet] {
-    if (auto n = weakNet.lock()) n->Close();
-  });
+  std::weak_ptr<LocalMediationManager> weakSelf = weak_from_this();
+  impl.views.ShowFullscreen(
+      format, impression,
+      [weakNet] {
+        if (auto n = weakNet.lock()) n->Close();
+      },
+      [weakSelf, format] {
+        if (auto self = weakSelf.lock())
+          self->Deliver([format](LocalMediationManager& m) {
+            (format == AdFormat::Interstitial ? m.OnInterstitialAdClicked : m.OnRewardedAdClicked)
+                .Invoke();
+          });
+      });
   Deliver([impression](LocalMediationManager& m) {
     (impression.format == AdFormat::Interstitial ? m.OnInterstitialAdOpening
                                                  : m.OnRewardedAdOpening)
@@ -542,8 +582,10 @@ void LocalBannerView::position(AdPosition position) {
 }
 
 PixelRect LocalBannerView::rectInPixels() const {
-  const float scale = engine::Screen::dpi() / 160.0f;  // density-independent points to pixels
   const float screenW = float(engine::Screen::width()), screenH = float(engine::Screen::height());
+  // Density-independent points to pixels; a screen narrower than any phone's 360 points (a
+  // window smaller than the device it stands for) scales down with its width.
+  const float scale = std::min(engine::Screen::dpi() / 160.0f, screenW / 360.0f);
   float w = 320, h = 50;
   switch (size_) {
     case AdSize::AdaptiveBanner:
