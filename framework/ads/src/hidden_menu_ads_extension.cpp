@@ -5,6 +5,7 @@
 
 #include "engine/core/engine.h"
 #include "engine/ui/canvas.h"
+#include "engine/ui/layout_group.h"
 #include "quarn/ads/ads_manager.h"
 #include "quarn/core/enum_names.h"
 #include "quarn/core/quarn_debug.h"
@@ -71,6 +72,16 @@ engine::Action<void(Args...)> Delegate(Panel* panel, Key key, Fn&& fn) {
                                               });
 }
 
+// A row whose controls share its width and fill its height.
+RectTransform* Row(RectTransform* parent, float height, float y) {
+  RectTransform* row = CanvasConstructor::AddHorizontal(parent, height, y);
+  if (auto* group = row->object().getComponent<engine::ui::HorizontalLayoutGroup>()) {
+    group->controlChildWidth = true;
+    group->controlChildHeight = true;
+  }
+  return row;
+}
+
 }  // namespace
 
 std::shared_ptr<Panel> Panel::instance() {
@@ -135,7 +146,7 @@ float Panel::Build(float contentHeight) {
   y += kLineHeight;
   for (F format : {F::Interstitial, F::Rewarded, F::Banner}) y = AddBlock(block(format), y);
 
-  RectTransform* row = AddHorizontal(base, kRowHeight, y);
+  RectTransform* row = Row(base, kRowHeight, y);
   const int managers = std::max(1, Mediation::Service::network()->config().managerCount);
   for (int i = 0; i < managers; ++i)
     AddButton(row, "Open Debugger " + std::to_string(i),
@@ -153,7 +164,7 @@ float Panel::Build(float contentHeight) {
 float Panel::AddBlock(AdFormat& b, float y) {
   RectTransform* base = baseTran.get();
   std::weak_ptr<Panel> self = weak_from_this();
-  RectTransform* row = AddHorizontal(base, kRowHeight, y);
+  RectTransform* row = Row(base, kRowHeight, y);
   y += kRowHeight;
   switch (b.type) {
     case F::Banner: {
@@ -161,7 +172,7 @@ float Panel::AddBlock(AdFormat& b, float y) {
         if (on != AdsManager::GetBannerVisible())
           on ? AdsManager::ShowSmallBanner() : AdsManager::HideSmallBanner();
       });
-      RectTransform* place = AddHorizontal(base, kRowHeight, y);
+      RectTransform* place = Row(base, kRowHeight, y);
       y += kRowHeight;
       bannerDownToggle = AddToggle(place, "Ad Bot|Top", PositionNumber(AdsManager::GetAdPos()) >= 3,
                                    [self](bool down) {

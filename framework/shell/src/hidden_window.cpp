@@ -51,6 +51,16 @@ const char* KindName(HiddenMenuExtension type) {
   return "?";
 }
 
+// A row of the menu whose controls share its width and fill its height.
+RectTransform* MenuRow(RectTransform* column) {
+  RectTransform* row = CanvasConstructor::AddHorizontal(column);
+  if (auto* group = row->object().getComponent<engine::ui::HorizontalLayoutGroup>()) {
+    group->controlChildWidth = true;
+    group->controlChildHeight = true;
+  }
+  return row;
+}
+
 // The scrollbar of the menu's scroll view: a handle on the right that follows the view and
 // hides itself while the content fits.
 class MenuScrollbar final : public engine::Component {
@@ -242,13 +252,18 @@ void Window::CreateBuildInfo() {
 void Window::CreateControlLines() {
   RectTransform* content = mainContentTran.get();
   RectTransform* column = AddVertical(content);
+  // Every row and line gets its share of the column: 70 each.
+  if (auto* group = column->object().getComponent<engine::ui::VerticalLayoutGroup>()) {
+    group->controlChildWidth = true;
+    group->controlChildHeight = true;
+  }
   column->setAnchors({0, 1}, {1, 1});
   column->pivot = {0.5f, 1};
   column->anchoredPosition = {0, -contentHeight};
   controlLines = column;
   std::weak_ptr<Window> self = weak_from_this();
 
-  RectTransform* fixed = AddHorizontal(column);
+  RectTransform* fixed = MenuRow(column);
   rows.push_back(fixed);
   AddButton(fixed, "Rate app", [] { HiddenInformation::LaunchReview(); });
   testHelperToggle =
@@ -266,7 +281,7 @@ void Window::CreateControlLines() {
   int inRow = perRow;  // a new row before the first control
   for (const Extension& e : OfKind(HiddenMenuExtension::Utility)) {
     if (inRow >= perRow) {
-      rows.push_back(AddHorizontal(column));
+      rows.push_back(MenuRow(column));
       inRow = 0;
     }
     RectTransform* row = rows.back().get();
