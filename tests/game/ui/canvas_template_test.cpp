@@ -11,7 +11,7 @@
 #include "game/ui/ui_main.h"
 #include "game/units/units_types.h"
 #include "game/world/player_controller.h"
-#include "quarn/shell/shell_types.h"
+#include "game/world/world_types.h"
 
 namespace petshop {
 namespace {
@@ -25,7 +25,7 @@ class CanvasTemplateTest : public engine::testing::EngineTest {
     engine::ui::registerTypes();
     RegisterUnitsTypes();
     RegisterGameUiTypes();
-    Quarn::RegisterShellTypes();  // the play screen's safe-area container
+    RegisterWorldTypes();  // the play screen's safe area and its panels' see-through fade
   }
   void TearDown() override {
     PlayerData::Reset();
