@@ -4,7 +4,7 @@
 
 #include "engine/core/display.h"
 #include "engine/render/camera.h"
-#include "engine/ui/canvas.h"
+#include "engine/ui/image.h"
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/world_label.h"
 
@@ -20,8 +20,9 @@ bool ClearOfLabels::Covers(const engine::Vec3& world) const {
 
 void ClearOfLabels::lateUpdate() {
   if (!engine::Display::shown()) return;
-  auto* group = object().getComponent<engine::ui::CanvasGroup>();
-  if (!group) return;
+  auto* plate = object().getComponent<engine::ui::Image>();
+  if (!plate) return;
+  if (plateAlpha_ < 0) plateAlpha_ = plate->color.a;
   bool covering = false;
   const engine::Vec3 right = engine::ui::WorldLabel::cameraRotation() * engine::Vec3(1, 0, 0);
   for (const engine::ui::WorldLabel* label : engine::ui::WorldLabel::all()) {
@@ -36,8 +37,9 @@ void ClearOfLabels::lateUpdate() {
   }
   const float target = covering ? seeThroughAlpha : 1.0f;
   const float step = fadeTime > 0 ? engine::gameTime().unscaledDeltaTime / fadeTime : 1.0f;
-  group->alpha = group->alpha < target ? std::min(target, group->alpha + step)
-                                       : std::max(target, group->alpha - step);
+  if (shown_ == target) return;
+  shown_ = shown_ < target ? std::min(target, shown_ + step) : std::max(target, shown_ - step);
+  plate->color.a = plateAlpha_ * shown_;
 }
 
 }  // namespace petshop

@@ -9,6 +9,7 @@
 #include "engine/render/camera.h"
 #include "engine/render/material.h"
 #include "engine/ui/canvas.h"
+#include "engine/ui/image.h"
 #include "engine/ui/joystick.h"
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/world_label.h"
@@ -103,7 +104,8 @@ TEST_F(WorldTest, AHudPanelTurnsSeeThroughWhileAWorldLabelIsBehindIt) {
   auto* rt = panel->addComponent<engine::ui::RectTransform>();
   rt->anchorMin = rt->anchorMax = rt->pivot = {1, 1};  // the top-right corner
   rt->sizeDelta = {300, 150};
-  auto* group = panel->addComponent<engine::ui::CanvasGroup>();
+  auto* plate = panel->addComponent<engine::ui::Image>();
+  plate->color = {0, 0, 0, 0.8f};
   auto* clear = panel->addComponent<ClearOfLabels>();
   clear->fadeTime = 0;
   auto* label = create("Sign")->addComponent<engine::ui::WorldLabel>();
@@ -112,19 +114,19 @@ TEST_F(WorldTest, AHudPanelTurnsSeeThroughWhileAWorldLabelIsBehindIt) {
     const char* what;
     engine::Vec3 viewport;  // where the label is seen
     std::string text;
-    float alpha;
+    float alpha;  // of the plate
   };
   const Case cases[] = {
-      {"behind the panel", {0.95f, 0.95f, 10}, "CASH", 0.55f},
-      {"in the middle of the field", {0.5f, 0.5f, 10}, "CASH", 1},
-      {"an empty label hides nothing", {0.95f, 0.95f, 10}, "", 1},
-      {"behind the camera", {0.95f, 0.95f, -10}, "CASH", 1},
+      {"behind the panel", {0.95f, 0.95f, 10}, "CASH", 0.8f * 0.3f},
+      {"in the middle of the field", {0.5f, 0.5f, 10}, "CASH", 0.8f},
+      {"an empty label hides nothing", {0.95f, 0.95f, 10}, "", 0.8f},
+      {"behind the camera", {0.95f, 0.95f, -10}, "CASH", 0.8f},
   };
   for (const Case& c : cases) {
     label->object().transform().setPosition(cam->viewportToWorldPoint(c.viewport));
     label->text = c.text;
     step(2);  // the panel is laid out at the end of a frame
-    EXPECT_NEAR(group->alpha, c.alpha, 1e-4f) << c.what;
+    EXPECT_NEAR(plate->color.a, c.alpha, 1e-4f) << c.what;
   }
 }
 
