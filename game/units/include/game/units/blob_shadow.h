@@ -1,5 +1,5 @@
 #pragma once
-// A soft dark disc on the floor under a character, a pet or a coin, so it reads as standing
+// A soft dark disc on the floor under a character or a pet, so it reads as standing
 // on the ground. It follows its object over the floor without turning with it, and fades
 // out as the object rises (a pet carried on the hero's back casts none). Only the picture
 // needs it: without a display it is not moved.
