@@ -11,6 +11,7 @@
 #include "game/world/loop_types.h"
 #include "game/world/player_controller.h"
 #include "game/world/world_types.h"
+#include "quarn/ads/ads_manager.h"
 #include "quarn/analytics/analytics_firebase.h"
 #include "quarn/analytics/analytics_manager.h"
 #include "quarn/core/startup.h"
@@ -19,6 +20,23 @@
 #include "quarn/scenes/scene_loader_base.h"
 
 namespace petshop {
+
+namespace {
+// Interstitials that reached the screen during the run (opened by the ad network).
+int& interstitialsShown() {
+  static int shown = 0;
+  return shown;
+}
+// Follows the main manager's openings from the first interstitial handed to it, which always
+// comes before its opening (an equal listener is added only once).
+void countInterstitialOpenings() {
+  static int key;
+  static const auto counter = engine::Action<void(const Quarn::Mediation::ImpressionData&)>::keyed(
+      &key, 1, [](const Quarn::Mediation::ImpressionData&) { ++interstitialsShown(); });
+  if (const auto& manager = Quarn::AdsManager::current())
+    manager->OnInterstitialAdOpening += counter;
+}
+}  // namespace
 
 void registerGameTypes() {
   RegisterWorldTypes();
@@ -29,6 +47,8 @@ GameStart startGame(engine::Engine& eng, const std::string& scene) {
   Quarn::RegisterCoreStartupRoutines();
   Quarn::RegisterAnalyticsStartupRoutines();
   Quarn::SceneLoaderBase::RegisterStartupRoutine();
+  Quarn::AdsManager::RegisterStartupRoutine();  // the mediation manager, 5 s after InitScene
+  Quarn::AdsManager::OnInterstitialShown() += [] { countInterstitialOpenings(); };
   Quarn::InitLocalization::RegisterStartupRoutine();  // the first transition loads the texts
   RegisterSceneOffers();
   Quarn::RegisterConfigService();  // a phone's remote configuration uses the local client
@@ -73,6 +93,7 @@ void addGameReport(nlohmann::ordered_json& report) {
   report["autosaves"] = saves.saves;
   report["autosave_us_mean"] = saves.saves ? saves.totalUs / double(saves.saves) : 0.0;
   report["autosave_us_max"] = saves.maxUs;
+  report["interstitials_shown"] = interstitialsShown();
   report["remote_config_keys"] =
       Quarn::RemoteConfig::IsUpdated()
           ? nlohmann::ordered_json(Quarn::RemoteConfig::service()->KeyCount())
