@@ -7,6 +7,7 @@
 #include "engine/ui/joystick.h"
 #include "engine/ui/selectable.h"
 #include "engine/ui/text.h"
+#include "game/ui/hidden_menu_hooks.h"
 #include "game/ui/logger.h"
 #include "game/ui/screenshots_maker.h"
 #include "game/ui/tutorial.h"
@@ -38,6 +39,7 @@ void registerStep(const char* name, F&& more) {
 
 void RegisterGameUiTypes() {
   Quarn::RegisterAudioTypes();  // the buttons' click sound
+  ConnectHiddenMenu();  // the level label's HiddenInformation; "Clear data" empties the save
   // ---- screens ----
   engine::registerComponent<UIComponent>(
       "UIComponent", [](auto& t) { t.field("isPopup", &UIComponent::isPopup); });
