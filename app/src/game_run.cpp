@@ -7,6 +7,7 @@
 #include "game/save/player_data.h"
 #include "game/save/save_load_agent.h"
 #include "game/ui/scene_loader.h"
+#include "game/ui/small_banner_lifecycle.h"
 #include "game/world/kassa.h"
 #include "game/world/loop_types.h"
 #include "game/world/player_controller.h"
@@ -18,6 +19,8 @@
 #include "quarn/localization/localization_manager.h"
 #include "quarn/remoteconfig/config_service.h"
 #include "quarn/scenes/scene_loader_base.h"
+#include "quarn/shell/dialog_types.h"
+#include "quarn/shell/warning_panel.h"
 
 namespace petshop {
 
@@ -47,9 +50,11 @@ GameStart startGame(engine::Engine& eng, const std::string& scene) {
   Quarn::RegisterCoreStartupRoutines();
   Quarn::RegisterAnalyticsStartupRoutines();
   Quarn::SceneLoaderBase::RegisterStartupRoutine();
-  Quarn::AdsManager::RegisterStartupRoutine();  // the mediation manager, 5 s after InitScene
+  Quarn::AdsManager::RegisterStartupRoutine();     // the mediation manager, 5 s after InitScene
+  SmallBannerLifecycle::RegisterStartupRoutine();  // the game's banner rules
   Quarn::AdsManager::OnInterstitialShown() += [] { countInterstitialOpenings(); };
   Quarn::InitLocalization::RegisterStartupRoutine();  // the first transition loads the texts
+  Quarn::RegisterShellServices();  // the pause manager, the service message and warnings
   RegisterSceneOffers();
   Quarn::RegisterConfigService();  // a phone's remote configuration uses the local client
   Quarn::RegisterRemoteConfigStartupRoutines();
@@ -86,6 +91,13 @@ void addGameReport(nlohmann::ordered_json& report) {
     report["hero_position"] = nullptr;
   }
   report["scene"] = engine::Engine::get().activeScene().name();
+  // The latest warning panel still open (the quit question, the no-connection warning).
+  const Quarn::WarningPanel* warning = Quarn::WarningPanel::Registered();
+  report["warning_shown"] = warning != nullptr;
+  report["warning_message"] =
+      warning && warning->warning_text && warning->warning_text->object().activeSelf()
+          ? nlohmann::ordered_json(warning->warning_text->text)
+          : nlohmann::ordered_json();
   report["coins_on_desk"] =
       kassa ? nlohmann::ordered_json(kassa->Balance()) : nlohmann::ordered_json();
   // What the saves during play cost the frame (the disk write is off the frame).
@@ -94,6 +106,7 @@ void addGameReport(nlohmann::ordered_json& report) {
   report["autosave_us_mean"] = saves.saves ? saves.totalUs / double(saves.saves) : 0.0;
   report["autosave_us_max"] = saves.maxUs;
   report["interstitials_shown"] = interstitialsShown();
+  report["banner_visible"] = Quarn::AdsManager::GetBannerVisible();
   report["remote_config_keys"] =
       Quarn::RemoteConfig::IsUpdated()
           ? nlohmann::ordered_json(Quarn::RemoteConfig::service()->KeyCount())

@@ -33,6 +33,7 @@
 #include "game/ui/screenshots_maker.h"
 #include "game/units/units_types.h"
 #include "game_run.h"
+#include "quarn/ads/banner_listener.h"
 #include "quarn/audio/vibration_stand_in.h"
 #include "quarn/localization/localized_ui.h"
 #include "quarn/localization/text_key_check.h"
@@ -40,6 +41,7 @@
 #include "quarn/shell/shell_types.h"
 #include "quarn/shell/ui_demo_scene.h"
 #include "render_test_scene.h"
+#include "scripted_input.h"
 
 namespace {
 
@@ -91,6 +93,7 @@ int main(int argc, char** argv) {
   petshop::RegisterGameUiTypes();  // screens, well-done panel, tutorial (after the world's)
   Quarn::RegisterFadeTypes();      // the screen fade's cover template and its loading views
   Quarn::RegisterShellTypes();     // screen adaptation and the small scene helpers
+  Quarn::RegisterBannerTypes();    // the collider that keeps touches off the banner
   // Localized labels, language toggles, the language button and its sliding panel.
   Quarn::RegisterLocalizationTypes();
   if (opt.checkAssets) {
@@ -151,6 +154,8 @@ int main(int argc, char** argv) {
   // Without a window nothing starts the input frames; this system does, after each frame.
   engine::InputSystem inputFrames(/*autoBeginFrame=*/!window);
   eng.addSystem(&inputFrames);
+  petshop::ScriptedInput script(opt.script);  // --press and --tap
+  if (!opt.script.empty()) eng.addSystem(&script);
   if (const auto& scenes = engine::SceneManager::of(eng); scenes.buildScenes().empty())
     return cannotStart("the assets folder " + petshop::quoted(assetsRoot) +
                        " cannot be used: " + scenes.buildListError());

@@ -9,6 +9,7 @@
 #include "engine/ui/text.h"
 #include "game/ui/hidden_menu_hooks.h"
 #include "game/ui/logger.h"
+#include "game/ui/scene_buttons.h"
 #include "game/ui/screenshots_maker.h"
 #include "game/ui/tutorial.h"
 #include "game/ui/ui_loading.h"
@@ -19,6 +20,7 @@
 #include "game/world/tomato_hub.h"
 #include "quarn/audio/audio_types.h"
 #include "quarn/localization/localized_ui.h"
+#include "quarn/shell/dialog_types.h"
 
 namespace petshop {
 
@@ -38,7 +40,9 @@ void registerStep(const char* name, F&& more) {
 }  // namespace
 
 void RegisterGameUiTypes() {
-  Quarn::RegisterAudioTypes();  // the buttons' click sound
+  Quarn::RegisterAudioTypes();   // the buttons' click sound
+  Quarn::RegisterDialogTypes();  // the pause menu and the quit question
+  RegisterSceneButtonTypes();
   ConnectHiddenMenu();  // the level label's HiddenInformation; "Clear data" empties the save
   // ---- screens ----
   engine::registerComponent<UIComponent>(
