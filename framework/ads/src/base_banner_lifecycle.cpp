@@ -146,7 +146,7 @@ bool BaseBannerLifecycle::IsAllowedToShow() {
     return false;
   }
   if (!AdsManager::bannerView()) {
-    log("Banner not visible: CAS Ad view not created yet.");
+    log("Banner not visible: Ad view not created yet.");
     return false;
   }
   if (Mediation::Service::network()->SceneHasOwnBanner()) {
@@ -154,7 +154,7 @@ bool BaseBannerLifecycle::IsAllowedToShow() {
     return false;
   }
   if (!AdsManager::IsAdsEnabled(AdTypeFlags::Small)) {
-    log("Banner not visible: CAS manager is disabled!");
+    log("Banner not visible: Ads manager is disabled!");
     return false;
   }
   return true;
@@ -187,11 +187,11 @@ void BaseBannerLifecycle::OnVisibilityChanged(bool visible) {
   if (!shouldVisible_ || visible == visibleNow_) return;
   if (!AdsManager::bannerView()) {
     QuarnDebugExtensions::Warning(kChannel,
-                                  "Banner requested to show, but CAS Ad view not created yet.");
+                                  "Banner requested to show, but Ad view not created yet.");
     return;
   }
   visibleNow_ = visible;
-  log(visible ? "Banner request to show CAS View"
+  log(visible ? "Banner request to show Ad View"
               : "Banner not visible: found view with higher order");
   AdsManager::SetBannerActiveInternal(visible);
 }

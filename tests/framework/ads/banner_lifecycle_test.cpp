@@ -66,7 +66,7 @@ TEST_F(BannerLifecycleFade, HiddenByCodeUntilTheNextTransition) {
   ServiceFade::CallEventBecameFullyVisible();
   EXPECT_TRUE(ViewOn());
   EXPECT_TRUE(l.visibleNow());
-  EXPECT_EQ(Lines().back(), "Banner request to show CAS View");
+  EXPECT_EQ(Lines().back(), "Banner request to show Ad View");
 
   // A refresh drops the overrides at once.
   AdsManager::HideSmallBanner();
@@ -85,7 +85,7 @@ TEST_F(BannerLifecycleAllowed, BeforeTheBannerViewOnlyTheNotCreatedLineAndCreati
   AdsManager::ShowSmallBanner();
   AdsManager::RefreshSmallBannerForCurrentScene();
   EXPECT_EQ(Refusals(),
-            std::vector<std::string>(2, "Banner not visible: CAS Ad view not created yet."));
+            std::vector<std::string>(2, "Banner not visible: Ad view not created yet."));
   EXPECT_TRUE(Lines(engine::LogLevel::Warning).empty());
   EXPECT_EQ(banner, "");
   EXPECT_TRUE(OrderedViewsManager::Nodes().empty());
@@ -107,8 +107,7 @@ TEST_F(BannerLifecycleAllowed, AfterAFailedCreationTheBannerCallsOnlySayTheViewI
   log.clear();
   AdsManager::ShowSmallBanner();
   AdsManager::SetBannerPosition(AdPosition::TopLeft);
-  EXPECT_EQ(Refusals(),
-            std::vector<std::string>{"Banner not visible: CAS Ad view not created yet."});
+  EXPECT_EQ(Refusals(), std::vector<std::string>{"Banner not visible: Ad view not created yet."});
   EXPECT_TRUE(OrderedViewsManager::Nodes().empty());
   EXPECT_EQ(banner, "");
   EXPECT_FALSE(AdsManager::GetBannerVisible());
@@ -134,13 +133,13 @@ TEST_F(BannerLifecycleAllowed, ChecksInOrderAndTheFirstFailureSaysWhy) {
       {"a desktop player, no banner view yet",
        [] { engine::Application::setPlatform(engine::RuntimePlatform::DesktopPlayer); },
        "Banner not visible: current runtime platform not supported!", false},
-      {"no banner view yet", [] {}, "Banner not visible: CAS Ad view not created yet.", false},
+      {"no banner view yet", [] {}, "Banner not visible: Ad view not created yet.", false},
       {"banners switched off",
        [this] {
          Create();
          AdsInterop::enabledAds(AdTypeFlags::Interstitial | AdTypeFlags::Rewarded);
        },
-       "Banner not visible: CAS manager is disabled!", false},
+       "Banner not visible: Ads manager is disabled!", false},
       {"a phone with the banner view", [this] { Create(); }, "", true},
   };
   for (const Case& c : cases) {
@@ -197,7 +196,7 @@ TEST_F(BannerLifecycleViews, AHigherViewHidesTheBannerAndItsCloseBringsItBack) {
 
   OrderedViewsManager::RemoveView(&dialog);
   EXPECT_TRUE(ViewOn());
-  EXPECT_EQ(Lines().back(), "Banner request to show CAS View");
+  EXPECT_EQ(Lines().back(), "Banner request to show Ad View");
   EXPECT_EQ(banner, "-+");
 }
 
