@@ -11,12 +11,14 @@
 #include "game/world/loop_types.h"
 #include "game/world/player_controller.h"
 #include "game/world/world_types.h"
+#include "quarn/ads/application_info.h"
 #include "quarn/analytics/analytics_firebase.h"
 #include "quarn/analytics/analytics_manager.h"
 #include "quarn/core/startup.h"
 #include "quarn/localization/localization_manager.h"
 #include "quarn/remoteconfig/config_service.h"
 #include "quarn/scenes/scene_loader_base.h"
+#include "quarn/shell/in_app_update.h"
 
 namespace petshop {
 
@@ -33,7 +35,9 @@ GameStart startGame(engine::Engine& eng, const std::string& scene) {
   RegisterSceneOffers();
   Quarn::RegisterConfigService();  // a phone's remote configuration uses the local client
   Quarn::RegisterRemoteConfigStartupRoutines();
-  Quarn::AnalyticsManager::EnsureAttached();  // screen views from the first scene change on
+  Quarn::InAppUpdate::RegisterStartupRoutine();      // the first transition waits for the check
+  Quarn::ApplicationInfo::InstallStoreInfoSource();  // the iOS alias reads the store record
+  Quarn::AnalyticsManager::EnsureAttached();         // screen views from the first scene change on
   Quarn::StartupRoutines::Register("PlayerData.Init", Quarn::StartupPhase::BeforeFirstScene,
                                    [] { PlayerData::Init(); });
   Quarn::StartupRoutines::Run(Quarn::StartupPhase::BeforeFirstScene);

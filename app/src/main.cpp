@@ -38,6 +38,7 @@
 #include "quarn/localization/text_key_check.h"
 #include "quarn/scenes/fade_types.h"
 #include "quarn/shell/shell_types.h"
+#include "quarn/shell/store_plugin_stand_ins.h"
 #include "quarn/shell/ui_demo_scene.h"
 #include "render_test_scene.h"
 
@@ -126,6 +127,12 @@ int main(int argc, char** argv) {
   engine::AudioSystem::of(eng).open(opt.headless ? engine::AudioOutput::Loopback
                                                  : engine::AudioOutput::Device);
   Quarn::RegisterVibrationStandIn();  // the phone's vibrator, for --device android
+  // The store's update and review plug-ins (Resources/StorePluginStandIns.json), on every
+  // device: a desktop run checks for updates the same way and is told to skip.
+  Quarn::StorePluginStandIns::Register();
+  struct StandInsOff {
+    ~StandInsOff() { Quarn::StorePluginStandIns::Unregister(); }
+  } standInsOff;                      // their threads end before the engine does
   petshop::ConnectLocalizedSounds();  // voiced lines in the player's language
   // Drawing: a window with the OpenGL renderer, or the null renderer when headless.
   std::unique_ptr<engine::Window> window;
