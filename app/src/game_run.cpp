@@ -12,6 +12,7 @@
 #include "game/world/player_controller.h"
 #include "game/world/world_types.h"
 #include "quarn/ads/application_info.h"
+#include "quarn/ads/last_page_ad.h"
 #include "quarn/analytics/analytics_firebase.h"
 #include "quarn/analytics/analytics_manager.h"
 #include "quarn/core/startup.h"
@@ -37,7 +38,8 @@ GameStart startGame(engine::Engine& eng, const std::string& scene) {
   Quarn::RegisterRemoteConfigStartupRoutines();
   Quarn::InAppUpdate::RegisterStartupRoutine();      // the first transition waits for the check
   Quarn::ApplicationInfo::InstallStoreInfoSource();  // the iOS alias reads the store record
-  Quarn::AnalyticsManager::EnsureAttached();         // screen views from the first scene change on
+  Quarn::LastPageAd::Install();  // the ads manager sets the last-page ad's content at creation
+  Quarn::AnalyticsManager::EnsureAttached();  // screen views from the first scene change on
   Quarn::StartupRoutines::Register("PlayerData.Init", Quarn::StartupPhase::BeforeFirstScene,
                                    [] { PlayerData::Init(); });
   Quarn::StartupRoutines::Run(Quarn::StartupPhase::BeforeFirstScene);

@@ -12,7 +12,7 @@
 PETSHOP_FUZZ_TARGET(last_page_cache) {
   const std::string_view bytes(reinterpret_cast<const char*>(data), size);
   std::string why;
-  const auto content = Quarn::LastPageAdContent::FromJson(bytes, &why);
+  const auto content = Quarn::LastPageAd::ContentFromJson(bytes, &why);
   if (!content) {
     if (why.empty()) fuzz::fail("a refused cache does not say why");
     return 0;
@@ -24,8 +24,8 @@ PETSHOP_FUZZ_TARGET(last_page_cache) {
     if (!url->empty() && !Quarn::StorePages::IsHttpsAddress(*url))
       fuzz::fail("a cache gave an image address that is not absolute https");
   std::string again;
-  const auto reread = Quarn::LastPageAdContent::FromJson(content->ToJson(), &again);
-  if (!reread || reread->ToJson() != content->ToJson())
-    fuzz::fail("cached content does not read back the same");
+  const auto reread =
+      Quarn::LastPageAd::ContentFromJson(Quarn::LastPageAd::ContentToJson(*content), &again);
+  if (!reread || *reread != *content) fuzz::fail("cached content does not read back the same");
   return 0;
 }

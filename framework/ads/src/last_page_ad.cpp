@@ -9,6 +9,7 @@
 #include "engine/core/log.h"
 #include "engine/data/json_text.h"
 #include "engine/platform/atomic_file.h"
+#include "quarn/ads/ads_manager.h"
 #include "quarn/ads/store_pages.h"
 #include "quarn/ads/store_requests.h"
 #include "quarn/core/quarn_debug.h"
@@ -62,17 +63,17 @@ bool isWebAddress(std::string_view url) {
 
 // ---- content ------------------------------------------------------------------------------
 
-std::string LastPageAdContent::ToJson() const {
+std::string LastPageAd::ContentToJson(const LastPageAdContent& c) {
   nlohmann::ordered_json j;
-  j["headline"] = headline;
-  j["adText"] = adText;
-  j["destinationURL"] = destinationURL;
-  j["imageURL"] = imageURL;
-  j["iconURL"] = iconURL;
+  j["headline"] = c.headline;
+  j["adText"] = c.adText;
+  j["destinationURL"] = c.destinationURL;
+  j["imageURL"] = c.imageURL;
+  j["iconURL"] = c.iconURL;
   return j.dump(2, ' ', false, nlohmann::ordered_json::error_handler_t::replace) + "\n";
 }
 
-std::optional<LastPageAdContent> LastPageAdContent::FromJson(std::string_view text,
+std::optional<LastPageAdContent> LastPageAd::ContentFromJson(std::string_view text,
                                                              std::string* error) {
   auto fail = [&](std::string why) {
     if (error) *error = std::move(why);
@@ -104,6 +105,16 @@ std::optional<LastPageAdContent> LastPageAdContent::FromJson(std::string_view te
 }
 
 // ---- the chain ----------------------------------------------------------------------------
+
+void LastPageAd::Install() {
+  AdsManager::SetLastPageAdInit([] { Init(); });
+  SetContentSink([](const LastPageAdContent& content) {
+    if (const auto& manager = AdsManager::current())
+      manager->SetLastPageAdContent(content);
+    else
+      QuarnDebugExtensions::Warning(QuarnDebug::ADS, "Last Page Ad: no mediation manager");
+  });
+}
 
 void LastPageAd::SetContentSink(ContentSink sink) {
   state().sink = std::move(sink);
@@ -225,7 +236,7 @@ void LastPageAd::OnApplicationInfoLoaded(std::optional<ApplicationInfo> info) {
   handOn(content);
   try {
     std::string why;
-    if (!engine::writeFileAtomically(CachePath(), content.ToJson(), &why))
+    if (!engine::writeFileAtomically(CachePath(), ContentToJson(content), &why))
       throw std::runtime_error(CachePath() + ": " + why);
   } catch (const std::exception& e) {
     CatchedException::Log("Save Last Page Ad Content to cache", e);
@@ -242,7 +253,7 @@ bool LastPageAd::TryInitFromCache() {
     text << in.rdbuf();
     if (!in) throw std::runtime_error("cannot read " + path);
     std::string why;
-    auto content = LastPageAdContent::FromJson(text.str(), &why);
+    auto content = ContentFromJson(text.str(), &why);
     if (!content) {
       // Unusable: out of the way, so the next run does not read it again.
       std::filesystem::remove(path, ec);

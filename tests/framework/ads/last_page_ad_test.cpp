@@ -5,6 +5,8 @@
 #include <filesystem>
 #include <fstream>
 
+#include "quarn/ads/ads_manager.h"
+#include "quarn/ads/local_ad_network.h"
 #include "quarn/core/utils.h"
 #include "store_fixture.h"
 
@@ -43,13 +45,13 @@ class LastPageAdTest : public StoreTest {
   }
   void WriteCache(const LastPageAdContent& c) {
     std::filesystem::create_directories(engine::Folders::temporaryCache());
-    std::ofstream(LastPageAd::CachePath()) << c.ToJson();
+    std::ofstream(LastPageAd::CachePath()) << LastPageAd::ContentToJson(c);
   }
   static std::optional<LastPageAdContent> ReadCache() {
     std::ifstream in(LastPageAd::CachePath());
     std::stringstream text;
     text << in.rdbuf();
-    return LastPageAdContent::FromJson(text.str(), nullptr);
+    return LastPageAd::ContentFromJson(text.str(), nullptr);
   }
   int StoreHits() {
     return server->Hits("/store/apps/dev") + server->Hits("/store/apps/details") +
@@ -261,6 +263,22 @@ TEST_F(LastPageAdTest, AThrowingSinkFallsBackToTheCache) {
   InitAndWait();
   EXPECT_EQ(handed.back(), cached);
   EXPECT_TRUE(log.contains(LogLevel::Exception, "mediation refused"));
+}
+
+TEST_F(LastPageAdTest, TheAdsManagerRunsItAtCreation) {
+  engine::Application::setPlatform(P::Android);
+  LastPageAd::Install();
+  auto network = std::make_shared<Mediation::LocalAdNetwork>(Mediation::LocalAdNetworkSettings{});
+  Mediation::Service::Install(network);
+  AdsManager::CreateManager();
+  ASSERT_TRUE(AdsManager::current());
+  EXPECT_EQ(network->LastPageContent(), LastPageAd::DefaultContent(P::Android));
+  ASSERT_TRUE(StepUntilIdle());
+  step(2);
+  ASSERT_TRUE(network->LastPageContent());
+  EXPECT_EQ(network->LastPageContent()->destinationURL, server->Root() + kAndroidDestination);
+  AdsManager::Reset();
+  Mediation::Service::Reset();
 }
 
 }  // namespace

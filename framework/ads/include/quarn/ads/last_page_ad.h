@@ -3,8 +3,7 @@
 // application, found through this application's developer account, refreshed from the store
 // at most every 2 days and cached in "LastPageAdTargetInfo.json" (temporary cache folder).
 //
-//   LastPageAd::SetContentSink([](const LastPageAdContent& c) { mediation.setLastPage(c); });
-//   LastPageAd::Init();   // once, when the ads manager is created
+//   LastPageAd::Install();   // the ads manager runs Init once, when it is created
 //
 // The chain: this application's record -> its developer page -> the first application there
 // -> that application's record -> the content. Any step that fails logs why and falls back to
@@ -16,22 +15,11 @@
 #include <string_view>
 
 #include "quarn/ads/application_info.h"
+#include "quarn/ads/mediation.h"
 
 namespace Quarn {
 
-struct LastPageAdContent {
-  std::string headline;
-  std::string adText;
-  std::string destinationURL;
-  std::string imageURL;
-  std::string iconURL;
-
-  std::string ToJson() const;
-  // Nothing, with `error` set, for text that is not such an object (a member that is not a
-  // text, a destination that is not an http(s) address).
-  static std::optional<LastPageAdContent> FromJson(std::string_view text, std::string* error);
-  bool operator==(const LastPageAdContent&) const = default;
-};
+using LastPageAdContent = Mediation::LastPageAdContent;
 
 class LastPageAd {
  public:
@@ -40,7 +28,8 @@ class LastPageAd {
   static constexpr double refreshDays = 2;
 
   using ContentSink = std::function<void(const LastPageAdContent&)>;
-  // Where the content goes (the ad mediation's last-page ad); without one it is only logged.
+  // Where the content goes (Install: the ads manager's mediation); without one it is only
+  // logged.
   static void SetContentSink(ContentSink sink);
 
   static void Init();
@@ -54,6 +43,15 @@ class LastPageAd {
   static std::string Destination(const ApplicationInfo& info, RuntimePlatform platform);
 
   static std::string CachePath();
+  // The cache file's form: a JSON object of the five texts.
+  static std::string ContentToJson(const LastPageAdContent& content);
+  // Nothing, with `error` set, for text that is not such an object (a member that is not a
+  // text, a destination that is not an http(s) address, an image that is not https).
+  static std::optional<LastPageAdContent> ContentFromJson(std::string_view text,
+                                                          std::string* error);
+  // Makes the ads manager run Init at its creation and hand the content to its mediation
+  // manager.
+  static void Install();
   // The content handed on last in this run (tests, the diagnostics menu).
   static const std::optional<LastPageAdContent>& LastContent();
   static void Reset();
