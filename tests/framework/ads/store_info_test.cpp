@@ -403,39 +403,38 @@ TEST(StoreInfoSettings, AddressesMustBeWebAddresses) {
   engine::LogCapture log;
   std::vector<std::string> problems;
   const StoreSettings s = StoreSettings::FromJson(
-      R"({"android_store_url": "http://127.0.0.1:8080/", "ios_store_url": "file:///etc",
+      R"json({"android_store_url": "http://127.0.0.1:8080/", "ios_store_url": "file:///etc",
           "maker_site_url": "javascript:alert(1)", "default_headline": 7,
-          "default_ad_text": "Play!", "dynamic_link_suffix": ".links.example"
-})",
+          "default_ad_text": "Play!", "dynamic_link_suffix": ".links.example"})json",
       "Resources/StoreSettings.json", &problems);
-EXPECT_EQ(s.android_store_url, "http://127.0.0.1:8080/");
-EXPECT_EQ(s.ios_store_url, StoreSettings{}.ios_store_url) << "refused: the built-in value";
-EXPECT_EQ(s.maker_site_url, StoreSettings{}.maker_site_url);
-EXPECT_EQ(s.default_headline, StoreSettings{}.default_headline);
-EXPECT_EQ(s.default_ad_text, "Play!");
-EXPECT_EQ(s.dynamic_link_suffix, ".links.example");
-ASSERT_EQ(problems.size(), 3u);
-EXPECT_NE(problems[0].find("Resources/StoreSettings.json: field 'ios_store_url'"),
-          std::string::npos);
-EXPECT_NE(problems[1].find("'maker_site_url'"), std::string::npos);
-EXPECT_NE(problems[2].find("'default_headline'"), std::string::npos);
-EXPECT_EQ(StoreSettings::FromJson("[]", "x", &problems).android_store_url,
-          StoreSettings{}.android_store_url);
+  EXPECT_EQ(s.android_store_url, "http://127.0.0.1:8080/");
+  EXPECT_EQ(s.ios_store_url, StoreSettings{}.ios_store_url) << "refused: the built-in value";
+  EXPECT_EQ(s.maker_site_url, StoreSettings{}.maker_site_url);
+  EXPECT_EQ(s.default_headline, StoreSettings{}.default_headline);
+  EXPECT_EQ(s.default_ad_text, "Play!");
+  EXPECT_EQ(s.dynamic_link_suffix, ".links.example");
+  ASSERT_EQ(problems.size(), 3u);
+  EXPECT_NE(problems[0].find("Resources/StoreSettings.json: field 'ios_store_url'"),
+            std::string::npos);
+  EXPECT_NE(problems[1].find("'maker_site_url'"), std::string::npos);
+  EXPECT_NE(problems[2].find("'default_headline'"), std::string::npos);
+  EXPECT_EQ(StoreSettings::FromJson("[]", "x", &problems).android_store_url,
+            StoreSettings{}.android_store_url);
 
-// The shipped resource holds the built-in values.
-problems.clear();
-const StoreSettings shipped = StoreSettings::FromJson(
-    StoreFixture(PETSHOP_SOURCE_DIR "/assets/Resources", "StoreSettings.json"), "shipped",
-    &problems);
-EXPECT_TRUE(problems.empty());
-const StoreSettings built;
-EXPECT_EQ(shipped.android_store_url, built.android_store_url);
-EXPECT_EQ(shipped.ios_store_url, built.ios_store_url);
-EXPECT_EQ(shipped.dynamic_link_prefix, built.dynamic_link_prefix);
-EXPECT_EQ(shipped.dynamic_link_suffix, built.dynamic_link_suffix);
-EXPECT_EQ(shipped.quarn_data_url, built.quarn_data_url);
-EXPECT_EQ(shipped.maker_android_developer_page, built.maker_android_developer_page);
-EXPECT_EQ(shipped.default_image_url, built.default_image_url);
+  // The shipped resource holds the built-in values.
+  problems.clear();
+  const StoreSettings shipped = StoreSettings::FromJson(
+      StoreFixture(PETSHOP_SOURCE_DIR "/assets/Resources", "StoreSettings.json"), "shipped",
+      &problems);
+  EXPECT_TRUE(problems.empty());
+  const StoreSettings built;
+  EXPECT_EQ(shipped.android_store_url, built.android_store_url);
+  EXPECT_EQ(shipped.ios_store_url, built.ios_store_url);
+  EXPECT_EQ(shipped.dynamic_link_prefix, built.dynamic_link_prefix);
+  EXPECT_EQ(shipped.dynamic_link_suffix, built.dynamic_link_suffix);
+  EXPECT_EQ(shipped.quarn_data_url, built.quarn_data_url);
+  EXPECT_EQ(shipped.maker_android_developer_page, built.maker_android_developer_page);
+  EXPECT_EQ(shipped.default_image_url, built.default_image_url);
 }
 
 }  // namespace
