@@ -30,13 +30,15 @@ double deviceSeconds() {
 }
 
 // One call's answers. The plug-in's thread makes each callback once the main thread, which
-// keeps the device's time, has released it.
+// keeps the device's time, has released it; the main thread waits until it is made, so the
+// same run sees each answer at the same frame (a seed replays the same game).
 struct Play {
   NativeListenerPtr listener;
   std::vector<StorePluginScript::Step> steps;
   std::mutex mutex;
   std::condition_variable wake;
   size_t released = 0;
+  size_t delivered = 0;
   bool stopping = false;
 
   void Run() {
@@ -53,6 +55,11 @@ struct Play {
       } catch (const std::exception& e) {
         engine::Log::error("Store plug-in stand-in: " + steps[i].call + " threw: " + e.what());
       }
+      {
+        std::lock_guard lock(mutex);
+        delivered = i + 1;
+      }
+      wake.notify_all();
     }
   }
   void Stop() {
@@ -72,10 +79,12 @@ struct Play {
     }
     if (deviceSeconds() >= due) {
       {
-        std::lock_guard lock(play->mutex);
+        std::unique_lock lock(play->mutex);
         play->released = next + 1;
+        play->wake.notify_all();
+        play->wake.wait_for(lock, std::chrono::seconds(2),
+                            [&] { return play->stopping || play->delivered > next; });
       }
-      play->wake.notify_all();
       if (++next >= play->steps.size()) return;
       due += play->steps[next].after;
     }
