@@ -1,5 +1,6 @@
 #include "app/cli.h"
 
+#include <cctype>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -22,7 +23,22 @@ bool parseNumberIn(const std::string& s, double low, double high, double& out) {
   return end == s.c_str() + s.size() && std::isfinite(out) && out >= low && out <= high;
 }
 
+bool sameName(const std::string& a, const char* b) {
+  size_t i = 0;
+  for (; i < a.size() && b[i]; ++i)
+    if (std::tolower(static_cast<unsigned char>(a[i])) !=
+        std::tolower(static_cast<unsigned char>(b[i])))
+      return false;
+  return i == a.size() && !b[i];
+}
+
 }  // namespace
+
+engine::Key KeyByName(const std::string& name) {
+  for (int k = 1; k < int(engine::Key::Count); ++k)
+    if (sameName(name, engine::keyName(engine::Key(k)))) return engine::Key(k);
+  return engine::Key::Unknown;
+}
 
 std::string quoted(const std::string& s) {
   std::string out = "'";
@@ -48,7 +64,8 @@ const char* usage() {
   return "usage: petshop [--headless] [--frames N | --seconds S] [--dt SECONDS] [--seed N]\n"
          "               [--data-dir DIR] [--assets DIR] [--device desktop|android|ios]\n"
          "               [--offline] [--scene NAME] [--autoplay] [--report FILE.json]\n"
-         "               [--screenshot FILE.png] [--check-assets] [--help]\n";
+         "               [--screenshot FILE.png] [--check-assets] [--press KEY@S]...\n"
+         "               [--tap NAME@S]... [--help]\n";
 }
 
 const char* helpText() {
@@ -70,6 +87,8 @@ const char* helpText() {
          "  --report FILE.json     write run and game figures as JSON at exit\n"
          "  --screenshot FILE.png  write the last frame as PNG (needs a window)\n"
          "  --check-assets         check every asset, print one line per problem, exit 1 if any\n"
+         "  --press KEY@S          press KEY (Escape, Space, A...) S seconds into the run\n"
+         "  --tap NAME@S           tap the middle of the UI object NAME (or a path) at S seconds\n"
          "  --help                 print this text\n"
          "\n"
          "A bad command line prints the usage and exits with status 2; a problem with the assets\n"
@@ -141,6 +160,19 @@ ParseResult parseCommandLine(const std::vector<std::string>& args) {
       if (!value(o.reportFile)) return r;
     } else if (a == "--screenshot") {
       if (!value(o.screenshotFile)) return r;
+    } else if (a == "--press" || a == "--tap") {
+      if (!value(v)) return r;
+      const size_t at = v.rfind('@');
+      ScriptedAction act;
+      act.kind = a == "--press" ? ScriptedAction::Kind::Press : ScriptedAction::Kind::Tap;
+      act.target = at == std::string::npos ? std::string() : v.substr(0, at);
+      double s;
+      if (act.target.empty() || !parseNumberIn(v.substr(at + 1), 0, kMaxSeconds, s))
+        return fail(a == "--press" ? "KEY@SECONDS" : "NAME@SECONDS", v);
+      if (act.kind == ScriptedAction::Kind::Press && KeyByName(act.target) == engine::Key::Unknown)
+        return fail("a key name such as Escape, Space or A before the @", v);
+      act.seconds = s;
+      o.script.push_back(std::move(act));
     } else {
       r.error = "unknown option " + quoted(a);
       return r;

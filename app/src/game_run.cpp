@@ -19,7 +19,9 @@
 #include "quarn/localization/localization_manager.h"
 #include "quarn/remoteconfig/config_service.h"
 #include "quarn/scenes/scene_loader_base.h"
+#include "quarn/shell/dialog_types.h"
 #include "quarn/shell/in_app_update.h"
+#include "quarn/shell/warning_panel.h"
 
 namespace petshop {
 
@@ -33,6 +35,7 @@ GameStart startGame(engine::Engine& eng, const std::string& scene) {
   Quarn::RegisterAnalyticsStartupRoutines();
   Quarn::SceneLoaderBase::RegisterStartupRoutine();
   Quarn::InitLocalization::RegisterStartupRoutine();  // the first transition loads the texts
+  Quarn::RegisterShellServices();  // the pause manager, the service message and warnings
   RegisterSceneOffers();
   Quarn::RegisterConfigService();  // a phone's remote configuration uses the local client
   Quarn::RegisterRemoteConfigStartupRoutines();
@@ -72,6 +75,13 @@ void addGameReport(nlohmann::ordered_json& report) {
     report["hero_position"] = nullptr;
   }
   report["scene"] = engine::Engine::get().activeScene().name();
+  // The latest warning panel still open (the quit question, the no-connection warning).
+  const Quarn::WarningPanel* warning = Quarn::WarningPanel::Registered();
+  report["warning_shown"] = warning != nullptr;
+  report["warning_message"] =
+      warning && warning->warning_text && warning->warning_text->object().activeSelf()
+          ? nlohmann::ordered_json(warning->warning_text->text)
+          : nlohmann::ordered_json();
   report["coins_on_desk"] =
       kassa ? nlohmann::ordered_json(kassa->Balance()) : nlohmann::ordered_json();
   // What the saves during play cost the frame (the disk write is off the frame).

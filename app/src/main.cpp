@@ -41,6 +41,7 @@
 #include "quarn/shell/store_plugin_stand_ins.h"
 #include "quarn/shell/ui_demo_scene.h"
 #include "render_test_scene.h"
+#include "scripted_input.h"
 
 namespace {
 
@@ -158,6 +159,8 @@ int main(int argc, char** argv) {
   // Without a window nothing starts the input frames; this system does, after each frame.
   engine::InputSystem inputFrames(/*autoBeginFrame=*/!window);
   eng.addSystem(&inputFrames);
+  petshop::ScriptedInput script(opt.script);  // --press and --tap
+  if (!opt.script.empty()) eng.addSystem(&script);
   if (const auto& scenes = engine::SceneManager::of(eng); scenes.buildScenes().empty())
     return cannotStart("the assets folder " + petshop::quoted(assetsRoot) +
                        " cannot be used: " + scenes.buildListError());

@@ -6,10 +6,20 @@
 #include <string>
 #include <vector>
 
+#include "engine/input/input.h"
+
 namespace petshop {
 
 inline constexpr double kMinDt = 1e-4, kMaxDt = 1;  // seconds
 inline constexpr double kMaxSeconds = 1e9;          // about 31 years of play
+
+// A key press or a tap at a moment of the run (--press KEY@S, --tap NAME@S).
+struct ScriptedAction {
+  enum class Kind { Press, Tap };
+  Kind kind = Kind::Press;
+  std::string target;  // a key name, or the name (or path) of an object with a rectangle
+  double seconds = 0;  // of unscaled time since the start
+};
 
 struct Options {
   bool headless = false;
@@ -27,6 +37,7 @@ struct Options {
   std::string screenshotFile;
   bool checkAssets = false;
   bool help = false;
+  std::vector<ScriptedAction> script;  // in the order given
 };
 
 struct ParseResult {
@@ -43,6 +54,8 @@ const char* helpText();
 // `s` in single quotes, with line breaks, tabs and other control characters escaped, so an
 // error message stays on one line.
 std::string quoted(const std::string& s);
+// The key named `name` ("Escape", "A", "Space"; letter case ignored), or Unknown.
+engine::Key KeyByName(const std::string& name);
 // The frames a headless run (or a windowed --frames run) stops after; UINT64_MAX for no limit.
 uint64_t frameLimit(const Options& options);
 

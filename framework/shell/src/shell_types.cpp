@@ -2,6 +2,7 @@
 
 #include "engine/data/registry.h"
 #include "quarn/shell/alignment.h"
+#include "quarn/shell/dialog_types.h"
 #include "quarn/shell/linker.h"
 #include "quarn/shell/safe_area_container.h"
 #include "quarn/shell/small_components.h"
@@ -78,6 +79,7 @@ void RegisterShellTypes() {
   });
   engine::registerComponent<DestroyWithDelay>(
       "DestroyWithDelay", [](auto& t) { t.field("seconds", &DestroyWithDelay::seconds); });
+  RegisterDialogTypes();
   engine::registerComponent<ObsoletedTemplateComponent>("ObsoletedTemplateComponent", [](auto& t) {
     t.field("comment", &ObsoletedTemplateComponent::comment);
   });

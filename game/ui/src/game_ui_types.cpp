@@ -8,6 +8,7 @@
 #include "engine/ui/selectable.h"
 #include "engine/ui/text.h"
 #include "game/ui/logger.h"
+#include "game/ui/scene_buttons.h"
 #include "game/ui/screenshots_maker.h"
 #include "game/ui/tutorial.h"
 #include "game/ui/ui_loading.h"
@@ -18,6 +19,7 @@
 #include "game/world/tomato_hub.h"
 #include "quarn/audio/audio_types.h"
 #include "quarn/localization/localized_ui.h"
+#include "quarn/shell/dialog_types.h"
 
 namespace petshop {
 
@@ -37,7 +39,9 @@ void registerStep(const char* name, F&& more) {
 }  // namespace
 
 void RegisterGameUiTypes() {
-  Quarn::RegisterAudioTypes();  // the buttons' click sound
+  Quarn::RegisterAudioTypes();   // the buttons' click sound
+  Quarn::RegisterDialogTypes();  // the pause menu and the quit question
+  RegisterSceneButtonTypes();
   // ---- screens ----
   engine::registerComponent<UIComponent>(
       "UIComponent", [](auto& t) { t.field("isPopup", &UIComponent::isPopup); });
