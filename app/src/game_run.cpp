@@ -11,6 +11,7 @@
 #include "game/world/loop_types.h"
 #include "game/world/player_controller.h"
 #include "game/world/world_types.h"
+#include "quarn/ads/ads_manager.h"
 #include "quarn/ads/application_info.h"
 #include "quarn/ads/last_page_ad.h"
 #include "quarn/analytics/analytics_firebase.h"
@@ -25,6 +26,23 @@
 
 namespace petshop {
 
+namespace {
+// Interstitials that reached the screen during the run (opened by the ad network).
+int& interstitialsShown() {
+  static int shown = 0;
+  return shown;
+}
+// Follows the main manager's openings from the first interstitial handed to it, which always
+// comes before its opening (an equal listener is added only once).
+void countInterstitialOpenings() {
+  static int key;
+  static const auto counter = engine::Action<void(const Quarn::Mediation::ImpressionData&)>::keyed(
+      &key, 1, [](const Quarn::Mediation::ImpressionData&) { ++interstitialsShown(); });
+  if (const auto& manager = Quarn::AdsManager::current())
+    manager->OnInterstitialAdOpening += counter;
+}
+}  // namespace
+
 void registerGameTypes() {
   RegisterWorldTypes();
   RegisterLoopTypes();  // buyers, displays, tomato spawners (completes the buyer's table)
@@ -34,6 +52,8 @@ GameStart startGame(engine::Engine& eng, const std::string& scene) {
   Quarn::RegisterCoreStartupRoutines();
   Quarn::RegisterAnalyticsStartupRoutines();
   Quarn::SceneLoaderBase::RegisterStartupRoutine();
+  Quarn::AdsManager::RegisterStartupRoutine();  // the mediation manager, 5 s after InitScene
+  Quarn::AdsManager::OnInterstitialShown() += [] { countInterstitialOpenings(); };
   Quarn::InitLocalization::RegisterStartupRoutine();  // the first transition loads the texts
   Quarn::RegisterShellServices();  // the pause manager, the service message and warnings
   RegisterSceneOffers();
@@ -89,6 +109,7 @@ void addGameReport(nlohmann::ordered_json& report) {
   report["autosaves"] = saves.saves;
   report["autosave_us_mean"] = saves.saves ? saves.totalUs / double(saves.saves) : 0.0;
   report["autosave_us_max"] = saves.maxUs;
+  report["interstitials_shown"] = interstitialsShown();
   report["remote_config_keys"] =
       Quarn::RemoteConfig::IsUpdated()
           ? nlohmann::ordered_json(Quarn::RemoteConfig::service()->KeyCount())

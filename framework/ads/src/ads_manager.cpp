@@ -37,6 +37,7 @@ struct State {
 
   std::function<AdsManager::LifecyclePtr()> lifecycleFactory;
   std::function<void()> lastPageInit;
+  bool interopSubscribed = false;
 };
 
 State& state() {
@@ -161,6 +162,9 @@ const auto& rewardedClosedHandler() {
 }
 
 void SubscribeInterop(bool on) {
+  // Unsubscribing only what was subscribed: a reset must not be AdsInterop's first use.
+  if (state().interopSubscribed == on) return;
+  state().interopSubscribed = on;
   if (on) {
     AdsInterop::OnEnabledAdsChanged().Add(enabledHandler());
     AdsInterop::OnMuteSoundsChanged().Add(muteHandler());

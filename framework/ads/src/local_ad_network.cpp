@@ -120,6 +120,7 @@ LocalAdNetworkSettings LocalAdNetworkSettings::FromJson(std::string_view text,
     read(doc, "debug_mode", s.debug_mode, "");
     readEnum(doc, "consent", s.consent, "");
     read(doc, "manager_count", s.manager_count, "");
+    if (s.manager_count < 1) throw BadMember{"member 'manager_count' must be at least 1"};
     read(doc, "interstitial_interval", s.interstitial_interval, "");
     readEnum(doc, "banner_size", s.banner_size, "");
     if (auto it = doc.find("default_formats"); it != doc.end()) {
@@ -510,9 +511,19 @@ void LocalMediationManager::ShowAd(AdFormat format) {
     });
   }
   std::weak_ptr<LocalAdNetwork> weakNet = net.weak_from_this();
-  impl.views.ShowFullscreen(format, impression, [weakNet] {
-    if (auto n = weakNet.lock()) n->Close();
-  });
+  std::weak_ptr<LocalMediationManager> weakSelf = weak_from_this();
+  impl.views.ShowFullscreen(
+      format, impression,
+      [weakNet] {
+        if (auto n = weakNet.lock()) n->Close();
+      },
+      [weakSelf, format] {
+        if (auto self = weakSelf.lock())
+          self->Deliver([format](LocalMediationManager& m) {
+            (format == AdFormat::Interstitial ? m.OnInterstitialAdClicked : m.OnRewardedAdClicked)
+                .Invoke();
+          });
+      });
   Deliver([impression](LocalMediationManager& m) {
     (impression.format == AdFormat::Interstitial ? m.OnInterstitialAdOpening
                                                  : m.OnRewardedAdOpening)
@@ -541,8 +552,10 @@ void LocalBannerView::position(AdPosition position) {
 }
 
 PixelRect LocalBannerView::rectInPixels() const {
-  const float scale = engine::Screen::dpi() / 160.0f;  // density-independent points to pixels
   const float screenW = float(engine::Screen::width()), screenH = float(engine::Screen::height());
+  // Density-independent points to pixels; a screen narrower than any phone's 360 points (a
+  // window smaller than the device it stands for) scales down with its width.
+  const float scale = std::min(engine::Screen::dpi() / 160.0f, screenW / 360.0f);
   float w = 320, h = 50;
   switch (size_) {
     case AdSize::AdaptiveBanner:

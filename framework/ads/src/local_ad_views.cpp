@@ -33,10 +33,11 @@ engine::ui::Image* AddImage(std::string_view name, RectTransform* parent, Vec4 a
 }
 
 engine::ui::Text* AddLabel(RectTransform* parent, Vec4 anchor, const std::string& text,
-                           engine::Color color) {
+                           engine::Color color, float maxSize = 40) {
   engine::ui::Text* t = CC::AddText(parent, anchor, Rect(0, 0, 0, 0), 0.5f, 0.5f);
   t->text = text;
   t->color = color;
+  t->maxSize = maxSize;
   return t;
 }
 }  // namespace
@@ -57,7 +58,7 @@ engine::SceneObject* LocalAdViews::canvas() {
 }
 
 void LocalAdViews::ShowFullscreen(AdFormat format, const ImpressionData& impression,
-                                  std::function<void()> onClose) {
+                                  std::function<void()> onClose, std::function<void()> onClick) {
   if (!engine::Display::shown() || !engine::Engine::current()) return;
   HideFullscreen();
   RectTransform* root = canvas()->getComponent<RectTransform>();
@@ -67,14 +68,17 @@ void LocalAdViews::ShowFullscreen(AdFormat format, const ImpressionData& impress
 
   RectTransform* card = nullptr;
   AddImage("Card", shadeRt, Vec4(0.1f, 0.2f, 0.9f, 0.8f), kCard, card);
+  // A press on the ad itself counts as a click.
+  card->object().addComponent<engine::ui::Button>()->onClick.add(
+      [onClick = std::move(onClick)] { onClick(); });
   RectTransform* stripe = nullptr;
   AddImage("Stripe", card, Vec4(0, 0.78f, 1, 1), kAccent, stripe);
   AddLabel(stripe, Vec4(0.05f, 0.1f, 0.95f, 0.9f),
-           format == AdFormat::Rewarded ? "Reward video" : "House ad", engine::Color::white());
+           format == AdFormat::Rewarded ? "Reward video" : "House ad", engine::Color::white(), 70);
   AddLabel(card, Vec4(0.08f, 0.5f, 0.92f, 0.74f), "Pet Shop Deluxe",
-           engine::Color{0.15f, 0.12f, 0.1f, 1});
+           engine::Color{0.15f, 0.12f, 0.1f, 1}, 90);
   AddLabel(card, Vec4(0.08f, 0.34f, 0.92f, 0.48f), "More pets, more aviaries. Play free!",
-           engine::Color{0.3f, 0.25f, 0.2f, 1});
+           engine::Color{0.3f, 0.25f, 0.2f, 1}, 50);
   std::string served = impression.network;
   if (!impression.creativeId.empty()) served += " (" + impression.creativeId + ")";
   AddLabel(card, Vec4(0.08f, 0.22f, 0.92f, 0.3f), served, engine::Color{0.45f, 0.45f, 0.45f, 1});
@@ -84,7 +88,7 @@ void LocalAdViews::ShowFullscreen(AdFormat format, const ImpressionData& impress
                 0.5f);
   buttonRt->object().addComponent<engine::ui::Image>()->color = kAccent;
   auto* button = buttonRt->object().addComponent<engine::ui::Button>();
-  AddLabel(buttonRt, Vec4(0, 0, 1, 1), "Close  X", engine::Color::white());
+  AddLabel(buttonRt, Vec4(0.1f, 0.15f, 0.9f, 0.85f), "Close  X", engine::Color::white(), 60);
   button->onClick.add([onClose = std::move(onClose)] { onClose(); });
 }
 

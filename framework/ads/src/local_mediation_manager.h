@@ -26,7 +26,7 @@ class LocalGlobalSettings final : public GlobalSettings {
 class LocalAdViews {
  public:
   void ShowFullscreen(AdFormat format, const ImpressionData& impression,
-                      std::function<void()> onClose);
+                      std::function<void()> onClose, std::function<void()> onClick);
   void HideFullscreen();
   void ShowBanner(const PixelRect& rect, const std::string& label);
   void HideBanner();

@@ -3,8 +3,9 @@
 #include <vector>
 
 #include "engine/core/engine.h"
-#include "game/ui/ads_manager.h"
+#include "game/ui/interstitial_ads_offer.h"
 #include "game/ui/sleepless_scene_offer.h"
+#include "quarn/ads/ads_manager.h"
 #include "quarn/core/quarn_debug.h"
 #include "quarn/scenes/scene_offer_base.h"
 
@@ -92,7 +93,7 @@ Quarn::TransitionPtr SceneLoader::SwitchToScene(Scenes target_scene,
 
 Quarn::TransitionPtr SceneLoader::SimulateTransition(Callback on_screen_obscured, bool show_ads,
                                                      float override_duration) {
-  Callback ads = show_ads ? Callback([] { AdsManager::ShowInterstitial(); }) : Callback();
+  Callback ads = show_ads ? Callback([] { Quarn::AdsManager::ShowInterstitial(); }) : Callback();
   return SceneLoaderBase::SimulateTransition(std::move(on_screen_obscured), std::move(ads),
                                              override_duration);
 }
@@ -111,6 +112,8 @@ void SceneLoader::Reset() {
 
 void RegisterSceneOffers() {
   Quarn::InitializeSceneOfferAttribute::Register<SleeplessSceneOffer>("SleeplessSceneOffer");
+  Quarn::InitializeSceneOfferAttribute::Register<InterstitialAdsOffer>("InterstitialAdsOffer");
+  Quarn::InitializeSceneOfferAttribute::Register<PremiumInterAdOffer>("PremiumInterAdOffer");
 }
 
 }  // namespace petshop

@@ -1,7 +1,7 @@
 #include "game/ui/well_done_panel.h"
 
 #include "engine/ui/selectable.h"
-#include "game/ui/ads_manager.h"
+#include "quarn/ads/ads_manager.h"
 
 namespace petshop {
 
@@ -32,7 +32,7 @@ void WellDonePanel::Show() {
 
 void WellDonePanel::ShowAds() {
   Hide();
-  AdsManager::ShowInterstitial();
+  Quarn::AdsManager::ShowInterstitial();
 }
 
 void WellDonePanel::Hide() {

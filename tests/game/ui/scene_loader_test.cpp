@@ -8,7 +8,8 @@
 #include <vector>
 
 #include "engine_fixture.h"
-#include "game/ui/ads_manager.h"
+#include "game/ui/interstitial_ads_offer.h"
+#include "quarn/ads/ads_manager.h"
 #include "quarn/scenes/scene_offer_base.h"
 #include "quarn/scenes/transition_handler.h"
 
@@ -27,7 +28,7 @@ class GameSceneLoaderTest : public engine::testing::EngineTest {
     SceneLoader::Reset();
     Quarn::SceneLoaderBase::Reset();
     Quarn::InitializeSceneOfferAttribute::Reset();
-    AdsManager::SetInterstitialHandler(nullptr);
+    Quarn::AdsManager::Reset();
     EngineTest::TearDown();
   }
 };
@@ -65,24 +66,31 @@ TEST_F(GameSceneLoaderTest, SceneChangedEventFollowsTheEngineWhileAnyoneListens)
 }
 
 TEST_F(GameSceneLoaderTest, SimulatedTransitionAsksForAnInterstitial) {
-  int asked = 0;
-  AdsManager::SetInterstitialHandler([&] { ++asked; });
+  // Without a mediation manager the request is refused and its close follows a frame later.
+  int closed = 0;
+  Quarn::AdsManager::OnInterstitialClosed() += [&] { ++closed; };
   Quarn::TransitionPtr t = SceneLoader::SimulateTransition({}, true);
   auto* simulation = dynamic_cast<Quarn::SimulationTransitionHandler*>(t.get());
   ASSERT_NE(simulation, nullptr);
   ASSERT_TRUE(bool(simulation->show_ads));
   simulation->show_ads();
-  EXPECT_EQ(asked, 1);
   Quarn::TransitionHandler::Stop();
+  step();
+  EXPECT_EQ(closed, 1);
   t = SceneLoader::SimulateTransition({}, false);
   EXPECT_FALSE(bool(dynamic_cast<Quarn::SimulationTransitionHandler*>(t.get())->show_ads));
   Quarn::TransitionHandler::Stop();
 }
 
-TEST_F(GameSceneLoaderTest, TheGameSleeplessOfferListsNoSceneAndIsNeverRegistered) {
+TEST_F(GameSceneLoaderTest, OnlyTheInterstitialOfferIsRegistered) {
   RegisterSceneOffers();
-  ASSERT_EQ(Quarn::InitializeSceneOfferAttribute::Entries().size(), 1u);
-  EXPECT_TRUE(Quarn::SceneLoaderBase::offers_list().empty());
+  ASSERT_EQ(Quarn::InitializeSceneOfferAttribute::Entries().size(), 3u);
+  // The sleepless and the promotional offers list no scene: they are empty.
+  const auto& offers = Quarn::SceneLoaderBase::offers_list();
+  ASSERT_EQ(offers.size(), 1u);
+  auto* offer = dynamic_cast<InterstitialAdsOffer*>(offers[0].get());
+  ASSERT_NE(offer, nullptr);
+  EXPECT_EQ(offer->ScenesList(), (std::vector<std::string>{"RateMeScene", "3"}));
 }
 
 }  // namespace

@@ -16,7 +16,6 @@
 #include "engine/ui/text.h"
 #include "engine_fixture.h"
 #include "game/save/player_data.h"
-#include "game/ui/ads_manager.h"
 #include "game/ui/custom_game_analytics.h"
 #include "game/ui/screenshots_maker.h"
 #include "game/ui/ui_loading.h"
@@ -61,7 +60,6 @@ class ScreensTest : public engine::testing::EngineTest {
     ui->OnUIChange.add([this] { log.push_back("OnUIChange"); });
   }
   void TearDown() override {
-    AdsManager::SetInterstitialHandler({});
     PlayerData::Reset();
     EngineTest::TearDown();
   }
@@ -221,12 +219,17 @@ TEST_F(ScreensTest, WellDonePanelPopsUpOnPurchaseAndClosesBeforeTheAdvert) {
   ui->player = hero;
   open();
 
+  // The request reaches the ads manager, which has no manager yet and says so at once.
   int adverts = 0;
   bool hiddenAtRequest = false;
-  AdsManager::SetInterstitialHandler([&] {
+  struct SinkGuard {
+    engine::LogSink previous;
+    ~SinkGuard() { engine::Log::setSink(std::move(previous)); }
+  } guard{engine::Log::setSink([&](engine::LogLevel, std::string_view line) {
+    if (line.find("Show Interstitial failed") == std::string_view::npos) return;
     ++adverts;
     hiddenAtRequest = !panelObj->activeSelf() && !panel->panelObject->activeSelf();
-  });
+  })};
 
   for (auto* event : {&hero->OnCompleteBuyAviaryItem, &hero->OnCompleteBuyGardenItem}) {
     adverts = 0;
