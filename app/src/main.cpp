@@ -21,6 +21,7 @@
 #include "engine/nav/nav_types.h"
 #include "engine/physics/physics_types.h"
 #include "engine/platform.h"
+#include "engine/platform/web_request.h"
 #include "engine/render/renderer.h"
 #include "engine/render/window.h"
 #include "engine/ui/ui_types.h"
@@ -234,6 +235,16 @@ int main(int argc, char** argv) {
     }
   }
   if (!eng.quitRequested()) eng.quit();
+  // A headless run outpaces the network: let the requests it started finish (up to 2 s of
+  // real time, without further frames), so what they leave behind, such as the store caches,
+  // is not lost to the simulation's speed.
+  if (engine::WebClient* web = engine::WebClient::current(); web && opt.headless) {
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+    while (web->pendingCount() > 0 && std::chrono::steady_clock::now() < until) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+      web->poll();
+    }
+  }
   fig.wallSeconds =
       std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();
   fig.simSeconds = eng.time().unscaledTime;

@@ -76,6 +76,8 @@ void InAppUpdateLoadable::EndCheck() {
 void InAppUpdateLoadable::OnBeginLoadUpdate(int64_t totalBytes) {
   totalBytes_ = totalBytes;
   progress_ = 0;
+  QuarnDebugExtensions::Log(QuarnDebug::SceneLoader,
+                            "Update download begins: " + std::to_string(totalBytes) + " bytes");
   Answered();
 }
 
@@ -84,6 +86,7 @@ void InAppUpdateLoadable::OnLoadProgressChanged(int64_t loadedBytes) {
   // Before a known size there is no share to show.
   progress_ = total > 0 ? float(double(loadedBytes) / double(total)) : 0.0f;
   std::string text = LoadableObject::BytesToString(double(loadedBytes), double(total));
+  QuarnDebugExtensions::Log(QuarnDebug::SceneLoader, "Update download: " + text);
   {
     std::lock_guard lock(mutex_);
     progressString_ = std::move(text);
