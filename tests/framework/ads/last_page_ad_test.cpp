@@ -198,6 +198,71 @@ TEST_F(LastPageAdTest, EveryFailedStepFallsBackToTheCache) {
       std::filesystem::exists(engine::Folders::temporaryCache() + "/LastPageAdContent.data"));
 }
 
+TEST_F(LastPageAdTest, iOSFailedStepsFallBackToTheCache) {
+  engine::Application::setPlatform(P::IPhonePlayer);
+  struct Case {
+    const char* name;
+    TlsServer::Answer developer, lookup;
+    const char* line;
+  };
+  const TlsServer::Answer devPage{200, iOSDeveloperPage(Fixture("ios_developer_page.html"))};
+  const Case cases[] = {
+      {"developer page without a link",
+       {200, iOSDeveloperPage("no apps")},
+       {200, "{}"},
+       "Target Application ID not found"},
+      {"no results", devPage, {200, R"({"resultCount": 0})"}, "AppiOSLookup is empty"},
+      {"a result without its store id",
+       devPage,
+       {200, R"({"results": [{"bundleId": "a.b"}]})"},
+       "Target Application iTunes ID is empty"},
+      {"a result of the wrong shape",
+       devPage,
+       {200, R"({"results": {"trackId": 1}})"},
+       "Target Application Info not loaded"},
+      {"truncated lookup",
+       devPage,
+       {200, Fixture("ios_lookup.json").substr(0, 120)},
+       "Target Application Info not loaded"},
+  };
+  for (const Case& c : cases) {
+    engine::LogCapture log;
+    WriteCache(cached);
+    engine::Preferences::shared().deleteKey(LastPageAd::updateTimePref);
+    server->Set("/us/developer/id1000000001", c.developer);
+    server->Set("/us/lookup", c.lookup);
+    handed.clear();
+    InitAndWait();
+    ASSERT_FALSE(handed.empty()) << c.name;
+    EXPECT_EQ(handed.back(), cached) << c.name;
+    EXPECT_TRUE(log.contains(LogLevel::Warning, c.line) || log.contains(LogLevel::Error, c.line))
+        << c.name;
+  }
+  // Images from the lookup that are not absolute https are left out of the content.
+  std::string lookup = Fixture("ios_lookup.json");
+  lookup.replace(lookup.find("https://img.example.net/farm-icon-100"), 8, "http://");
+  server->Set("/us/developer/id1000000001", devPage);
+  server->Set("/us/lookup", {200, lookup});
+  engine::Preferences::shared().deleteKey(LastPageAd::updateTimePref);
+  handed.clear();
+  InitAndWait();
+  ASSERT_EQ(handed.size(), 2u);
+  EXPECT_EQ(handed[1].headline, "Farm Story");
+  EXPECT_EQ(handed[1].iconURL, "");
+  EXPECT_EQ(handed[1].imageURL, "https://img.example.net/farm-ipad1.png");
+}
+
+TEST_F(LastPageAdTest, AnUnwritableDiagnosticPageStillEndsInTheCache) {
+  engine::LogCapture log;
+  engine::Application::setPlatform(P::Android);
+  WriteCache(cached);
+  server->Set("/store/apps/details", {200, "<html>no icon</html>"});
+  std::filesystem::create_directories(ApplicationInfoLoader::DumpPath() + "/x");
+  InitAndWait();
+  EXPECT_EQ(handed.back(), cached);
+  EXPECT_TRUE(log.contains(LogLevel::Warning, "LastPageAdContent.data not written"));
+}
+
 TEST_F(LastPageAdTest, MissingRecordsAndBadCaches) {
   engine::Application::setPlatform(P::Android);
   struct Case {
