@@ -273,6 +273,36 @@ std::shared_ptr<MediationManager> LocalAdNetwork::defaultManager() const {
   return managers_.empty() ? nullptr : managers_.front();
 }
 
+void LocalAdNetwork::OpenDebugger(int32_t managerIndex) {
+  if (managerIndex < 0 || size_t(managerIndex) >= managers_.size()) {
+    engine::Log::info("Ad network debugger: no manager " + std::to_string(managerIndex));
+    return;
+  }
+  const auto& m = *managers_[size_t(managerIndex)];
+  std::string line = "Ad network debugger: manager " + std::to_string(managerIndex);
+  for (AdFormat f : {AdFormat::Banner, AdFormat::Interstitial, AdFormat::Rewarded})
+    line += ", " + EnumName(f) +
+            (m.IsReadyAd(f)     ? " ready"
+             : m.IsEnabledAd(f) ? " loading"
+                                : " off");
+  if (auto v = visibleAd()) line += ", on screen: " + EnumName(*v);
+  engine::Log::info(line);
+}
+
+void LocalAdNetwork::ValidateIntegration() {
+  size_t problems = 0;
+  for (size_t i = 0; i < managers_.size(); ++i)
+    for (AdFormat f : {AdFormat::Interstitial, AdFormat::Rewarded})
+      if (managers_[i]->IsEnabledAd(f) && !config_.of(f).fill) {
+        engine::Log::warning("Ad network integration: manager " + std::to_string(i) + " enables " +
+                             EnumName(f) + ", which never fills");
+        ++problems;
+      }
+  if (!problems)
+    engine::Log::info("Ad network integration: " + std::to_string(managers_.size()) +
+                      " manager(s), nothing to report");
+}
+
 const ManagerOptions* LocalAdNetwork::optionsOf(size_t index) const {
   return index < options_.size() ? &options_[index] : nullptr;
 }

@@ -4,6 +4,10 @@
 #include <random>
 
 #include "ads_fixture.h"
+#include "engine/core/display.h"
+#include "engine/ui/canvas.h"
+#include "engine/ui/selectable.h"
+#include "engine/ui/ui_types.h"
 
 namespace Quarn {
 namespace {
@@ -131,6 +135,51 @@ TEST_F(AdNetworkTest, FillsAfterItsDelayAndClosesAfterItsDisplaySeconds) {
   EXPECT_FALSE(net->visibleAd());
   stepSeconds(1.1);  // the next one has loaded
   EXPECT_TRUE(m->IsReadyAd(AdFormat::Interstitial));
+}
+
+TEST_F(AdNetworkTest, DiagnosticsNameStateAndProblemsButNoSettings) {
+  settings.of(AdFormat::Rewarded).fill = false;
+  settings.of(AdFormat::Rewarded).network = "SECRET-NET";
+  auto net = std::make_shared<LocalAdNetwork>(settings);
+  Manager(*net);
+  step();
+  engine::LogCapture log;
+  net->OpenDebugger(0);
+  net->ValidateIntegration();
+  EXPECT_TRUE(log.contains(engine::LogLevel::Info, "Interstitial ready, Rewarded loading"));
+  EXPECT_TRUE(log.contains(engine::LogLevel::Warning, "enables Rewarded, which never fills"));
+  for (const auto& e : log.entries()) EXPECT_EQ(e.message.find("SECRET"), std::string::npos);
+}
+
+// In a window: the house ad over everything with a close button, the banner strip below it.
+TEST_F(AdNetworkTest, InAWindowTheHouseAdClosesWithItsButton) {
+  engine::ui::registerTypes();
+  engine::Display::Viewer window;
+  auto net = std::make_shared<LocalAdNetwork>(settings);
+  auto m = Manager(*net);
+  auto banner = m->GetAdView(Mediation::AdSize::Banner);
+  int closed = 0, clicked = 0;
+  m->OnInterstitialAdClosed += [&] { ++closed; };
+  m->OnInterstitialAdClicked += [&] { ++clicked; };
+  step();
+  banner->SetActive(true);
+  m->ShowAd(AdFormat::Interstitial);
+  step();
+  engine::SceneObject* canvas = engine().find(LocalAdNetwork::kCanvasName);
+  ASSERT_NE(canvas, nullptr);
+  EXPECT_GT(canvas->getComponent<engine::ui::Canvas>()->sortingOrder,
+            ServiceContainer::kCanvasSortingOrder);
+  ASSERT_NE(canvas->findChild("Banner"), nullptr);
+  engine::SceneObject* card = canvas->findChild("HouseAd/Card");
+  ASSERT_NE(card, nullptr);
+  card->getComponent<engine::ui::Button>()->click();
+  card->findChild("Close")->getComponent<engine::ui::Button>()->click();
+  EXPECT_EQ(closed, 0);  // on a later frame
+  step(2);
+  EXPECT_EQ(clicked, 1);
+  EXPECT_EQ(closed, 1);
+  EXPECT_EQ(canvas->findChild("HouseAd"), nullptr);
+  EXPECT_NE(canvas->findChild("Banner"), nullptr);
 }
 
 TEST_F(AdNetworkTest, ImpressionsCountRevenueAndDepthAcrossFormats) {

@@ -91,6 +91,9 @@ TEST_F(GameSceneLoaderTest, OnlyTheInterstitialOfferIsRegistered) {
   auto* offer = dynamic_cast<InterstitialAdsOffer*>(offers[0].get());
   ASSERT_NE(offer, nullptr);
   EXPECT_EQ(offer->ScenesList(), (std::vector<std::string>{"RateMeScene", "3"}));
+  for (const char* scene : {"InitScene", "RateMeScene", "3"})
+    EXPECT_FALSE(offer->CanBeShown(scene));
+  EXPECT_TRUE(offer->CanBeShown("Shop"));
 }
 
 }  // namespace

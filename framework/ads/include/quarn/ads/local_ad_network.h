@@ -93,6 +93,10 @@ class LocalAdNetwork final : public AdNetwork, public std::enable_shared_from_th
   MediationConfig config() const override;
   std::shared_ptr<MediationManager> Initialize(const ManagerOptions& options) override;
   std::shared_ptr<MediationManager> defaultManager() const override;
+  // One log line on the manager's state (readiness, the ad on screen); never the settings.
+  void OpenDebugger(int32_t managerIndex) override;
+  // One log line per manager that lacks a format its builder enabled from the start.
+  void ValidateIntegration() override;
 
   const LocalAdNetworkSettings& configuration() const { return config_; }
   // Every manager made, in order (index 0 is the first).
