@@ -3,6 +3,8 @@
 #include <atomic>
 #include <cstdio>
 #include <memory>
+#include <utility>
+#include <vector>
 
 namespace engine {
 namespace {
@@ -26,6 +28,19 @@ std::shared_ptr<const LogSink>& sink() {
   return s;
 }
 
+// Copied on change: a line walks the list it took without holding the lock, so listeners may
+// add or remove listeners, or write lines, from inside their call.
+struct Listeners {
+  std::mutex mutex;
+  std::shared_ptr<const std::vector<std::pair<uint64_t, LogListener>>> list =
+      std::make_shared<const std::vector<std::pair<uint64_t, LogListener>>>();
+  uint64_t nextId = 1;
+};
+Listeners& listeners() {
+  static Listeners l;
+  return l;
+}
+
 }  // namespace
 
 const char* toString(LogLevel level) {
@@ -36,6 +51,8 @@ const char* toString(LogLevel level) {
       return "warning";
     case LogLevel::Error:
       return "error";
+    case LogLevel::Assert:
+      return "assert";
     case LogLevel::Exception:
       return "exception";
   }
@@ -49,6 +66,45 @@ void Log::write(LogLevel level, std::string_view message) {
     current = sink();
   }
   if (*current) (*current)(level, message);
+  std::shared_ptr<const std::vector<std::pair<uint64_t, LogListener>>> heard;
+  {
+    Listeners& l = listeners();
+    std::lock_guard lock(l.mutex);
+    heard = l.list;
+  }
+  for (const auto& [id, listener] : *heard) {
+    // A failing listener must not turn a log line into a failure of its writer; it is not
+    // logged either, which could fail again.
+    try {
+      listener(level, message);
+    } catch (...) {
+      std::fprintf(stderr, "[error] log listener %llu failed\n", (unsigned long long)id);
+    }
+  }
+}
+
+uint64_t Log::addListener(LogListener listener) {
+  if (!listener) return 0;
+  Listeners& l = listeners();
+  std::lock_guard lock(l.mutex);
+  auto next = std::make_shared<std::vector<std::pair<uint64_t, LogListener>>>(*l.list);
+  const uint64_t id = l.nextId++;
+  next->emplace_back(id, std::move(listener));
+  l.list = std::move(next);
+  return id;
+}
+
+void Log::removeListener(uint64_t id) {
+  if (id == 0) return;
+  Listeners& l = listeners();
+  std::shared_ptr<const std::vector<std::pair<uint64_t, LogListener>>> old;
+  {
+    std::lock_guard lock(l.mutex);
+    auto next = std::make_shared<std::vector<std::pair<uint64_t, LogListener>>>(*l.list);
+    std::erase_if(*next, [id](const auto& entry) { return entry.first == id; });
+    old = std::move(l.list);  // released outside the lock: it may hold the last copy of a capture
+    l.list = std::move(next);
+  }
 }
 
 LogSink Log::setSink(LogSink s) {

@@ -9,6 +9,7 @@ namespace {
 struct State {
   std::array<uint8_t, size_t(Key::Count)> keys{};  // bit 0 held, 1 pressed, 2 released
   std::vector<Pointer> pointers;
+  std::vector<Pointer> taken;  // see takePointer
   Vec2 mouse{0, 0};
   float scroll = 0;
   std::string text;
@@ -60,14 +61,31 @@ const std::string& Input::textInput() {
   return state().text;
 }
 
+void Input::takePointer(int id) {
+  State& s = state();
+  auto it = std::find_if(s.pointers.begin(), s.pointers.end(),
+                         [id](const Pointer& p) { return p.id == id; });
+  if (it == s.pointers.end()) return;
+  s.taken.push_back(*it);
+  s.pointers.erase(it);
+}
+
+const Pointer* Input::takenPointer(int id) {
+  for (const Pointer& p : state().taken)
+    if (p.id == id) return &p;
+  return nullptr;
+}
+
 void Input::beginFrame() {
   State& s = state();
   for (uint8_t& v : s.keys) v &= 1;
-  std::erase_if(s.pointers, [](const Pointer& p) { return !p.down; });
-  for (Pointer& p : s.pointers) {
-    p.pressed = false;
-    p.released = false;
-    p.delta = {0, 0};
+  for (std::vector<Pointer>* list : {&s.pointers, &s.taken}) {
+    std::erase_if(*list, [](const Pointer& p) { return !p.down; });
+    for (Pointer& p : *list) {
+      p.pressed = false;
+      p.released = false;
+      p.delta = {0, 0};
+    }
   }
   s.scroll = 0;
   s.text.clear();
@@ -84,9 +102,11 @@ void Input::setKey(Key k, bool down) {
 void Input::setPointer(int id, Vec2 position, bool down) {
   State& s = state();
   if (id < 100) s.mouse = position;
-  auto it = std::find_if(s.pointers.begin(), s.pointers.end(),
-                         [id](const Pointer& p) { return p.id == id; });
-  if (it == s.pointers.end()) {
+  Pointer* it = nullptr;
+  for (std::vector<Pointer>* list : {&s.pointers, &s.taken})
+    for (Pointer& p : *list)
+      if (p.id == id) it = &p;
+  if (!it) {
     if (!down) return;  // moving without a button held: only the mouse position changes
     Pointer p;
     p.id = id;
@@ -106,11 +126,12 @@ void Input::setPointer(int id, Vec2 position, bool down) {
 void Input::setMousePosition(Vec2 position) {
   State& s = state();
   s.mouse = position;
-  for (Pointer& p : s.pointers)
-    if (p.id < 100) {
-      p.delta += position - p.position;
-      p.position = position;
-    }
+  for (std::vector<Pointer>* list : {&s.pointers, &s.taken})
+    for (Pointer& p : *list)
+      if (p.id < 100) {
+        p.delta += position - p.position;
+        p.position = position;
+      }
 }
 
 void Input::addScroll(float steps) {

@@ -231,6 +231,7 @@ QuarnSettingsData QuarnSettingsData::FromJson(std::string_view textIn, std::stri
     return ok;
   });
   r.field("locking_capture_aspects", "true or false", flag(d.locking_capture_aspects));
+  r.field("hidden_menu_access_code", "a text of four digits", text(d.hidden_menu_access_code));
   return d;
 }
 
@@ -283,6 +284,7 @@ std::string QuarnSettingsData::ToJson() const {
   j["static_awake_initialization"] = static_awake_initialization;
   j["resized_capture_hotkey"] = engine::keyName(resized_capture_hotkey);
   j["locking_capture_aspects"] = locking_capture_aspects;
+  j["hidden_menu_access_code"] = hidden_menu_access_code;
   return j.dump(2) + "\n";
 }
 

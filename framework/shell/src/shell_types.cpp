@@ -3,6 +3,7 @@
 #include "engine/data/registry.h"
 #include "quarn/shell/alignment.h"
 #include "quarn/shell/dialog_types.h"
+#include "quarn/shell/hidden_information.h"
 #include "quarn/shell/linker.h"
 #include "quarn/shell/safe_area_container.h"
 #include "quarn/shell/small_components.h"
@@ -85,6 +86,7 @@ void RegisterShellTypes() {
   engine::registerComponent<ObsoletedTemplateComponent>("ObsoletedTemplateComponent", [](auto& t) {
     t.field("comment", &ObsoletedTemplateComponent::comment);
   });
+  RegisterHiddenMenuTypes();
 }
 
 }  // namespace Quarn

@@ -7,6 +7,7 @@
 #include "engine/ui/joystick.h"
 #include "engine/ui/selectable.h"
 #include "engine/ui/text.h"
+#include "game/ui/hidden_menu_hooks.h"
 #include "game/ui/logger.h"
 #include "game/ui/scene_buttons.h"
 #include "game/ui/screenshots_maker.h"
@@ -42,6 +43,7 @@ void RegisterGameUiTypes() {
   Quarn::RegisterAudioTypes();   // the buttons' click sound
   Quarn::RegisterDialogTypes();  // the pause menu and the quit question
   RegisterSceneButtonTypes();
+  ConnectHiddenMenu();  // the level label's HiddenInformation; "Clear data" empties the save
   // ---- screens ----
   engine::registerComponent<UIComponent>(
       "UIComponent", [](auto& t) { t.field("isPopup", &UIComponent::isPopup); });

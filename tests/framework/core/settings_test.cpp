@@ -47,9 +47,9 @@ TEST_F(QuarnTest, FreshSettingsHoldEveryDefault) {
   EXPECT_EQ(AudioGroupSettings::GetDefaultNameGroup(7), "Id 7");
 }
 
-// The shipped asset is the defaults, except that the game opens its level after InitScene and
-// ships its texts in three languages.
-TEST_F(QuarnTest, ShippedSettingsAssetEqualsTheDefaultsButTheFirstSceneAndTheLanguages) {
+// The shipped asset is the defaults, except that the game opens its level after InitScene,
+// ships its texts in three languages and has a hidden-menu code (no code keeps the menu shut).
+TEST_F(QuarnTest, ShippedSettingsAssetEqualsTheDefaultsButTheFirstSceneLanguagesAndMenuCode) {
   std::ifstream in(std::string(PETSHOP_SOURCE_DIR) + "/assets/Resources/ProjectSettings.json");
   ASSERT_TRUE(in);
   std::stringstream text;
@@ -62,6 +62,8 @@ TEST_F(QuarnTest, ShippedSettingsAssetEqualsTheDefaultsButTheFirstSceneAndTheLan
   expected.first_scene_name = "Shop";
   expected.available_languages = {Language::English, Language::Russian, Language::German};
   expected.locale_text_format = TextFormat::JsonSingleRoot;
+  EXPECT_EQ(loaded.hidden_menu_access_code.size(), 4u);
+  expected.hidden_menu_access_code = loaded.hidden_menu_access_code;
   EXPECT_EQ(loaded.ToJson(), expected.ToJson());
 }
 

@@ -54,6 +54,12 @@ class Input {
   // Text typed this frame (UTF-8), for input fields.
   static const std::string& textInput();
 
+  // Takes a pointer away from everyone who reads pointers() or pointer(): an overlay drawn
+  // over the canvas keeps the press it took until that pointer is released. The taker still
+  // follows it through takenPointer().
+  static void takePointer(int id);
+  static const Pointer* takenPointer(int id);
+
   // ---- feeding (window, tests) ----
   // Starts a new frame: clears pressed/released flags, drops released pointers.
   static void beginFrame();

@@ -50,6 +50,9 @@ class QuarnSettingsData {
   bool static_awake_initialization = true;  // false cancels every framework start-up routine
   engine::Key resized_capture_hotkey = engine::Key::F12;  // stored only
   bool locking_capture_aspects = false;                   // stored only
+  // The hidden menu's code: four digits, as text (a leading zero counts). Empty or malformed
+  // keeps the menu locked. Never logged or shown.
+  std::string hidden_menu_access_code;
 
   // 1 for the all-bits value, the application's version number for 0, else the custom one.
   uint32_t global_assets_version() const;
