@@ -101,9 +101,11 @@ PhysicsWorld::Impl::Impl() {
   // Moving a body only updates its place in the tree; pairs are looked for by the
   // listeners (contacts.cpp), never by the broadphase.
   broadphase.m_deferedcollide = true;
-  // A moving body's box in the tree reaches half its size ahead, so that a walker is put
-  // back into the tree every few steps rather than on each.
-  broadphase.m_prediction = 1;
+  // A moving body's box in the tree reaches twice its size ahead, so that a walker is put
+  // back into the tree every dozen steps or so rather than on each (re-inserting a thousand
+  // walkers was a fifth of a crowd's frame); queries test the shapes, so only their
+  // candidates grow.
+  broadphase.m_prediction = 4;
 }
 
 PhysicsWorld::Impl::~Impl() = default;

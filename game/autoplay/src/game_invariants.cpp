@@ -1,6 +1,6 @@
 #include "game/autoplay/game_invariants.h"
 
-#include <map>
+#include <algorithm>
 #include <nlohmann/json.hpp>
 
 #include "game/units/buyer.h"
@@ -11,6 +11,7 @@
 #include "game/world/coin_pile.h"
 #include "game/world/kassa.h"
 #include "game/world/level.h"
+#include "game/world/level_objects.h"
 #include "game/world/player_controller.h"
 #include "game/world/tomato_hub.h"
 
@@ -44,15 +45,34 @@ void GameInvariants::lateUpdate() {
   sinceLook_ += engine::gameTime().deltaTime;
   // The coin baseline is taken at the first look that finds the hero and the desk: the
   // conservation holds from any moment on.
-  if (sinceLook_ >= kInterval) Check();
+  if (sinceLook_ >= kInterval) look(false);
 }
 
 const std::vector<std::string>& GameInvariants::Check() {
+  look(true);
+  return problems_;
+}
+
+void GameInvariants::look(bool everything) {
   sinceLook_ = 0;
   ++looks_;
+  if (everything) {
+    const engine::Engine& eng = engine::Engine::get();
+    found_.beds = eng.findAll<TomatoHub>(true);
+    found_.zones = eng.findAll<SpawnZone>(true);
+    found_.buyers = eng.findAll<Buyer>(true);
+    found_.pets = eng.findAll<Pet>(true);
+  } else {
+    // The scene walks above cost milliseconds in a crowded level; the lists hold the same
+    // objects while they are enabled.
+    const LevelObjects& lists = LevelObjects::get();
+    found_.beds.assign(lists.beds.items().begin(), lists.beds.items().end());
+    found_.zones.assign(lists.zones.items().begin(), lists.zones.items().end());
+    found_.buyers.assign(lists.buyers.items().begin(), lists.buyers.items().end());
+    found_.pets.assign(lists.pets.items().begin(), lists.pets.items().end());
+  }
   checkCoins();
   checkPets();
-  return problems_;
 }
 
 void GameInvariants::report(std::string problem) {
@@ -69,7 +89,7 @@ void GameInvariants::checkCoins() {
   if (Level* level = Level::Instance())
     for (const auto& a : level->Aviaries())
       if (a) paid += a->SpendToBuild;
-  for (TomatoHub* hub : engine::Engine::get().findAll<TomatoHub>(true)) paid += hub->SpendToBuild;
+  for (const TomatoHub* hub : found_.beds) paid += hub->SpendToBuild;
   // Coins flying from the desk to the hero are in his balance already.
   int64_t onDesk = 0;
   if (CoinPile* pile = kassa->GetCoinPile())
@@ -92,30 +112,42 @@ void GameInvariants::checkCoins() {
 
 // ---- pets -------------------------------------------------------------------------------------
 
-void GameInvariants::checkPets() {
-  engine::Engine& eng = engine::Engine::get();
-  std::map<const Pet*, std::vector<std::string>> places;
-  auto count = [&](const Pet* p, std::string where) {
-    if (p && !p->object().destroying()) places[p].push_back(std::move(where));
+namespace {
+// Calls f(pet, name) for every place a pet is kept in; name() gives the place's name.
+template <class F>
+void forEachPlace(const std::vector<SpawnZone*>& zones, const std::vector<Buyer*>& buyers, F&& f) {
+  auto count = [&](const Pet* p, const auto& name) {
+    if (p && !p->object().destroying()) f(p, name);
   };
-  for (SpawnZone* z : eng.findAll<SpawnZone>(true))
-    for (Pet* p : z->Pets()) count(p, "spawn zone " + z->object().name());
+  for (const SpawnZone* z : zones)
+    for (Pet* p : z->Pets()) count(p, [z] { return "spawn zone " + z->object().name(); });
   if (PlayerController* hero = PlayerController::Instance())
-    for (const auto& p : hero->FollowPets) count(p.get(), "the hero's followers");
+    for (const auto& p : hero->FollowPets)
+      count(p.get(), [] { return std::string("the hero's followers"); });
   if (Level* level = Level::Instance())
     for (const auto& a : level->Aviaries())
       if (a)
-        for (const auto& p : a->Pets) count(p.get(), "aviary " + a->object().name());
-  for (Buyer* b : eng.findAll<Buyer>(true)) count(b->Pet.get(), "buyer " + b->object().name());
+        for (const auto& p : a->Pets)
+          count(p.get(), [&a] { return "aviary " + a->object().name(); });
+  for (const Buyer* b : buyers) count(b->Pet.get(), [b] { return "buyer " + b->object().name(); });
+}
+}  // namespace
 
-  for (Pet* p : eng.findAll<Pet>(true)) {
+void GameInvariants::checkPets() {
+  placed_.clear();
+  forEachPlace(found_.zones, found_.buyers,
+               [&](const Pet* p, const auto&) { placed_.push_back(p); });
+  std::sort(placed_.begin(), placed_.end());
+  for (const Pet* p : found_.pets) {
     if (p->object().destroying()) continue;
-    const auto it = places.find(p);
-    const size_t n = it == places.end() ? 0 : it->second.size();
+    const auto [first, last] = std::equal_range(placed_.begin(), placed_.end(), p);
+    const auto n = size_t(last - first);
     if (n == 1) continue;
+    // Named only for a pet out of place: a look over a thousand pets builds no text.
     std::string where;
-    if (it != places.end())
-      for (const std::string& w : it->second) where += (where.empty() ? "" : ", ") + w;
+    forEachPlace(found_.zones, found_.buyers, [&](const Pet* q, const auto& name) {
+      if (q == p) where += (where.empty() ? "" : ", ") + name();
+    });
     report("pets: '" + p->object().path() + "' is in " + std::to_string(n) + " places" +
            (where.empty() ? "" : " (" + where + ")") + " at " +
            std::to_string(engine::gameTime().time) + " s");

@@ -6,6 +6,7 @@
 #include "game/units/ai_zone.h"
 #include "game/units/helper.h"
 #include "game/units/pet.h"
+#include "game/world/level_objects.h"
 
 namespace petshop {
 
@@ -15,6 +16,14 @@ std::vector<Pet*> SpawnZone::Pets() const {
   for (const auto& p : pets_)
     if (Pet* pet = p.get()) out.push_back(pet);
   return out;
+}
+
+void SpawnZone::onEnable() {
+  LevelObjects::get().zones.join(this);
+}
+
+void SpawnZone::onDisable() {
+  if (LevelObjects* o = LevelObjects::find()) o->zones.leave(this);
 }
 
 AIZone* SpawnZone::GetAIZone() const {

@@ -136,9 +136,17 @@ TEST_F(AutoplayRunTest, BookkeepingCheckReportsACoinFromNowhereAndAPetInTwoPlace
   ASSERT_TRUE(wild);
   hero->FollowPets.push_back(wild);
   hero->FollowPets.push_back(wild);
+  const std::string pet = "pets: '" + wild->object().path() + "'";
+  // The look of every second goes through the level's lists, not the scene: it sees it too.
+  const size_t reported = invariants->Problems().size();
+  stepSeconds(1.1);
+  ASSERT_GT(invariants->Problems().size(), reported);
+  EXPECT_NE(invariants->Problems().back().find(pet), std::string::npos)
+      << invariants->Problems().back();
+  EXPECT_NE(invariants->Problems().back().find("' is in 3 places ("), std::string::npos)
+      << invariants->Problems().back();
   const auto& afterPet = invariants->Check();
-  EXPECT_NE(afterPet.back().find("pets: '" + wild->object().path() + "'"), std::string::npos)
-      << afterPet.back();
+  EXPECT_NE(afterPet.back().find(pet), std::string::npos) << afterPet.back();
 }
 
 TEST_F(AutoplayRunTest, StandingBuyersNeverOverlapAtPensOrInTheDeskQueue) {

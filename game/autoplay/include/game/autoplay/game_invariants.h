@@ -4,8 +4,9 @@
 //          the desk, stays what it was at the first look: no coin is made or lost;
 //   pets:  every pet is in exactly one place: a spawn zone (wild), the hero's followers, an
 //          aviary, or a buyer's hands.
-// It looks once per second of play and whenever Check() is called; problems are kept (the
-// first few of each kind) for the run report.
+// It looks once per second of play through the level's live lists, and over every object of
+// the loaded scenes (inactive ones too) whenever Check() is called, as for the run report;
+// problems are kept (the first few of each kind) for the run report.
 
 #include <cstdint>
 #include <string>
@@ -16,6 +17,11 @@
 #include "engine/core.h"
 
 namespace petshop {
+
+class Buyer;
+class Pet;
+class SpawnZone;
+class TomatoHub;
 
 class GameInvariants : public engine::Component {
  public:
@@ -40,6 +46,14 @@ class GameInvariants : public engine::Component {
   const char* typeName() const override { return "GameInvariants"; }
 
  private:
+  // What one look goes through.
+  struct Found {
+    std::vector<TomatoHub*> beds;
+    std::vector<SpawnZone*> zones;
+    std::vector<Buyer*> buyers;
+    std::vector<Pet*> pets;
+  };
+  void look(bool everything);
   void report(std::string problem);
   void checkCoins();
   void checkPets();
@@ -49,6 +63,8 @@ class GameInvariants : public engine::Component {
   float sinceLook_ = 0;
   uint64_t looks_ = 0;
   std::vector<std::string> problems_;
+  Found found_;                     // kept between looks for its storage
+  std::vector<const Pet*> placed_;  // one entry per place a pet is found in
 };
 
 }  // namespace petshop

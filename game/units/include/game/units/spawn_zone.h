@@ -40,6 +40,8 @@ class SpawnZone : public engine::Component {
   // The kind of pet a template makes (read from its Pet component).
   static PetType TemplateKind(const engine::Template& t);
 
+  void onEnable() override;
+  void onDisable() override;
   void start() override;
   void update() override;
   const char* typeName() const override { return "SpawnZone"; }

@@ -1,7 +1,7 @@
 #pragma once
 // The live objects of the level that others ask about every frame: pets, buyers, tomato beds
-// and their tomatoes, aviaries. Each joins its list when it is enabled and leaves it when it
-// is disabled or destroyed, so readers (play statistics, the built-in player, the tutorial)
+// and their tomatoes, aviaries, spawn zones. Each joins its list when it is enabled and leaves it
+// when it is disabled or destroyed, so readers (play statistics, the built-in player, the tutorial)
 // never walk the scene to find them.
 //
 //   for (Pet* p : LevelObjects::get().pets.items()) ...
@@ -19,6 +19,7 @@ namespace petshop {
 class Aviary;
 class Buyer;
 class Pet;
+class SpawnZone;
 class Tomato;
 class TomatoHub;
 
@@ -45,6 +46,7 @@ class LevelObjects {
   LiveList<TomatoHub> beds;
   LiveList<Tomato> tomatoes;
   LiveList<Aviary> aviaries;
+  LiveList<SpawnZone> zones;
 
   // The lists of the current engine (made on first use).
   static LevelObjects& get() { return engine::Engine::get().service<LevelObjects>(); }
