@@ -7,6 +7,7 @@
 #include "game/save/player_data.h"
 #include "game/save/save_load_agent.h"
 #include "game/ui/scene_loader.h"
+#include "game/ui/small_banner_lifecycle.h"
 #include "game/world/kassa.h"
 #include "game/world/loop_types.h"
 #include "game/world/player_controller.h"
@@ -54,7 +55,8 @@ GameStart startGame(engine::Engine& eng, const std::string& scene) {
   Quarn::RegisterCoreStartupRoutines();
   Quarn::RegisterAnalyticsStartupRoutines();
   Quarn::SceneLoaderBase::RegisterStartupRoutine();
-  Quarn::AdsManager::RegisterStartupRoutine();  // the mediation manager, 5 s after InitScene
+  Quarn::AdsManager::RegisterStartupRoutine();     // the mediation manager, 5 s after InitScene
+  SmallBannerLifecycle::RegisterStartupRoutine();  // the game's banner rules
   Quarn::AdsManager::OnInterstitialShown() += [] { countInterstitialOpenings(); };
   Quarn::InitLocalization::RegisterStartupRoutine();  // the first transition loads the texts
   Quarn::RegisterShellServices();  // the pause manager, the service message and warnings
@@ -113,6 +115,7 @@ void addGameReport(nlohmann::ordered_json& report) {
   report["autosave_us_mean"] = saves.saves ? saves.totalUs / double(saves.saves) : 0.0;
   report["autosave_us_max"] = saves.maxUs;
   report["interstitials_shown"] = interstitialsShown();
+  report["banner_visible"] = Quarn::AdsManager::GetBannerVisible();
   report["remote_config_keys"] =
       Quarn::RemoteConfig::IsUpdated()
           ? nlohmann::ordered_json(Quarn::RemoteConfig::service()->KeyCount())

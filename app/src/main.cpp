@@ -34,6 +34,7 @@
 #include "game/ui/screenshots_maker.h"
 #include "game/units/units_types.h"
 #include "game_run.h"
+#include "quarn/ads/banner_listener.h"
 #include "quarn/audio/vibration_stand_in.h"
 #include "quarn/localization/localized_ui.h"
 #include "quarn/localization/text_key_check.h"
@@ -94,6 +95,7 @@ int main(int argc, char** argv) {
   petshop::RegisterGameUiTypes();  // screens, well-done panel, tutorial (after the world's)
   Quarn::RegisterFadeTypes();      // the screen fade's cover template and its loading views
   Quarn::RegisterShellTypes();     // screen adaptation and the small scene helpers
+  Quarn::RegisterBannerTypes();    // the collider that keeps touches off the banner
   // Localized labels, language toggles, the language button and its sliding panel.
   Quarn::RegisterLocalizationTypes();
   if (opt.checkAssets) {

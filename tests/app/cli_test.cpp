@@ -29,6 +29,15 @@ TEST(CommandLineTest, AcceptsTheDocumentedOptions) {
   EXPECT_EQ(r.options.reportFile, "r.json");
   EXPECT_EQ(r.options.device, "ios");
   EXPECT_TRUE(r.options.offline);
+
+  r = parseCommandLine({"--press", "escape@6", "--tap", "Canvas/Pause@7.5", "--press", "A@0"});
+  ASSERT_TRUE(r.ok()) << r.error;
+  ASSERT_EQ(r.options.script.size(), 3u);
+  EXPECT_EQ(r.options.script[0].kind, ScriptedAction::Kind::Press);
+  EXPECT_EQ(KeyByName(r.options.script[0].target), engine::Key::Escape);
+  EXPECT_EQ(r.options.script[1].kind, ScriptedAction::Kind::Tap);
+  EXPECT_EQ(r.options.script[1].target, "Canvas/Pause");
+  EXPECT_DOUBLE_EQ(r.options.script[1].seconds, 7.5);
 }
 
 TEST(CommandLineTest, RejectsBadInputWithAReason) {
@@ -42,6 +51,11 @@ TEST(CommandLineTest, RejectsBadInputWithAReason) {
       {{"--device", "toaster"}, "--device must be"},
       {{"--frames", "1", "--seconds", "1"}, "cannot be combined"},
       {{"--bogus"}, "unknown option '--bogus'"},
+      {{"--press", "Escape"}, "--press needs KEY@SECONDS"},
+      {{"--press", "Hyperspace@1"}, "a key name such as Escape"},
+      {{"--press", "Escape@-1"}, "--press needs KEY@SECONDS"},
+      {{"--tap", "@3"}, "--tap needs NAME@SECONDS"},
+      {{"--tap", "Accept@soon"}, "--tap needs NAME@SECONDS"},
   };
   for (const auto& [args, fragment] : cases) {
     auto r = parseCommandLine(args);

@@ -70,9 +70,9 @@ TEST_F(HiddenMenuEndToEndTest, LevelLabelCodeMenuAndAClearThatStaysClear) {
   game.engine().broadcastPause(true);  // the save a phone makes when it goes to the background
   game.engine().broadcastPause(false);
   ASSERT_NE(StoredSave().find("777"), std::string::npos) << StoredSave();
-  // The pause menu that the pause opened closes with its animation before the level is
-  // touched again.
-  game.Step(60);
+  // The pause followed the application and opened the pause panel; it closes again (a short
+  // animation during which its backdrop still takes taps).
+  game.Step(30);
 
   // Six taps on the level label open the gate.
   engine::ui::Text* label = game.Find<petshop::UI_Ingame>()->levelText.get();

@@ -1,6 +1,7 @@
 #include "quarn/ads/ads_manager.h"
 
 #include "engine/core/engine.h"
+#include "quarn/ads/base_banner_lifecycle.h"
 #include "quarn/ads/revenue_level_analytics.h"
 #include "quarn/core/host.h"
 #include "quarn/core/next_frame_call.h"
@@ -349,8 +350,12 @@ const AdsManager::LifecyclePtr& AdsManager::bannerLifecycle() {
   State& s = state();
   if (!s.bannerLifecycle)
     s.bannerLifecycle =
-        s.lifecycleFactory ? s.lifecycleFactory() : std::make_shared<BasicBannerLifecycle>();
+        s.lifecycleFactory ? s.lifecycleFactory() : std::make_shared<SmallBannerAdLifecycle>();
   return s.bannerLifecycle;
+}
+
+IBannerLifecycle* AdsManager::bannerLifecycleIfAny() {
+  return state().bannerLifecycle.get();
 }
 
 void AdsManager::SetBannerLifecycle(LifecyclePtr lifecycle) {
@@ -478,47 +483,6 @@ void AdsManager::SetLastPageAdInit(std::function<void()> init) {
 void AdsManager::Reset() {
   UndoCreation();
   state() = State{};
-}
-
-// ==== the default banner lifecycle ===========================================================
-
-void BasicBannerLifecycle::Apply(bool visible) {
-  const AdsManager::BannerViewPtr& view = AdsManager::bannerView();
-  visibleNow_ = visible && view && AdsManager::IsAdsEnabled(AdTypeFlags::Small) &&
-                (Host::isEditor || Host::isMobilePlatform());
-  if (visibleNow_)
-    view->position(positionByAPI_ != AdPosition::Undefined ? positionByAPI_
-                                                           : AdPosition::BottomCenter);
-  if (view && view->isActive() == visibleNow_) return;
-  AdsManager::SetBannerActiveInternal(visibleNow_);
-}
-
-void BasicBannerLifecycle::Show() {
-  visibleByAPI_ = 1;
-  Apply(true);
-}
-
-void BasicBannerLifecycle::Hide() {
-  visibleByAPI_ = 2;
-  Apply(false);
-}
-
-void BasicBannerLifecycle::SetPositionInternal(AdPosition position) {
-  positionByAPI_ = position;
-  if (visibleNow_)
-    if (const auto& view = AdsManager::bannerView()) view->position(position);
-}
-
-void BasicBannerLifecycle::RefreshForCurrentScene() {
-  visibleByAPI_ = 0;
-  positionByAPI_ = AdPosition::Undefined;
-  RestoreImpression();
-}
-
-void BasicBannerLifecycle::RestoreImpression() {
-  engine::Engine* e = engine::Engine::current();
-  const std::string scene = e ? e->activeScene().name() : "";
-  Apply(visibleByAPI_ == 1 || (visibleByAPI_ == 0 && scene != "InitScene"));
 }
 
 }  // namespace Quarn

@@ -1,8 +1,8 @@
 #include "quarn/shell/click_handlers.h"
 
-#include "engine/anim/animator.h"
 #include "engine/core/scene_object.h"
 #include "quarn/shell/pause_manager.h"
+#include "quarn/shell/toggle_button.h"
 
 namespace Quarn {
 
@@ -27,10 +27,7 @@ void ButtonClickHandler::onCreate() {
     b->onClick.add(engine::Action<void()>::keyed(this, 1, [self = ref<ButtonClickHandler>()] {
       if (ButtonClickHandler* h = self.get()) h->OnButtonClick();
     }));
-  if (auto* animator = object().getComponent<engine::Animator>())
-    animator->updateMode = engine::Animator::UpdateMode::UnscaledTime;
-  if (engine::ui::RectTransform* rt = rectTransform.get(); rt && center_pivot)
-    rt->setPivotKeepingPlace({0.5f, 0.5f});
+  PrepareButtonObject(object(), rectTransform.get(), center_pivot);
 }
 
 void PauseButton::OnButtonClick() {

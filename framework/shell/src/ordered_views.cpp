@@ -35,6 +35,12 @@ bool OrderedViewsManager::Lost(const ViewNode& node) {
   return node.value() == nullptr;
 }
 
+bool OrderedViewsManager::Holds(const ViewNode& node, const IOrderedView* view) {
+  if (node.view_ == view) return true;
+  const IOrderedView* held = node.value();
+  return held && view && held->Equals(*view);
+}
+
 void OrderedViewsManager::WarnLost(const ViewNode& node) {
   engine::Log::warning("Ordered Views: The view with order " + std::to_string(node.order) +
                        " was removed from memory before `this.RemoveView()` was called.\n"
@@ -44,7 +50,10 @@ void OrderedViewsManager::WarnLost(const ViewNode& node) {
 
 void OrderedViewsManager::EnsureSubscribed() {
   SafeEvent<bool>& event = AdsInterop::OnFullscreenAdVisibilityChanged();
-  if (!event.Contains(advertListener())) event.Add(advertListener());
+  if (event.Contains(advertListener())) return;
+  event.Add(advertListener());
+  // An advert that was already up when the stack was first used hides it too.
+  globalVisible_ = !AdsInterop::isFullscreenAdVisible();
 }
 
 void OrderedViewsManager::Unlink(const NodePtr& node) {
@@ -103,17 +112,19 @@ void OrderedViewsManager::AddView(IOrderedView* view, int32_t order) {
       const NodePtr top = stack_.front();
       const int32_t wanted = order != 0 ? order : Above(top->order);
       auto found = std::find_if(stack_.begin(), stack_.end(),
-                                [view](const NodePtr& n) { return n->view_ == view; });
+                                [view](const NodePtr& n) { return Holds(*n, view); });
       if (found != stack_.end()) {
         const NodePtr node = *found;
-        if (node->order == wanted || (order == 0 && node->order == top->order)) {
+        const bool same = node->view_ == view;
+        if (same && (node->order == wanted || (order == 0 && node->order == top->order))) {
           if (topChanged) Refresh();
           return;
         }
         // Moved: taken out and added again at its new place. The refresh waits for the new
-        // place, so the views below are not shown and hidden again in between.
-        moved = true;
-        wasVisible = node->visible;
+        // place, so the views below are not shown and hidden again in between. An equal view
+        // of another object replaces the one held and, having heard nothing, is told anew.
+        moved = same;
+        wasVisible = same && node->visible;
         topChanged |= node == top;
         Unlink(node);
         continue;
@@ -167,7 +178,7 @@ void OrderedViewsManager::RemoveView(IOrderedView* view) {
   const NodePtr top = stack_.empty() ? nullptr : stack_.front();
   DropLost();
   auto found = std::find_if(stack_.begin(), stack_.end(),
-                            [view](const NodePtr& n) { return n->view_ == view; });
+                            [view](const NodePtr& n) { return Holds(*n, view); });
   if (found != stack_.end()) Unlink(*found);
   if ((stack_.empty() ? nullptr : stack_.front()) != top) Refresh();
 }
@@ -239,12 +250,12 @@ OrderedViewsManager::NodePtr OrderedViewsManager::topNode() {
 
 bool OrderedViewsManager::Contains(const IOrderedView* view) {
   return std::any_of(stack_.begin(), stack_.end(),
-                     [view](const NodePtr& n) { return n->view_ == view && !Lost(*n); });
+                     [view](const NodePtr& n) { return Holds(*n, view) && !Lost(*n); });
 }
 
 bool OrderedViewsManager::IsShown(const IOrderedView* view) {
   return std::any_of(stack_.begin(), stack_.end(), [view](const NodePtr& n) {
-    return n->view_ == view && !Lost(*n) && n->visible;
+    return Holds(*n, view) && !Lost(*n) && n->visible;
   });
 }
 

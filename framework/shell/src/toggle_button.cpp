@@ -6,6 +6,13 @@
 
 namespace Quarn {
 
+void PrepareButtonObject(engine::SceneObject& object, engine::ui::RectTransform* rect,
+                         bool center_pivot) {
+  if (auto* animator = object.getComponent<engine::Animator>())
+    animator->updateMode = engine::Animator::UpdateMode::UnscaledTime;
+  if (rect && center_pivot) rect->setPivotKeepingPlace({0.5f, 0.5f});
+}
+
 void ToggleButton::onCreate() {
   rectTransform = object().getComponent<engine::ui::RectTransform>();
   toggle = object().getComponent<engine::ui::Toggle>();
@@ -13,10 +20,7 @@ void ToggleButton::onCreate() {
     t->onValueChanged.add([self = ref<ToggleButton>()](bool on) {
       if (ToggleButton* b = self.get()) b->OnValueChanged(on);
     });
-  if (auto* animator = object().getComponent<engine::Animator>())
-    animator->updateMode = engine::Animator::UpdateMode::UnscaledTime;
-  if (engine::ui::RectTransform* rt = rectTransform.get(); rt && center_pivot)
-    rt->setPivotKeepingPlace({0.5f, 0.5f});
+  PrepareButtonObject(object(), rectTransform.get(), center_pivot);
 }
 
 void ToggleButton::SetToggle(bool param) {

@@ -264,7 +264,8 @@ void AutoPlayer::Steer(float dt) {
     const bool aim = goal_ == Goal::Tame || goal_ == Goal::Gather;
     const engine::Vec3 f = hero->transform().forward();
     if (aim && dist > 1e-3f &&
-        glm::dot(glm::normalize(engine::Vec2(f.x, f.z)), engine::Vec2(to.x, to.z) / dist) < 0.95f)
+        glm::dot(glm::normalize(engine::Vec2(f.x, f.z)), engine::Vec2(to.x, to.z) / dist) <
+            aimCosine)
       Hold(engine::Vec2(to.x, to.z) / dist * 0.05f);
     else
       Hold({0, 0});

@@ -6,7 +6,6 @@
 #include "game/ui/interstitial_ads_offer.h"
 #include "game/ui/sleepless_scene_offer.h"
 #include "quarn/ads/ads_manager.h"
-#include "quarn/core/quarn_debug.h"
 #include "quarn/scenes/scene_offer_base.h"
 
 namespace petshop {
@@ -98,11 +97,14 @@ Quarn::TransitionPtr SceneLoader::SimulateTransition(Callback on_screen_obscured
                                              override_duration);
 }
 
-void SceneLoader::OverrideBannerSettings(std::optional<bool> visible, BannerPosition pos) {
-  Quarn::QuarnDebugExtensions::Log(Quarn::QuarnDebug::ADS,
-                                   "Banner position " + std::to_string(int(pos)) +
-                                       (visible ? (*visible ? ", shown" : ", hidden") : "") +
-                                       " (the banner service is not installed)");
+void SceneLoader::OverrideBannerSettings(std::optional<bool> visible,
+                                         Quarn::Mediation::AdPosition pos) {
+  Quarn::AdsManager::SetBannerPosition(pos);
+  if (!visible) return;
+  if (*visible)
+    Quarn::AdsManager::ShowSmallBanner();
+  else
+    Quarn::AdsManager::HideSmallBanner();
 }
 
 void SceneLoader::Reset() {

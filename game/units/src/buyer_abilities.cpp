@@ -58,6 +58,12 @@ std::vector<Pet*> livePets(const Aviary& av) {
   return out;
 }
 
+// Within `reach` of each other on the floor (heights aside).
+bool withinFlat(const engine::Vec3& a, const engine::Vec3& b, float reach) {
+  const engine::Vec3 d = a - b;
+  return d.x * d.x + d.z * d.z <= reach * reach;
+}
+
 }  // namespace
 
 // ---- to an aviary, and waiting there -------------------------------------------------------
@@ -170,29 +176,78 @@ void Ability_BuyerMoveKassa::Play() {
     return;
   }
   isMoving = true;
-  walkToSlot(level->JoinKassaQueue(&buyer()));
+  slot = -1;
+  walkToLineEnd();
 }
 
-void Ability_BuyerMoveKassa::Update(float) {
-  if (!isMoving) return;
+void Ability_BuyerMoveKassa::walkToLineEnd() {
   const Level* level = Level::Instance();
-  const int index = level ? level->KassaQueueIndex(&buyer()) : -1;
+  if (!level) return;
+  lineEnd_ = level->KassaQueueLength();
+  walk(level->KassaQueueSlot(lineEnd_), dataExt->speed, [this] { joinLine(true); });
+}
+
+void Ability_BuyerMoveKassa::joinLine(bool atLineEnd) {
+  Level* level = Level::Instance();
+  if (!level) return;
+  const int index = level->JoinKassaQueue(&buyer());
+  if (atLineEnd && index == lineEnd_) {
+    slot = index;
+    stillTime_ = 0;
+    reachPlace();
+  } else {
+    walkToSlot(index);
+  }
+}
+
+void Ability_BuyerMoveKassa::Update(float dt) {
+  if (!isMoving) return;
+  Level* level = Level::Instance();
+  if (!level) return;
+  if (slot < 0) {
+    // On the way: the line is joined at its end, so one held up far away keeps nobody waiting.
+    const int end = level->KassaQueueLength();
+    if (withinFlat(buyer().transform().position(), level->KassaQueueSlot(end),
+                   level->kassaQueueSpacing))
+      joinLine(false);
+    else if (end != lineEnd_)
+      walkToLineEnd();
+    return;
+  }
+  const int index = level->KassaQueueIndex(&buyer());
   if (index >= 0 && index != slot) walkToSlot(index);
+  if (slot != 0) return;
+  // The crowd can leave an agent standing a little short of its destination for good (a
+  // wall's edge, a push from the side). The first in line has nobody nearer the desk, so once
+  // it stands still within one place of it, it is there: otherwise the whole line would wait.
+  const engine::Vec3 at = buyer().transform().position();
+  const engine::Vec3 moved = at - lastPosition_;
+  lastPosition_ = at;
+  const bool still = moved.x * moved.x + moved.z * moved.z < kStillSpeed * kStillSpeed * dt * dt;
+  stillTime_ = still ? stillTime_ + dt : 0.0f;
+  if (stillTime_ >= kStallTime &&
+      withinFlat(at, level->KassaQueueSlot(0), level->kassaQueueSpacing)) {
+    stopAgent();
+    reachPlace();
+  }
 }
 
 void Ability_BuyerMoveKassa::walkToSlot(int index) {
   const Level* level = Level::Instance();
   if (!level) return;
   slot = index;
-  walk(level->KassaQueueSlot(index), dataExt->speed, [this] {
-    Buyer& b = buyer();
-    const Level* l = Level::Instance();
-    engine::SceneObject* p = l ? l->KassaMovePoint() : nullptr;
-    if (p) b.transform().setRotation(p->transform().rotation());
-    if (slot > 0) return;  // in line: wait until the place ahead frees
-    isMoving = false;
-    b.IsNearKassa = true;
-  });
+  stillTime_ = 0;
+  walk(level->KassaQueueSlot(index), dataExt->speed, [this] { reachPlace(); });
+}
+
+void Ability_BuyerMoveKassa::reachPlace() {
+  Buyer& b = buyer();
+  const Level* l = Level::Instance();
+  engine::SceneObject* p = l ? l->KassaMovePoint() : nullptr;
+  if (p) b.transform().setRotation(p->transform().rotation());
+  if (slot > 0) return;  // in line: wait until the place ahead frees
+  isMoving = false;
+  b.IsNearKassa = true;
 }
 
 // ---- paying --------------------------------------------------------------------------------

@@ -84,6 +84,11 @@ int Level::KassaQueueIndex(const Buyer* b) const {
   return -1;
 }
 
+int Level::KassaQueueLength() const {
+  return int(std::count_if(KassaQueue.begin(), KassaQueue.end(),
+                           [](const engine::Ref<Buyer>& r) { return r.alive(); }));
+}
+
 engine::Vec3 Level::KassaQueueSlot(int index) const {
   const engine::SceneObject* point = KassaMovePoint();
   if (!point) return engine::Vec3(0);

@@ -155,5 +155,35 @@ TEST_F(DialoguePanelTest, BackTwiceOpensAndClosesTheQuitQuestionAndAcceptQuits) 
   EXPECT_FALSE(question->disposed);  // quitting does not close it first
 }
 
+TEST_F(DialoguePanelTest, PauseButtonsAndTheirPivot) {
+  auto button = [this](const char* name, engine::Vec2 pivot) {
+    engine::SceneObject* o = create(name, ServiceContainer::canvas());
+    auto* rt = o->addComponent<engine::ui::RectTransform>();
+    rt->sizeDelta = {100, 40};
+    rt->pivot = pivot;
+    o->addComponent<engine::ui::Image>()->raycastTarget = true;
+    return o->addComponent<engine::ui::Button>();
+  };
+  engine::ui::Button* pause = button("Pause", {0, 0});
+  const engine::Vec2 before = CenterOf(*pause->object().getComponent<engine::ui::RectTransform>());
+  pause->object().addComponent<PauseButton>();
+  auto* rt = pause->object().getComponent<engine::ui::RectTransform>();
+  EXPECT_EQ(rt->pivot, engine::Vec2(0.5f, 0.5f));  // centred without moving on screen
+  EXPECT_EQ(CenterOf(*rt), before);
+  engine::ui::Button* resume = button("Resume", {0.5f, 0.5f});
+  resume->object().addComponent<PauseButton>()->pause = false;
+  engine::ui::Button* toggle = button("Toggle", {0.5f, 0.5f});
+  toggle->object().addComponent<PauseToggleButton>();
+
+  pause->click();
+  EXPECT_TRUE(PauseManager::IsPaused());
+  resume->click();
+  EXPECT_FALSE(PauseManager::IsPaused());
+  toggle->click();
+  EXPECT_TRUE(PauseManager::IsPaused());
+  toggle->click();
+  EXPECT_FALSE(PauseManager::IsPaused());
+}
+
 }  // namespace
 }  // namespace Quarn::testing

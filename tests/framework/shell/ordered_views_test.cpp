@@ -173,6 +173,15 @@ TEST_F(OrderedViewsTest, FullScreenAdvertHidesEveryViewUntilItEnds) {
   AdsInterop::isFullscreenAdVisible(false);
   EXPECT_EQ(b->told, "101");
   EXPECT_EQ(a->told, "10");  // hidden all along: told nothing more
+
+  // An advert already up when the stack is first used.
+  OrderedViewsManager::Reset();
+  AdsInterop::isFullscreenAdVisible(true);
+  NotedView* late = View("Late");
+  OrderedViewsManager::AddView(late, 1);
+  EXPECT_EQ(late->told, "");
+  AdsInterop::isFullscreenAdVisible(false);
+  EXPECT_EQ(late->told, "1");
 }
 
 TEST_F(OrderedViewsTest, HideActionThatOpensAnotherView) {

@@ -1,9 +1,11 @@
 // The shipped level played by the built-in player for a few simulated minutes: the shop loop
 // closes (pets sold, coins collected, a place bought), and a restart from the saved store
-// brings back the balance, the payments, the displays and the tutorial's progress; and while
-// it plays, buyers standing at the pens and in the desk queue keep out of each other.
+// brings back the balance, the payments, the displays and the tutorial's progress; while it
+// plays, buyers standing at the pens and in the desk queue keep out of each other; and the
+// player's aim lies inside the hero's cones.
 
 #include <algorithm>
+#include <cmath>
 #include <map>
 #include <string>
 
@@ -28,6 +30,7 @@
 #include "game/units/pet.h"
 #include "game/units/units_types.h"
 #include "game/world/aviary.h"
+#include "game/world/cone_vision.h"
 #include "game/world/kassa.h"
 #include "game/world/level.h"
 #include "game/world/loop_types.h"
@@ -207,6 +210,24 @@ TEST_F(AutoplayRunTest, StandingBuyersNeverOverlapAtPensOrInTheDeskQueue) {
   }
   EXPECT_EQ(closest, 0);
   EXPECT_GE(longestQueue, 2u) << "the run never lined two buyers up at the desk";
+}
+
+// Standing within reach, the hero turns toward a pet only until it is nearly ahead: if that
+// were outside a cone's opening, a pet at the cone's edge would never be seen and he would
+// wait in front of it for good.
+TEST_F(AutoplayRunTest, TheHeroAimsWellInsideEachOfHisCones) {
+  ASSERT_TRUE(engine::SceneManager::of(engine()).loadScene("Shop"));
+  const AutoPlayer* player = AutoPlayer::Install();
+  stepSeconds(0.1);
+  PlayerController* hero = PlayerController::Instance();
+  ASSERT_TRUE(hero);
+  int cones = 0;
+  for (const ConeVision* cone : hero->object().getComponentsInChildren<ConeVision>(true)) {
+    ++cones;
+    EXPECT_LT(glm::degrees(std::acos(player->aimCosine)), cone->fieldOfView / 2 - 5)
+        << cone->object().path();
+  }
+  EXPECT_GE(cones, 2) << "the pickup and the fire cone";
 }
 
 }  // namespace

@@ -1,6 +1,6 @@
 // Buyers in a small shop: the payment split, one buyer's whole life through its five
-// abilities, two buyers competing for one pet, the line at the desk, and the emoji bubble's
-// fade.
+// abilities, two buyers competing for one pet, the line at the desk (and buyers held up on the
+// way to it), and the emoji bubble's fade.
 
 #include <gtest/gtest.h>
 
@@ -269,20 +269,21 @@ TEST_F(BuyerTest, TheSecondAtTheDeskWaitsBehindTheFirstAndStepsUpWhenItHasPaid) 
   stepSeconds(1.7);  // the look at the pen and the pet's jump
   ASSERT_TRUE(current<Ability_BuyerMoveKassa>(first));
   ASSERT_TRUE(current<Ability_BuyerMoveKassa>(second));
+  EXPECT_EQ(level->KassaQueueIndex(first), -1) << "in line only once it gets there";
+  arrive(first);  // the end of an empty line is the desk itself
   EXPECT_EQ(level->KassaQueueIndex(first), 0);
+  EXPECT_TRUE(first->IsNearKassa);
+  step();  // the second heads for the new end of the line
+  arrive(second);
   EXPECT_EQ(level->KassaQueueIndex(second), 1);
   // The point faces +x (the desk), so the line runs back along -x.
   const Vec3 behind = level->KassaQueueSlot(1);
   EXPECT_NEAR(glm::distance(behind, Vec3(5 - level->kassaQueueSpacing, 0, 0)), 0, 1e-4f);
-
-  arrive(second);  // in line, not at the desk
   step();
   EXPECT_FALSE(second->IsNearKassa);
   EXPECT_TRUE(current<Ability_BuyerMoveKassa>(second)) << "waits in line";
   EXPECT_FALSE(second->GetMoveAgent()->OnReach);
 
-  arrive(first);
-  EXPECT_TRUE(first->IsNearKassa);
   for (int i = 0; i < 100 && !first->IsGiveMoney; ++i) step();
   step();
   ASSERT_TRUE(current<Ability_BuyerMoveAway>(first));
@@ -293,6 +294,41 @@ TEST_F(BuyerTest, TheSecondAtTheDeskWaitsBehindTheFirstAndStepsUpWhenItHasPaid) 
   EXPECT_TRUE(second->IsNearKassa);
   EXPECT_NEAR(glm::dot(second->transform().rotation(), kassaPoint->transform().rotation()), 1,
               1e-4);
+}
+
+// The crowd can hold a buyer up for good: far away behind a pen, or a little short of the
+// desk's place. Neither may keep the line from the desk.
+TEST_F(BuyerTest, ABuyerHeldUpKeepsNobodyFromTheDesk) {
+  penPet();
+  penPet();
+  Buyer* stuck = makeBuyer();
+  Buyer* next = makeBuyer();
+  step();
+  arrive(stuck);
+  arrive(next);
+  stepSeconds(1.7);
+  ASSERT_TRUE(current<Ability_BuyerMoveKassa>(stuck));
+  ASSERT_TRUE(current<Ability_BuyerMoveKassa>(next));
+
+  // The first to take a pet never gets near: the next one reaches the line first and is served.
+  arrive(next);
+  EXPECT_EQ(level->KassaQueueIndex(next), 0);
+  EXPECT_TRUE(next->IsNearKassa);
+  for (int i = 0; i < 100 && !next->IsGiveMoney; ++i) step();
+  EXPECT_TRUE(next->IsGiveMoney);
+  EXPECT_EQ(level->KassaQueueIndex(stuck), -1);
+
+  // Then it comes, but stands still 0.4 short of the desk's place: first in line, it pays.
+  const Vec3 desk = level->KassaQueueSlot(0);
+  const Vec3 back = glm::normalize(level->KassaQueueSlot(1) - desk);
+  stuck->transform().setPosition(desk + back * 0.4f);
+  stepSeconds(0.5);
+  EXPECT_EQ(level->KassaQueueIndex(stuck), 0);
+  EXPECT_FALSE(stuck->IsNearKassa) << "not while it may still be stepping up";
+  stepSeconds(1);
+  EXPECT_TRUE(stuck->IsNearKassa);
+  for (int i = 0; i < 100 && !stuck->IsGiveMoney; ++i) step();
+  EXPECT_TRUE(stuck->IsGiveMoney);
 }
 
 TEST_F(BuyerTest, EmojiFadesInAtAnEmptyAviaryAndOutWithAPet) {

@@ -71,8 +71,10 @@ class AdsManager {
   static void SetBannerActiveInternal(bool active);
   // The active lifecycle; made with the default factory on first use.
   static const LifecyclePtr& bannerLifecycle();
+  // The active lifecycle as it is, without making one.
+  static IBannerLifecycle* bannerLifecycleIfAny();
   static void SetBannerLifecycle(LifecyclePtr lifecycle);
-  // What the first use makes when no lifecycle was set (BasicBannerLifecycle by default).
+  // What the first use makes when no lifecycle was set (SmallBannerAdLifecycle by default).
   static void SetDefaultBannerLifecycle(std::function<LifecyclePtr()> factory);
   // The size the manager's banner view is made with; chosen at creation when unset.
   static std::optional<Mediation::AdSize> bannerSize();

@@ -1,9 +1,9 @@
 #pragma once
 // What the ads manager asks of the banner lifecycle, the object that decides scene by scene
-// whether the small banner shows and where. The ads manager keeps one active lifecycle; the
-// default one (BasicBannerLifecycle) is made when the manager is first used, unless a
-// factory was installed first (AdsManager::SetDefaultBannerLifecycle), and a game may
-// replace it at any time (AdsManager::SetBannerLifecycle).
+// whether the small banner shows and where (base_banner_lifecycle.h). The ads manager keeps
+// one active lifecycle; the default one (SmallBannerAdLifecycle) is made when the manager is
+// first used, unless a factory was installed first (AdsManager::SetDefaultBannerLifecycle);
+// a game replaces it with BaseBannerLifecycle::Create, which takes over the state.
 
 #include <string>
 
@@ -24,24 +24,6 @@ class IBannerLifecycle {
   virtual void RestoreImpression() = 0;
   // The banner is switched on now.
   virtual bool IsVisible() const = 0;
-};
-
-// Shows the banner at the bottom centre on every scene but "InitScene", honouring the
-// overrides until the next refresh.
-class BasicBannerLifecycle : public IBannerLifecycle {
- public:
-  void Show() override;
-  void Hide() override;
-  void SetPositionInternal(Mediation::AdPosition position) override;
-  void RefreshForCurrentScene() override;
-  void RestoreImpression() override;
-  bool IsVisible() const override { return visibleNow_; }
-
- private:
-  void Apply(bool visible);
-  int visibleByAPI_ = 0;  // 0: no override; 1: forced visible; 2: forced hidden
-  Mediation::AdPosition positionByAPI_ = Mediation::AdPosition::Undefined;
-  bool visibleNow_ = false;
 };
 
 }  // namespace Quarn

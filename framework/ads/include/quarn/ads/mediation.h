@@ -210,6 +210,9 @@ class AdNetwork {
   // Diagnostics; a network without them does nothing.
   virtual void OpenDebugger(int32_t /*managerIndex*/) {}
   virtual void ValidateIntegration() {}
+  // Whether the active scene carries a banner of the network's own, which the banner
+  // lifecycle must then leave alone. The local network has no such component: never.
+  virtual bool SceneHasOwnBanner() const { return false; }
 };
 
 class ManagerBuilder {

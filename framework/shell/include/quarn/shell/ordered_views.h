@@ -34,6 +34,9 @@ class IOrderedView {
   virtual ~IOrderedView() = default;
 
   virtual void OnVisibilityChanged(bool visible) = 0;
+  // Whether `other` stands for the same view in the stack: the same object unless a view
+  // says otherwise (the banner lifecycles count as one view per class).
+  virtual bool Equals(const IOrderedView& other) const { return this == &other; }
 
  private:
   friend class OrderedViewsManager;
@@ -91,6 +94,8 @@ class OrderedViewsManager {
   // `order` + 1, computed wide and saturating at the largest order.
   static int32_t Above(int32_t order);
   static bool Lost(const ViewNode& node);
+  // The node holds `view` or a view equal to it.
+  static bool Holds(const ViewNode& node, const IOrderedView* view);
   static void WarnLost(const ViewNode& node);
   // Unlinks every lost node; true when that changed the top node.
   static bool DropLost();

@@ -10,6 +10,11 @@
 
 namespace Quarn {
 
+// What every button script does to its object: animations run in unscaled time, and with
+// `center_pivot` the pivot moves to the centre without moving the rectangle on screen.
+void PrepareButtonObject(engine::SceneObject& object, engine::ui::RectTransform* rect,
+                         bool center_pivot);
+
 class ToggleButton : public engine::Component {
  public:
   engine::Ref<engine::ui::Toggle> toggle;

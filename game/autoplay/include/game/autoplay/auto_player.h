@@ -24,6 +24,10 @@ class AutoPlayer : public engine::Component {
   float stuckTime = 1.0f;       // seconds of little progress before stepping aside
   int collectAt = 10;           // coins on the desk worth a walk when nothing else calls
   float panelReadTime = 1.5f;   // seconds a pop-up panel is looked at before its button is pressed
+  // Within its stopping distance the hero turns until the target is this close to straight
+  // ahead (cosine of the angle): well inside the fire cone's half opening of 17 degrees, or a
+  // pet near the cone's edge is never seen and the hero waits for good.
+  float aimCosine = 0.99f;
 
   Goal goal() const { return goal_; }
   static const char* GoalName(Goal g);

@@ -12,6 +12,7 @@
 
 #include "engine/core/action.h"
 #include "engine/core/types.h"
+#include "quarn/ads/mediation.h"
 #include "quarn/core/enum_names.h"
 #include "quarn/scenes/scene_loader_base.h"
 
@@ -21,9 +22,6 @@ namespace petshop {
 // is the name of the value).
 enum class Scenes : int32_t { None = 0, MainMenu = 1, RateMeScene = 2, SampleScene = 4 };
 inline constexpr Scenes NewAdsDemo = Scenes::SampleScene;
-
-// Where the small banner sits.
-enum class BannerPosition { Top, Bottom, TopLeft, TopRight, BottomLeft, BottomRight, Center };
 
 }  // namespace petshop
 
@@ -66,8 +64,10 @@ class SceneLoader : public Quarn::SceneLoaderBase {
   static Quarn::TransitionPtr SimulateTransition(Callback on_screen_obscured, bool show_ads,
                                                  float override_duration = -1);
 
-  // Until the ads module exists the banner calls are logged.
-  static void OverrideBannerSettings(std::optional<bool> visible, BannerPosition pos);
+  // Forces the banner to `pos` and, when `visible` has a value, on or off, until the next
+  // transition. Throws std::invalid_argument naming `position` for a value that is no
+  // banner position.
+  static void OverrideBannerSettings(std::optional<bool> visible, Quarn::Mediation::AdPosition pos);
 
   // Listeners back to none (tests).
   static void Reset();

@@ -97,8 +97,9 @@ class Ability_BuyerTakePet : public BuyerAbility<AbilityData_BuyerTakePet> {
   bool isPlay = false;
 };
 
-// Walks to the desk through its queue: the buyer takes the next place in line, steps up
-// whenever someone ahead has paid, and arrives when it reaches the front.
+// Walks to the desk through its queue: the buyer heads for the end of the line, takes its
+// place there on reaching it, steps up whenever someone ahead has paid, and arrives when it
+// reaches the front.
 class Ability_BuyerMoveKassa : public BuyerAbility<AbilityData_BuyerMoveKassa> {
  public:
   using BuyerAbility::BuyerAbility;
@@ -109,10 +110,20 @@ class Ability_BuyerMoveKassa : public BuyerAbility<AbilityData_BuyerMoveKassa> {
   void Stop() override { stopAgent(); }
 
   bool isMoving = false;
-  int slot = -1;  // the place in line walked to; 0 is the desk
+  int slot = -1;  // the place in line walked to, 0 being the desk; -1 before joining
+  // First in line and standing still (slower than kStillSpeed, world units a second) this
+  // long within one place of the desk counts as having reached it.
+  static constexpr float kStillSpeed = 0.05f;
+  static constexpr float kStallTime = 1.0f;
 
  private:
+  void walkToLineEnd();
+  void joinLine(bool atLineEnd);
   void walkToSlot(int index);
+  void reachPlace();  // at the place walked to: at the desk when first in line
+  int lineEnd_ = 0;   // the line's length when the walk to its end began
+  engine::Vec3 lastPosition_{0};
+  float stillTime_ = 0;  // seconds the first in line has stood still
 };
 
 class Ability_BuyerGiveMoney : public BuyerAbility<AbilityData_BuyerGiveMoney> {

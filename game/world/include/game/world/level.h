@@ -58,6 +58,7 @@ class Level : public engine::Component {
   int JoinKassaQueue(Buyer* b);
   void LeaveKassaQueue(const Buyer* b);
   int KassaQueueIndex(const Buyer* b) const;  // -1 when not in line
+  int KassaQueueLength() const;               // buyers in line
   engine::Vec3 KassaQueueSlot(int index) const;
 
   // Every aviary's stage from its data, in list order, then a fresh navigation mesh; nothing
