@@ -10,7 +10,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <memory>
+#include <thread>
 
 #include "engine/core.h"
 
@@ -37,6 +39,19 @@ class EngineTest : public ::testing::Test {
   void step(uint64_t frames = 1) { runner_->run(frames); }
   void stepSeconds(double seconds) { runner_->runSeconds(seconds); }
   HeadlessRunner& runner() { return *runner_; }
+  // Steps frames, with a little real time between them, until `done` (false after `seconds` of
+  // real time): for work that finishes on other threads, such as web requests and plug-ins.
+  template <class F>
+  bool StepUntil(F done, double seconds = 10) {
+    const auto start = std::chrono::steady_clock::now();
+    while (!done()) {
+      if (std::chrono::steady_clock::now() - start > std::chrono::duration<double>(seconds))
+        return false;
+      step();
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return true;
+  }
 
  private:
   std::unique_ptr<Engine> engine_;

@@ -58,18 +58,6 @@ class StoreTest : public QuarnTest {
   void Resource(const std::string& name, const std::string& json) {
     std::ofstream(dir() / "assets" / "Resources" / (name + ".json")) << json;
   }
-  // Steps frames, with a little real time between them, until `done` (false after 10 s).
-  template <class F>
-  bool StepUntil(F done, double seconds = 10) {
-    const auto start = std::chrono::steady_clock::now();
-    while (!done()) {
-      if (std::chrono::steady_clock::now() - start > std::chrono::duration<double>(seconds))
-        return false;
-      step();
-      std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    return true;
-  }
   // Steps until the web client has nothing in flight.
   bool StepUntilIdle() {
     return StepUntil([&] { return client->pendingCount() == 0; });

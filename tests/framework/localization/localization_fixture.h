@@ -70,18 +70,6 @@ class LocalizationTest : public QuarnTest {
   static void Device(int language) {
     engine::Application::setDeviceLanguage(engine::DeviceLanguage(language));
   }
-  // Steps frames, with a little real time between them, until `done` (false after `seconds`).
-  template <class F>
-  bool StepUntil(F done, double seconds = 10) {
-    const auto start = std::chrono::steady_clock::now();
-    while (!done()) {
-      if (std::chrono::steady_clock::now() - start > std::chrono::duration<double>(seconds))
-        return false;
-      step();
-      std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    return true;
-  }
   static int SavedChoice() {
     return engine::Preferences::shared().getInt(Languages::settings_lang_pref, -1);
   }

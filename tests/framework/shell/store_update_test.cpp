@@ -48,18 +48,6 @@ class InAppUpdateTest : public QuarnTest {
     RoutineHandler::Start(RunEnumerator(SceneLoaderBase::LoadResourcesAction(), "Loadables"));
     return loadable;
   }
-  // Steps frames, with a little real time between them, until `done`.
-  template <class F>
-  bool StepUntil(F done, double seconds = 10) {
-    const auto start = std::chrono::steady_clock::now();
-    while (!done()) {
-      if (std::chrono::steady_clock::now() - start > std::chrono::duration<double>(seconds))
-        return false;
-      step();
-      std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    return true;
-  }
   bool Shown(const std::string& text) const {
     return std::find(shown.begin(), shown.end(), text) != shown.end();
   }
