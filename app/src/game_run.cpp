@@ -13,6 +13,8 @@
 #include "game/world/player_controller.h"
 #include "game/world/world_types.h"
 #include "quarn/ads/ads_manager.h"
+#include "quarn/ads/application_info.h"
+#include "quarn/ads/last_page_ad.h"
 #include "quarn/analytics/analytics_firebase.h"
 #include "quarn/analytics/analytics_manager.h"
 #include "quarn/core/startup.h"
@@ -20,6 +22,9 @@
 #include "quarn/remoteconfig/config_service.h"
 #include "quarn/scenes/scene_loader_base.h"
 #include "quarn/shell/dialog_types.h"
+#include "quarn/shell/hidden_information.h"
+#include "quarn/shell/in_app_review.h"
+#include "quarn/shell/in_app_update.h"
 #include "quarn/shell/warning_panel.h"
 
 namespace petshop {
@@ -58,6 +63,10 @@ GameStart startGame(engine::Engine& eng, const std::string& scene) {
   RegisterSceneOffers();
   Quarn::RegisterConfigService();  // a phone's remote configuration uses the local client
   Quarn::RegisterRemoteConfigStartupRoutines();
+  Quarn::InAppUpdate::RegisterStartupRoutine();      // the first transition waits for the check
+  Quarn::ApplicationInfo::InstallStoreInfoSource();  // the iOS alias reads the store record
+  Quarn::LastPageAd::Install();  // the ads manager sets the last-page ad's content at creation
+  Quarn::HiddenInformation::SetRateAppHook([] { Quarn::InAppReview::Launch(); });
   Quarn::AnalyticsManager::EnsureAttached();  // screen views from the first scene change on
   Quarn::StartupRoutines::Register("PlayerData.Init", Quarn::StartupPhase::BeforeFirstScene,
                                    [] { PlayerData::Init(); });

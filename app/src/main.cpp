@@ -21,6 +21,7 @@
 #include "engine/nav/nav_types.h"
 #include "engine/physics/physics_types.h"
 #include "engine/platform.h"
+#include "engine/platform/web_request.h"
 #include "engine/render/renderer.h"
 #include "engine/render/window.h"
 #include "engine/ui/ui_types.h"
@@ -39,6 +40,7 @@
 #include "quarn/localization/text_key_check.h"
 #include "quarn/scenes/fade_types.h"
 #include "quarn/shell/shell_types.h"
+#include "quarn/shell/store_plugin_stand_ins.h"
 #include "quarn/shell/ui_demo_scene.h"
 #include "render_test_scene.h"
 #include "scripted_input.h"
@@ -129,6 +131,12 @@ int main(int argc, char** argv) {
   engine::AudioSystem::of(eng).open(opt.headless ? engine::AudioOutput::Loopback
                                                  : engine::AudioOutput::Device);
   Quarn::RegisterVibrationStandIn();  // the phone's vibrator, for --device android
+  // The store's update and review plug-ins (Resources/StorePluginStandIns.json), on every
+  // device: a desktop run checks for updates the same way and is told to skip.
+  Quarn::StorePluginStandIns::Register();
+  struct StandInsOff {
+    ~StandInsOff() { Quarn::StorePluginStandIns::Unregister(); }
+  } standInsOff;                      // their threads end before the engine does
   petshop::ConnectLocalizedSounds();  // voiced lines in the player's language
   // Drawing: a window with the OpenGL renderer, or the null renderer when headless.
   std::unique_ptr<engine::Window> window;
@@ -229,6 +237,16 @@ int main(int argc, char** argv) {
     }
   }
   if (!eng.quitRequested()) eng.quit();
+  // A headless run outpaces the network: let the requests it started finish (up to 2 s of
+  // real time, without further frames), so what they leave behind, such as the store caches,
+  // is not lost to the simulation's speed.
+  if (engine::WebClient* web = engine::WebClient::current(); web && opt.headless) {
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+    while (web->pendingCount() > 0 && std::chrono::steady_clock::now() < until) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+      web->poll();
+    }
+  }
   fig.wallSeconds =
       std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();
   fig.simSeconds = eng.time().unscaledTime;

@@ -296,6 +296,9 @@ void registerTypes() {
         .field("outlineColor", &WorldLabel::outlineColor)
         .field("lift", &WorldLabel::lift);
   });
+  registerComponent<LabelOccluder>("LabelOccluder", [](auto& t) {
+    t.field("radius", &LabelOccluder::radius).field("height", &LabelOccluder::height);
+  });
 }
 
 }  // namespace engine::ui

@@ -5,6 +5,7 @@
 
 #include "engine/core/log.h"
 #include "quarn/core/catched_exception.h"
+#include "quarn/core/store_settings.h"
 
 namespace Quarn {
 
@@ -19,6 +20,19 @@ bool safeFileNameChar(char c) {
          c == '-' || c == '_';
 }
 }  // namespace
+
+std::string ConstSettings::quarnDataURL() {
+  return StoreSettings::Get().quarn_data_url;
+}
+std::string ConstSettings::quarnDataAlternativeURL() {
+  return StoreSettings::Get().quarn_data_alternative_url;
+}
+std::string ConstSettings::quarnDataFolderURL() {
+  return StoreSettings::Get().quarn_data_folder_url();
+}
+std::string ConstSettings::appleStoreUrl() {
+  return StoreSettings::Get().ios_store_url + "/us/app/id";
+}
 
 uint32_t ConstSettings::GetVersionNumber() {
   return GetVersionNumber(Host::version());
@@ -58,7 +72,7 @@ std::string ConstSettings::GetMarketURL(std::string_view app_alias) {
     case RuntimePlatform::DesktopPlayer:
       return {};
     case RuntimePlatform::IPhonePlayer:
-      return std::string(appleStoreUrl) + std::string(app_alias);
+      return appleStoreUrl() + std::string(app_alias);
     case RuntimePlatform::Android:
       break;
   }
@@ -73,8 +87,9 @@ std::string ConstSettings::GetUTMLink(std::string_view app_alias, std::string_vi
   const std::string alias(app_alias);
   switch (Host::platform()) {
     case RuntimePlatform::IPhonePlayer: {
-      std::string link = std::string(dynamicLinkPrefix) + alias + std::string(dynamicLinkSuffix) +
-                         "/?link=https://apps.apple.com/app/apple-store/id" + alias;
+      const StoreSettings& store = StoreSettings::Get();
+      std::string link = store.dynamic_link_prefix + alias + store.dynamic_link_suffix +
+                         "/?link=" + store.ios_store_url + "/app/apple-store/id" + alias;
       if (!bundleName.empty()) link += "&ibi=" + std::string(bundleName) + "&isi=" + alias;
       link += "&utm_source=" + std::string(utm_source);
       if (!utm_medium.empty()) link += "&utm_medium=" + std::string(utm_medium);

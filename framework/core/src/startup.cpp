@@ -10,6 +10,7 @@
 #include "quarn/core/quarn_debug.h"
 #include "quarn/core/quarn_settings.h"
 #include "quarn/core/service_container.h"
+#include "quarn/core/store_settings.h"
 
 namespace Quarn {
 
@@ -105,6 +106,7 @@ void ResetFrameworkCore() {
   QuarnSettings::Reset();
   ServiceContainer::Reset();
   ConstSettings::SetStoreInfoSource(nullptr);
+  StoreSettings::Reset();
   NextFrameCall::ClearQueue();
   NextFrameCall::debugMode = false;
   QuarnDebugExtensions::Reset();

@@ -8,6 +8,7 @@
 #include "quarn/shell/safe_area_container.h"
 #include "quarn/shell/small_components.h"
 #include "quarn/shell/smart_aspect_ratio.h"
+#include "quarn/shell/store_links.h"
 
 namespace Quarn {
 
@@ -52,6 +53,7 @@ void RegisterShellTypes() {
                                        {"center", S::vAlignment::center},
                                        {"bottom", S::vAlignment::bottom}});
 
+  RegisterStoreServiceTypes();
   engine::registerComponent<Alignment>("Alignment", alignmentFields<Alignment>);
   engine::registerComponent<Linker::Alignment>("Linker.Alignment",
                                                alignmentFields<Linker::Alignment>);

@@ -8,6 +8,8 @@
 #include "game/ui/ui_fly_text.h"
 #include "game/units/ability_registration.h"
 #include "game/units/ai_zone.h"
+#include "game/units/blob_shadow.h"
+#include "game/units/buyer_look.h"
 #include "game/units/generic_abilities.h"
 #include "game/units/pet.h"
 #include "game/units/pet_abilities.h"
@@ -98,6 +100,22 @@ void RegisterUnitsTypes() {
   });
   engine::registerComponent<PetModel>("PetModel",
                                       [](auto& t) { t.field("parts", &PetModel::parts); });
+  engine::registerComponent<BlobShadow>("BlobShadow", [](auto& t) {
+    t.field("size", &BlobShadow::size)
+        .field("alpha", &BlobShadow::alpha)
+        .field("floorHeight", &BlobShadow::floorHeight)
+        .field("fadeHeight", &BlobShadow::fadeHeight);
+  });
+  engine::registerComponent<BuyerLook>("BuyerLook", [](auto& t) {
+    t.field("shirts", &BuyerLook::shirts)
+        .field("skins", &BuyerLook::skins)
+        .field("hairs", &BuyerLook::hairs)
+        .field("trousers", &BuyerLook::trousers)
+        .field("shirtParts", &BuyerLook::shirtParts)
+        .field("skinParts", &BuyerLook::skinParts)
+        .field("hairParts", &BuyerLook::hairParts)
+        .field("trouserParts", &BuyerLook::trouserParts);
+  });
 
   // ---- zones ----
   RegisterAIZoneType();  // beside the physics code it needs

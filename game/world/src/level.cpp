@@ -6,6 +6,7 @@
 #include "engine/data/template.h"
 #include "engine/nav/nav_mesh.h"
 #include "game/units/buyer.h"
+#include "game/units/buyer_look.h"
 #include "game/world/aviary.h"
 
 namespace petshop {
@@ -20,6 +21,8 @@ Level* Level::Instance() {
 
 void Level::onCreate() {
   g_instance = this;
+  // Its own stream from the game's seed: looks never take numbers from the game's generator.
+  buyerLooks_.setSeed(engine::gameRandom().seed() * 0x9E3779B97F4A7C15ull + 0x4C4F4F4Bull);
   if (crowdCapacity > 0) {
     // Before the level's units add their agents: the crowd is made at this size once.
     engine::NavCrowdSettings crowd;
@@ -145,6 +148,7 @@ Buyer* Level::SpawnBuyer() {
     return nullptr;
   }
   b->Type = candidates[size_t(engine::gameRandom().range(0, int(candidates.size())))];
+  if (BuyerLook* look = o->getComponent<BuyerLook>()) look->Apply(buyerLooks_);
   Buyers.push_back(b);
   return b;
 }

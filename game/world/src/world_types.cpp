@@ -28,11 +28,14 @@
 #include "game/world/template_instance.h"
 #include "game/world/tomato.h"
 #include "game/world/tomato_hub.h"
+#include "quarn/shell/shell_types.h"
 
 namespace petshop {
 
 void RegisterWorldTypes() {
   RegisterWorldRenderTypes();
+  // The play screen keeps its panels inside the device's safe area with the shell's container.
+  Quarn::RegisterShellTypes();
 
   engine::registerEnum<AviaryStage>({{"None", AviaryStage::None},
                                      {"Open", AviaryStage::Open},

@@ -6,6 +6,8 @@
 #include "engine/render/light.h"
 #include "engine/render/mesh_renderer.h"
 #include "engine/render/particles.h"
+#include "game/world/clear_of_labels.h"
+#include "game/world/display_figure.h"
 #include "game/world/gun_morpher.h"
 #include "game/world/shape_model.h"
 #include "world_types_internal.h"
@@ -58,6 +60,13 @@ void RegisterWorldRenderTypes() {
         .field("from", &GunMorpher::from)
         .field("to", &GunMorpher::to)
         .field("filters", &GunMorpher::filters);
+  });
+  engine::registerComponent<ClearOfLabels>("ClearOfLabels", [](auto& t) {
+    t.field("seeThroughAlpha", &ClearOfLabels::seeThroughAlpha)
+        .field("fadeTime", &ClearOfLabels::fadeTime);
+  });
+  engine::registerComponent<DisplayFigure>("DisplayFigure", [](auto& t) {
+    t.field("figure", &DisplayFigure::figure).field("ghost", &DisplayFigure::ghost);
   });
   engine::registerComponent<ShapeModel>("ShapeModel", [](auto& t) {
     t.field("shape", &ShapeModel::shape)

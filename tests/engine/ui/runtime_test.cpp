@@ -89,6 +89,43 @@ TEST_F(RuntimeTest, LabelsAreLaidOutAgainOnlyWhenTheirTextChanges) {
   EXPECT_EQ(DrawQueue::lists()[0].vertices[0].color, Color(1, 0, 0));
 }
 
+TEST_F(RuntimeTest, ALiftedLabelStopsJustBehindACharacterStandingInFrontOfIt) {
+  if (!Font::regular()) GTEST_SKIP() << "no house font";
+  Display::Viewer window;
+  WorldLabel::setCameraRotation(Quat(1, 0, 0, 0));
+  WorldLabel::setCameraPosition({0, 0, -10});  // looking along +z at the label
+  auto* label = create("Sign")->addComponent<WorldLabel>();
+  label->text = "HAMSTER";
+  label->lift = 1;
+  SceneObject* hero = create("Hero");
+  auto* occluder = hero->addComponent<LabelOccluder>();
+  occluder->radius = 0.2f;
+  occluder->height = 2;
+  struct Case {
+    const char* what;
+    Vec3 hero;
+    float labelZ;  // where the label is drawn
+  };
+  const Case cases[] = {
+      {"in front, within the lift: stops a radius behind him", {0, -1, -0.5f}, -0.3f},
+      {"in front, touching the label: not lifted at all", {0, -1, -0.1f}, 0},
+      {"in front, beyond the lift: full lift", {0, -1, -3}, -1},
+      {"behind the label: full lift", {0, -1, 0.5f}, -1},
+      {"beside the text: full lift", {4, -1, -0.5f}, -1},
+      {"below the text: full lift", {0, -4, -0.5f}, -1},
+  };
+  for (const Case& c : cases) {
+    hero->transform().setPosition(c.hero);
+    step();
+    ASSERT_EQ(DrawQueue::lists().size(), 1u);
+    EXPECT_NEAR(DrawQueue::lists()[0].model[3].z, c.labelZ, 1e-4f) << c.what;
+  }
+  hero->setActive(false);
+  step();
+  EXPECT_NEAR(DrawQueue::lists()[0].model[3].z, -1, 1e-4f) << "a hidden character stops nothing";
+  WorldLabel::setCameraPosition({0, 0, 0});
+}
+
 // Records what the components saw of one key each frame.
 class KeyWatcher : public Component {
  public:

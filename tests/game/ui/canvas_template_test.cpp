@@ -11,6 +11,7 @@
 #include "game/ui/ui_main.h"
 #include "game/units/units_types.h"
 #include "game/world/player_controller.h"
+#include "game/world/world_types.h"
 
 namespace petshop {
 namespace {
@@ -24,6 +25,7 @@ class CanvasTemplateTest : public engine::testing::EngineTest {
     engine::ui::registerTypes();
     RegisterUnitsTypes();
     RegisterGameUiTypes();
+    RegisterWorldTypes();  // the play screen's safe area and its panels' see-through fade
   }
   void TearDown() override {
     PlayerData::Reset();

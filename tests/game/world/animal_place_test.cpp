@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/display.h"
 #include "engine/render/material.h"
 #include "engine/render/mesh_renderer.h"
 #include "engine/ui/world_label.h"
@@ -15,6 +16,7 @@
 #include "game/save/player_data.h"
 #include "game/ui/custom_game_analytics.h"
 #include "game/world/animal_place.h"
+#include "game/world/display_figure.h"
 #include "game/world/messenger.h"
 
 namespace petshop {
@@ -70,6 +72,34 @@ TEST_F(AnimalPlaceTest, DisplayTakesItsMaterialOffUntilTheFirstPet) {
   EXPECT_EQ(fresh->Count(), 1) << "a disabled display stops listening";
   fresh->StoreData();
   EXPECT_EQ(PlayerData::Instance().Vars["fresh"], "1");
+}
+
+TEST_F(AnimalPlaceTest, TheFigureAppearsWholeInPlaceOfItsGhostAtTheFirstPet) {
+  engine::Display::Viewer window;
+  auto* o = create("Display");
+  o->addComponent<GUID>()->_guid = "figure";
+  auto* d = o->addComponent<AnimalPlace>();
+  d->type = PetType::Cat;
+  d->model = create("Figure", o);
+  auto part = [this](engine::SceneObject* parent) {
+    return create("Part", parent)
+        ->addComponent<engine::MeshRenderer>(nullptr, std::make_shared<engine::Material>());
+  };
+  engine::MeshRenderer* body = part(d->model.get());
+  engine::MeshRenderer* ear = part(d->model.get());
+  engine::MeshRenderer* tail = part(d->model.get());
+  auto* look = o->addComponent<DisplayFigure>();
+  look->figure = d->model;
+  look->ghost = create("Ghost", o);
+  step();
+  EXPECT_TRUE(body->materials.empty()) << "the display darkens the body";
+  EXPECT_FALSE(ear->enabled() || tail->enabled()) << "the rest of the figure goes with it";
+  EXPECT_TRUE(look->ghost->activeSelf());
+  Messenger::Send(PetGainData{PetType::Cat});
+  step();
+  EXPECT_FALSE(body->materials.empty());
+  EXPECT_TRUE(ear->enabled() && tail->enabled());
+  EXPECT_FALSE(look->ghost->activeSelf()) << "the grey ghost makes way";
 }
 
 }  // namespace

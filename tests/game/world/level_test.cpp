@@ -6,10 +6,14 @@
 #include "engine/data/template.h"
 #include "engine/nav/nav_system.h"
 #include "engine/physics/collider.h"
+#include "engine/render/material.h"
+#include "engine/render/mesh_renderer.h"
 #include "game/units/buyer.h"
 #include "game/units/pet.h"
+#include "game/units/units_types.h"
 #include "game/world/level.h"
 #include "game/world/level_objects.h"
+#include "game/world/world_types.h"
 #include "world_fixture.h"
 
 namespace petshop {
@@ -154,6 +158,49 @@ TEST_F(LevelTest, NoMoreThanMaxBuyersAreAliveAtOnce) {
   EXPECT_FALSE(level->SpawnBuyer());
   level->maxBuyers = 0;  // no limit: the stock decides
   EXPECT_TRUE(level->SpawnBuyer());
+}
+
+TEST_F(LevelTest, BuyersAreDressedFromTheLevelsOwnStreamNotFromTheGames) {
+  RegisterUnitsTypes();
+  RegisterWorldTypes();
+  const char* dressed = R"({"name": "Buyer", "components": [{"type": "Buyer"},
+      {"type": "BuyerLook", "fields": {"shirts": ["#FF0000", "#00FF00", "#0000FF"],
+                                       "shirtParts": ["#shirt", "#arm"]}}],
+    "children": [{"name": "Shirt", "id": "shirt", "components": [{"type": "ShapeModel"}]},
+                 {"name": "Arm", "id": "arm", "components": [{"type": "ShapeModel"}]}]})";
+  const char* plain = R"({"name": "Buyer", "components": [{"type": "Buyer"}]})";
+  struct Run {
+    std::vector<engine::Color> shirts;
+    int nextGameDraw = 0;
+  };
+  auto run = [this](const char* json) {
+    engine::gameRandom().setSeed(7);
+    auto* l = create("Level")->addComponent<Level>();
+    l->aviaries = {makeAviary("A", PetType::Cat, 10, AviaryStage::Open)};
+    l->buyerPerAviaryBonus = 10;
+    l->buyerSpawnPoint = create("Spawn");
+    l->buyerTemplate = std::make_shared<engine::Template>("test/Buyer", "test/Buyer.json",
+                                                          engine::DataJson::parse(json));
+    Run r;
+    for (int i = 0; i < 8; ++i) {
+      Buyer* b = l->SpawnBuyer();
+      if (!b || b->object().childCount() < 2) continue;
+      const auto* shirt = b->object().children()[0]->getComponent<engine::MeshRenderer>();
+      const auto* arm = b->object().children()[1]->getComponent<engine::MeshRenderer>();
+      EXPECT_EQ(shirt->material()->color, arm->material()->color) << "one look per buyer";
+      r.shirts.push_back(shirt->material()->color);
+    }
+    r.nextGameDraw = engine::gameRandom().range(0, 1 << 30);
+    return r;
+  };
+  const Run first = run(dressed), again = run(dressed), undressed = run(plain);
+  ASSERT_EQ(first.shirts.size(), 8u);
+  ASSERT_TRUE(undressed.shirts.empty());
+  EXPECT_EQ(first.shirts, again.shirts) << "a seed dresses its buyers the same way";
+  EXPECT_TRUE(std::any_of(first.shirts.begin(), first.shirts.end(), [&](const engine::Color& c) {
+    return c != first.shirts[0];
+  })) << "more than one look";
+  EXPECT_EQ(first.nextGameDraw, undressed.nextGameDraw) << "the game's generator is untouched";
 }
 
 TEST_F(LevelTest, StagePassWaitsForEveryAviaryThenFollowsTheChain) {

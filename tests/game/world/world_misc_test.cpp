@@ -4,15 +4,19 @@
 #include <cmath>
 #include <numbers>
 
+#include "engine/core/display.h"
 #include "engine/platform/screen.h"
 #include "engine/render/camera.h"
 #include "engine/render/material.h"
 #include "engine/ui/canvas.h"
+#include "engine/ui/image.h"
 #include "engine/ui/joystick.h"
 #include "engine/ui/rect_transform.h"
+#include "engine/ui/world_label.h"
 #include "game/units/helper.h"
 #include "game/units/shader_utils.h"
 #include "game/world/camera_follow.h"
+#include "game/world/clear_of_labels.h"
 #include "game/world/messenger.h"
 #include "game/world/player_controller.h"
 #include "world_fixture.h"
@@ -88,6 +92,42 @@ TEST(ShaderUtilsTest, EachModeWritesItsRowAndOthersChangeNothing) {
   ShaderUtils::ChangeRenderMode(m, ShaderUtils::BlendMode(7));
   EXPECT_EQ(m.getInt(engine::kSrcBlend), 5);
   EXPECT_EQ(m.renderQueue(), 3000);
+}
+
+TEST_F(WorldTest, AHudPanelTurnsSeeThroughWhileAWorldLabelIsBehindIt) {
+  engine::Display::Viewer window;
+  engine::Screen::setSize(1280, 720);
+  auto* cam = create("Camera")->addComponent<engine::Camera>();  // looking along +z
+  engine::SceneObject* canvasObj = create("Canvas");
+  canvasObj->addComponent<engine::ui::Canvas>();
+  engine::SceneObject* panel = create("Panel", canvasObj);
+  auto* rt = panel->addComponent<engine::ui::RectTransform>();
+  rt->anchorMin = rt->anchorMax = rt->pivot = {1, 1};  // the top-right corner
+  rt->sizeDelta = {300, 150};
+  auto* plate = panel->addComponent<engine::ui::Image>();
+  plate->color = {0, 0, 0, 0.8f};
+  auto* clear = panel->addComponent<ClearOfLabels>();
+  clear->fadeTime = 0;
+  auto* label = create("Sign")->addComponent<engine::ui::WorldLabel>();
+  label->text = "CASH";
+  struct Case {
+    const char* what;
+    engine::Vec3 viewport;  // where the label is seen
+    std::string text;
+    float alpha;  // of the plate
+  };
+  const Case cases[] = {
+      {"behind the panel", {0.95f, 0.95f, 10}, "CASH", 0.8f * 0.3f},
+      {"in the middle of the field", {0.5f, 0.5f, 10}, "CASH", 0.8f},
+      {"an empty label hides nothing", {0.95f, 0.95f, 10}, "", 0.8f},
+      {"behind the camera", {0.95f, 0.95f, -10}, "CASH", 0.8f},
+  };
+  for (const Case& c : cases) {
+    label->object().transform().setPosition(cam->viewportToWorldPoint(c.viewport));
+    label->text = c.text;
+    step(2);  // the panel is laid out at the end of a frame
+    EXPECT_NEAR(plate->color.a, c.alpha, 1e-4f) << c.what;
+  }
 }
 
 TEST_F(WorldTest, VisibilityAndCanvasPositionFollowTheCamera) {

@@ -22,5 +22,6 @@
 #include "quarn/core/service_container.h"
 #include "quarn/core/settings_types.h"
 #include "quarn/core/startup.h"
+#include "quarn/core/store_settings.h"
 #include "quarn/core/texture2d_utils.h"
 #include "quarn/core/utils.h"

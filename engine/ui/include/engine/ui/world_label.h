@@ -6,7 +6,9 @@
 // A label faces the camera while its prop (a sign, a fence) stands upright, so part of a flat
 // label would sink into it. `lift` moves the label that far toward the camera and shrinks it
 // by as much as the nearer distance enlarges it: it looks the same on screen, clears its own
-// prop, and is still hidden by whatever stands in front of it (the hero walking past).
+// prop, and is still hidden by whatever stands in front of it (the hero walking past). A
+// `LabelOccluder` (a character) standing within that distance in front of the label caps the
+// lift just behind itself, so the label never draws across it.
 
 #include <memory>
 
@@ -14,6 +16,25 @@
 #include "engine/ui/text.h"
 
 namespace engine::ui {
+
+// A vertical capsule that world labels are never lifted past: from its object's position up
+// `height`, `radius` thick (world units).
+class LabelOccluder : public Component {
+ public:
+  float radius = 0.35f;
+  float height = 1.7f;
+
+  // How far a label at `at`, seen from `camera`, may move toward the camera without passing
+  // this capsule, given the label's half width and height on screen (world units) and the
+  // lift it asks for.
+  float liftLimit(const Vec3& at, const Vec3& camera, const Quat& cameraRotation, Vec2 halfSize,
+                  float lift) const;
+
+  void onEnable() override;
+  void onDisable() override;
+  const char* typeName() const override { return "LabelOccluder"; }
+  static const std::vector<LabelOccluder*>& all();
+};
 
 class WorldLabel : public Component {
  public:
@@ -62,6 +83,7 @@ class WorldLabel : public Component {
   };
   Look look_;
   DrawList geometry_;
+  Vec2 halfExtent_{0, 0};  // half the laid-out text's size, label units
   bool laidOut_ = false;
 };
 

@@ -1,6 +1,7 @@
 #pragma once
 // The framework's constants: its version, the store links with tracking parameters and the
-// cache path of promotional icons. Also the player side of the editor bridge.
+// cache path of promotional icons. The addresses themselves are store settings
+// (quarn/core/store_settings.h). Also the player side of the editor bridge.
 
 #include <cstdint>
 #include <functional>
@@ -16,14 +17,13 @@ class ConstSettings {
  public:
   static constexpr std::string_view version = "7.9.9";
   static constexpr std::string_view cacheIconsFolder = "QuarnPromo";
-  static constexpr std::string_view quarnDataURL = "https://data.quarn.example.com/";
-  static constexpr std::string_view quarnDataAlternativeURL = "https://data2.quarn.example.com/";
-  static constexpr std::string_view quarnDataFolderURL =
-      "https://data.quarn.example.com/QuarnData/";
-  static constexpr std::string_view appleStoreUrl = "https://apps.apple.com/us/app/id";
-  // Dynamic links on iOS live on a per-application domain: prefix + alias + suffix.
-  static constexpr std::string_view dynamicLinkPrefix = "https://quarn";
-  static constexpr std::string_view dynamicLinkSuffix = ".links.quarn.example.com";
+  // The maker's data endpoints and the iOS store's app-page prefix, from the store settings
+  // (StoreSettings.json).
+  static std::string quarnDataURL();
+  static std::string quarnDataAlternativeURL();
+  static std::string quarnDataFolderURL();
+  // The iOS store's app pages: the numeric store id follows.
+  static std::string appleStoreUrl();
 
   // The application's version number.
   static uint32_t GetVersionNumber();

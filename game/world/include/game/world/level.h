@@ -83,6 +83,7 @@ class Level : public engine::Component {
 
  private:
   bool warnedNoBuyer_ = false;
+  engine::Random buyerLooks_;  // dresses the buyers; see BuyerLook
 };
 
 }  // namespace petshop
