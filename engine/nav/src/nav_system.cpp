@@ -26,6 +26,13 @@ constexpr int kAvoidFlags = DT_CROWD_OBSTACLE_AVOIDANCE | DT_CROWD_SEPARATION;
 // Corners come from the corridor each frame anyway; the per-frame visibility shortcut (a
 // ray cast per agent) is left out to keep big crowds cheap.
 constexpr int kBaseFlags = DT_CROWD_ANTICIPATE_TURNS | DT_CROWD_OPTIMIZE_TOPO;
+// Steering round others can hold an agent still for good: two agents pushing each other
+// apart short of one spot, or meeting in a lane with room for both to pass but where each
+// one's best choice is to wait. One that has stood this long with somewhere to go walks
+// for a while on its path alone, and the crowd's collisions let it slide past.
+constexpr float kStillSpeed = 0.02f;     // world units per second
+constexpr float kStillFor = 1.0f;        // seconds
+constexpr float kWalkThroughFor = 1.5f;  // seconds
 
 }  // namespace
 
@@ -395,6 +402,7 @@ void NavSystem::updateAgents(float dt) {
       const NavAgent* other = m.agents[ag->neis[j].idx];
       avoid = other && other->avoidancePriority <= a->avoidancePriority;
     }
+    if (a->walkThroughFor_ > 0) avoid = false;
     const dtCrowdAgentParams p = m.paramsOf(*a, avoid);
     m.crowd->updateAgentParameters(int(i), &p);
     if (ag->state == DT_CROWDAGENT_STATE_INVALID) {
@@ -418,6 +426,19 @@ void NavSystem::updateAgents(float dt) {
       dtVset(ag->vel, 0, 0, 0);
       a->targetSent_ = false;
       a->hasDestination_ = false;
+    }
+    a->walkThroughFor_ = std::max(0.0f, a->walkThroughFor_ - dt);
+    if (a->hasDestination_ && a->targetSent_ && !a->stopped_ &&
+        ag->targetState == DT_CROWDAGENT_TARGET_VALID && ag->params.maxSpeed > 0 &&
+        std::hypot(ag->vel[0], ag->vel[2]) < kStillSpeed &&
+        dtVdist2D(ag->npos, ag->corridor.getTarget()) > 0.05f) {
+      a->stillFor_ += dt;
+      if (a->stillFor_ >= kStillFor) {
+        a->stillFor_ = 0;
+        a->walkThroughFor_ = kWalkThroughFor;
+      }
+    } else {
+      a->stillFor_ = 0;
     }
     Transform& t = a->transform();
     if (a->updatePosition) t.setPosition(m.toWorld(ag->npos));

@@ -350,5 +350,26 @@ TEST_F(NavTest, PathsAroundTheWall) {
   nav().remove(second);
 }
 
+TEST_F(NavTest, AgentsMeetingInANarrowLaneBothGetThrough) {
+  // Two walls leave a lane the mesh makes 0.8 wide: room for two agents of radius 0.3 to
+  // slip past each other, too little for either to step round the other.
+  box("North", {0, 1, -3.3f}, {6, 2, 2});
+  box("South", {0, 1, -6.7f}, {6, 2, 2});
+  nav().add(build());
+  NavAgent* east = agent("East", {-5, 0, -4.98f});
+  NavAgent* west = agent("West", {5, 0, -5.02f});
+  step(1);
+  ASSERT_TRUE(east->setDestination({5, 0, -5}));
+  ASSERT_TRUE(west->setDestination({-5, 0, -5}));
+  runner().runUntil(
+      [&] {
+        return glm::length(east->position() - east->destination()) < 0.2f &&
+               glm::length(west->position() - west->destination()) < 0.2f;
+      },
+      60 * 20);
+  EXPECT_LT(glm::length(east->position() - Vec3(5, 0, -5)), 0.2f);
+  EXPECT_LT(glm::length(west->position() - Vec3(-5, 0, -5)), 0.2f);
+}
+
 }  // namespace
 }  // namespace engine

@@ -61,6 +61,8 @@ class NavAgent : public Component {
   bool hasDestination_ = false;
   bool targetSent_ = false;  // the crowd has the destination
   bool stopped_ = false;
+  float stillFor_ = 0;        // seconds standing with somewhere to go
+  float walkThroughFor_ = 0;  // seconds left walking without stepping round others
   uint64_t writtenVersion_ = 0;
 };
 
