@@ -191,15 +191,6 @@ class LocalAdPump final : public engine::System {
   engine::Engine& engine_;
 };
 
-void attachPump() {
-  static bool hookInstalled = false;
-  if (!hookInstalled) {
-    hookInstalled = true;
-    engine::Engine::addCreationHook([](engine::Engine& e) { e.service<LocalAdPump>(); });
-  }
-  if (engine::Engine* e = engine::Engine::current()) e->service<LocalAdPump>();
-}
-
 }  // namespace
 
 // ==== network ================================================================================
@@ -257,7 +248,7 @@ std::shared_ptr<MediationManager> LocalAdNetwork::Initialize(const ManagerOption
   if (options.managerIndex < 0 || options.managerIndex >= config_.manager_count)
     throw std::out_of_range("manager index " + std::to_string(options.managerIndex) +
                             " is not configured");
-  attachPump();
+  engine::Engine::serviceOnEveryEngine<LocalAdPump>();
   auto& live = liveNetworks();
   const bool listed = std::any_of(live.begin(), live.end(),
                                   [this](const auto& w) { return w.lock().get() == this; });

@@ -136,15 +136,6 @@ class AnalyticsPump final : public engine::System {
   engine::Engine& engine_;
 };
 
-void attachPump() {
-  static bool hookInstalled = false;
-  if (!hookInstalled) {
-    hookInstalled = true;
-    engine::Engine::addCreationHook([](engine::Engine& e) { e.service<AnalyticsPump>(); });
-  }
-  if (engine::Engine* e = engine::Engine::current()) e->service<AnalyticsPump>();
-}
-
 std::string utcTimestamp() {
   using namespace std::chrono;
   const auto now = system_clock::now();
@@ -189,7 +180,7 @@ std::shared_ptr<LocalAnalyticsService> LocalAnalyticsService::Create(
     LocalAnalyticsSettings settings) {
   std::shared_ptr<LocalAnalyticsService> service(new LocalAnalyticsService(std::move(settings)));
   liveServices().push_back(service);
-  attachPump();
+  engine::Engine::serviceOnEveryEngine<AnalyticsPump>();
   return service;
 }
 

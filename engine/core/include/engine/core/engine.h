@@ -68,6 +68,14 @@ class Engine {
   // Runs `hook` at the end of every engine constructed afterwards, in registration order, so
   // that a module can attach its systems from the first frame on. Main thread only.
   static void addCreationHook(std::function<void(Engine&)> hook);
+  // Gives the current engine, and every engine made from now on, the service T (for modules
+  // whose service must pump every frame wherever they are used).
+  template <class T>
+  static void serviceOnEveryEngine() {
+    static const bool hooked = (addCreationHook([](Engine& e) { e.service<T>(); }), true);
+    (void)hooked;
+    if (Engine* e = current()) e->service<T>();
+  }
 
   // Runs one frame; `unscaledDelta` is the real (or simulated) length of the frame.
   void step(float unscaledDelta);
