@@ -64,6 +64,28 @@ struct NavSystem::Impl {
   bool sendTarget(NavAgent& agent);
   void afterMeshChange();
 
+  // The crowd step (nav_crowd.cpp) and what it keeps between steps.
+  struct StepState {
+    dtPolyRef cornersFrom = 0;  // the polygon the corners were found from; 0: find again
+    bool avoiding = false;      // sampled avoidance last step or kept what it sampled
+  };
+  struct GridItem {
+    float x, y, z;
+    int index;
+  };
+  std::vector<StepState> steps;  // by crowd index, as long as `agents`
+  dtObstacleAvoidanceQuery* avoidance = nullptr;
+  std::vector<dtPolyRef> pathBuffer = std::vector<dtPolyRef>(256);
+  uint32_t crowdFrame = 0;
+  std::vector<GridItem> gridItems, gridSorted;
+  std::vector<int> gridStart, gridFill, gridCellOf;
+  float gridX = 0, gridZ = 0, gridCell = 1;
+  int gridColumns = 0, gridRows = 0;
+  void stepCrowd(float dt);
+  void findPathFor(int index);
+  void buildGrid();
+  int findNeighbours(int index, dtCrowdNeighbour* neis) const;
+
   int addAgent(NavAgent& agent);
   void removeAgent(NavAgent& agent);
   dtCrowdAgentParams paramsOf(const NavAgent& agent, bool avoid) const;

@@ -42,6 +42,9 @@ NavSystem::Impl::Impl(Engine& e) : engine(e) {
   filter.setIncludeFlags(0xffff);
   filter.setExcludeFlags(0);
   agents.assign(size_t(crowdSettings.initialCapacity), nullptr);
+  steps.assign(agents.size(), {});
+  avoidance = dtAllocObstacleAvoidanceQuery();
+  avoidance->init(DT_CROWDAGENT_MAX_NEIGHBOURS, 8);
   makeMesh(16.0f);  // remade for the tile width of the first mesh added
 }
 
@@ -88,6 +91,7 @@ void NavSystem::Impl::resizeCrowd(int capacity) {
   std::vector<NavAgent*> before = std::move(agents);
   crowd = makeCrowd(capacity);
   agents.assign(size_t(capacity), nullptr);
+  steps.assign(agents.size(), {});
   agentCount = 0;
   for (size_t i = 0; i < before.size(); ++i) {
     NavAgent* a = before[i];
@@ -131,6 +135,7 @@ NavSystem::Impl::~Impl() {
   dtFreeCrowd(crowd);
   dtFreeNavMeshQuery(query);
   dtFreeNavMesh(mesh);
+  dtFreeObstacleAvoidanceQuery(avoidance);
 }
 
 bool NavSystem::Impl::nearestNav(const Vec3& pos, const Vec3& extents, dtPolyRef& ref,
@@ -159,6 +164,7 @@ bool NavSystem::Impl::place(int index, const Vec3& pos) {
   ag->topologyOptTime = 0;
   ag->ncorners = 0;
   ag->nneis = 0;
+  steps[size_t(index)].cornersFrom = 0;
   dtVcopy(ag->npos, &p.x);
   dtVset(ag->vel, 0, 0, 0);
   dtVset(ag->dvel, 0, 0, 0);
@@ -412,7 +418,7 @@ void NavSystem::updateAgents(float dt) {
     }
   }
 
-  m.crowd->update(dt, nullptr);
+  m.stepCrowd(dt);
 
   for (size_t i = 0; i < m.agents.size(); ++i) {
     NavAgent* a = m.agents[i];

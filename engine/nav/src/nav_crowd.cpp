@@ -1,0 +1,400 @@
+// One crowd step: paths, neighbours, steering, avoidance, movement on the mesh.
+//
+// The crowd's agents live in a dtCrowd (its agent records, move requests and parameters),
+// but the step is ours, built from the library's parts (path corridor, local boundary,
+// obstacle avoidance). Doing it here lets a big crowd skip what a frame does not need:
+//   - corners are found again only when an agent enters another polygon, gets a new path,
+//     comes near its next corner, or every few frames; not every frame;
+//   - a path is validated when the mesh changes (NavSystem re-places every agent then), not
+//     every frame;
+//   - neighbours come from a flat grid rebuilt each step with a counting sort;
+//   - an agent that has not moved is not moved along the mesh again.
+// Everything runs in crowd index order, so a seed gives the same walk every run.
+
+#include <DetourCommon.h>
+
+#include <algorithm>
+#include <cfloat>
+#include <cmath>
+
+#include "nav_impl.h"
+
+namespace engine {
+
+namespace {
+
+constexpr int kPathsPerStep = 64;       // path searches a step; the rest wait for the next
+constexpr int kCornerFrames = 4;        // corners are at most this many steps old
+constexpr float kCornerNear = 0.6f;     // closer than this to the next corner: every step
+constexpr float kReplanDelay = 1.0f;    // seconds before a partial path is searched again
+constexpr int kReplanLookAhead = 10;    // polygons left on a partial path that ask for more
+constexpr float kTopologyEvery = 0.5f;  // seconds between an agent's path tidy-ups
+constexpr int kAvoidFrames = 2;         // steps between an agent's avoidance samplings
+constexpr int kCollisionIterations = 4;
+constexpr float kCollisionResolve = 0.7f;
+constexpr int kMaxGridCells = 1 << 16;
+
+bool walking(const dtCrowdAgent& ag) {
+  return ag.active && ag.state == DT_CROWDAGENT_STATE_WALKING;
+}
+
+bool following(const dtCrowdAgent& ag) {
+  return ag.targetState != DT_CROWDAGENT_TARGET_NONE &&
+         ag.targetState != DT_CROWDAGENT_TARGET_VELOCITY;
+}
+
+// Steers toward the next corner, already turning toward the one after it.
+void smoothSteer(const dtCrowdAgent& ag, float* dir) {
+  if (!ag.ncorners) {
+    dtVset(dir, 0, 0, 0);
+    return;
+  }
+  const float* p0 = &ag.cornerVerts[0];
+  const float* p1 = &ag.cornerVerts[std::min(1, ag.ncorners - 1) * 3];
+  float dir0[3], dir1[3];
+  dtVsub(dir0, p0, ag.npos);
+  dtVsub(dir1, p1, ag.npos);
+  dir0[1] = dir1[1] = 0;
+  const float len0 = dtVlen(dir0), len1 = dtVlen(dir1);
+  if (len1 > 0.001f) dtVscale(dir1, dir1, 1.0f / len1);
+  dir[0] = dir0[0] - dir1[0] * len0 * 0.5f;
+  dir[1] = 0;
+  dir[2] = dir0[2] - dir1[2] * len0 * 0.5f;
+  dtVnormalize(dir);
+}
+
+void straightSteer(const dtCrowdAgent& ag, float* dir) {
+  if (!ag.ncorners) {
+    dtVset(dir, 0, 0, 0);
+    return;
+  }
+  dtVsub(dir, &ag.cornerVerts[0], ag.npos);
+  dir[1] = 0;
+  dtVnormalize(dir);
+}
+
+// Distance to the end of the path when it is among the corners, capped at `range`.
+float distanceToGoal(const dtCrowdAgent& ag, float range) {
+  if (!ag.ncorners || !(ag.cornerFlags[ag.ncorners - 1] & DT_STRAIGHTPATH_END)) return range;
+  return std::min(dtVdist2D(ag.npos, &ag.cornerVerts[(ag.ncorners - 1) * 3]), range);
+}
+
+// Velocity follows the wanted one within the agent's acceleration.
+void integrate(dtCrowdAgent& ag, float dt) {
+  const float maxDelta = ag.params.maxAcceleration * dt;
+  float dv[3];
+  dtVsub(dv, ag.nvel, ag.vel);
+  const float ds = dtVlen(dv);
+  if (ds > maxDelta) dtVscale(dv, dv, maxDelta / ds);
+  dtVadd(ag.vel, ag.vel, dv);
+  if (dtVlen(ag.vel) > 0.0001f)
+    dtVmad(ag.npos, ag.npos, ag.vel, dt);
+  else
+    dtVset(ag.vel, 0, 0, 0);
+}
+
+// Keeps the nearest `DT_CROWDAGENT_MAX_NEIGHBOURS`, sorted by squared distance.
+int addNeighbour(int idx, float distSqr, dtCrowdNeighbour* neis, int n) {
+  int i = n;
+  while (i > 0 && neis[i - 1].dist > distSqr) --i;
+  if (i >= DT_CROWDAGENT_MAX_NEIGHBOURS) return n;
+  const int last = std::min(n, DT_CROWDAGENT_MAX_NEIGHBOURS - 1);
+  for (int j = last; j > i; --j) neis[j] = neis[j - 1];
+  neis[i] = {idx, distSqr};
+  return std::min(n + 1, DT_CROWDAGENT_MAX_NEIGHBOURS);
+}
+
+}  // namespace
+
+void NavSystem::Impl::findPathFor(int index) {
+  dtCrowdAgent& ag = *crowd->getEditableAgent(index);
+  const dtPolyRef start = ag.corridor.getFirstPoly();
+  int n = 0;
+  const dtStatus status = query->findPath(start, ag.targetRef, ag.npos, ag.targetPos, &filter,
+                                          pathBuffer.data(), &n, int(pathBuffer.size()));
+  float end[3];
+  if (dtStatusFailed(status) || n == 0 || !start) {
+    // Nowhere to go from here: stay where the agent stands.
+    ag.corridor.reset(start, ag.npos);
+    ag.targetState = DT_CROWDAGENT_TARGET_FAILED;
+  } else {
+    ag.partial = pathBuffer[size_t(n - 1)] != ag.targetRef;
+    if (!ag.partial || dtStatusFailed(query->closestPointOnPoly(pathBuffer[size_t(n - 1)],
+                                                                ag.targetPos, end, nullptr)))
+      dtVcopy(end, ag.targetPos);
+    ag.corridor.setCorridor(end, pathBuffer.data(), n);
+    ag.targetState = DT_CROWDAGENT_TARGET_VALID;
+  }
+  ag.boundary.reset();
+  ag.targetReplanTime = 0;
+  steps[size_t(index)].cornersFrom = 0;
+}
+
+void NavSystem::Impl::buildGrid() {
+  // Cells as wide as the widest neighbour search, so a search looks at 3 x 3 cells at most.
+  float minX = FLT_MAX, minZ = FLT_MAX, maxX = -FLT_MAX, maxZ = -FLT_MAX, range = 0.01f;
+  gridItems.clear();
+  for (size_t i = 0; i < agents.size(); ++i) {
+    const dtCrowdAgent& ag = *crowd->getAgent(int(i));
+    if (!agents[i] || !walking(ag)) continue;
+    minX = std::min(minX, ag.npos[0]), maxX = std::max(maxX, ag.npos[0]);
+    minZ = std::min(minZ, ag.npos[2]), maxZ = std::max(maxZ, ag.npos[2]);
+    range = std::max(range, ag.params.collisionQueryRange);
+    gridItems.push_back({ag.npos[0], ag.npos[1], ag.npos[2], int(i)});
+  }
+  gridCell = range;
+  auto columns = [&] { return int((maxX - minX) / gridCell) + 1; };
+  auto rows = [&] { return int((maxZ - minZ) / gridCell) + 1; };
+  if (gridItems.empty()) {
+    gridColumns = gridRows = 0;
+    return;
+  }
+  while (double(columns()) * double(rows()) > kMaxGridCells) gridCell *= 2;  // a spread-out crowd
+  gridColumns = columns(), gridRows = rows();
+  gridX = minX, gridZ = minZ;
+  gridStart.assign(size_t(gridColumns * gridRows + 1), 0);
+  gridCellOf.resize(gridItems.size());
+  for (size_t i = 0; i < gridItems.size(); ++i) {
+    const int cx = std::min(gridColumns - 1, int((gridItems[i].x - gridX) / gridCell));
+    const int cz = std::min(gridRows - 1, int((gridItems[i].z - gridZ) / gridCell));
+    gridCellOf[i] = cz * gridColumns + cx;
+    ++gridStart[size_t(gridCellOf[i] + 1)];
+  }
+  for (size_t c = 1; c < gridStart.size(); ++c) gridStart[c] += gridStart[c - 1];
+  gridSorted.resize(gridItems.size());
+  gridFill.assign(gridStart.begin(), gridStart.end() - 1);
+  for (size_t i = 0; i < gridItems.size(); ++i)
+    gridSorted[size_t(gridFill[size_t(gridCellOf[i])]++)] = gridItems[i];
+}
+
+int NavSystem::Impl::findNeighbours(int index, dtCrowdNeighbour* neis) const {
+  const dtCrowdAgent& ag = *crowd->getAgent(index);
+  const float range = ag.params.collisionQueryRange;
+  const int x0 = std::max(0, int((ag.npos[0] - range - gridX) / gridCell));
+  const int x1 = std::min(gridColumns - 1, int((ag.npos[0] + range - gridX) / gridCell));
+  const int z0 = std::max(0, int((ag.npos[2] - range - gridZ) / gridCell));
+  const int z1 = std::min(gridRows - 1, int((ag.npos[2] + range - gridZ) / gridCell));
+  int n = 0;
+  for (int z = z0; z <= z1; ++z) {
+    const int row = z * gridColumns;
+    for (int k = gridStart[size_t(row + x0)]; k < gridStart[size_t(row + x1 + 1)]; ++k) {
+      const GridItem& it = gridSorted[size_t(k)];
+      if (it.index == index) continue;
+      const float dx = ag.npos[0] - it.x, dz = ag.npos[2] - it.z;
+      const float distSqr = dx * dx + dz * dz;
+      if (distSqr > range * range) continue;
+      const dtCrowdAgent& other = *crowd->getAgent(it.index);
+      if (std::abs(ag.npos[1] - it.y) >= (ag.params.height + other.params.height) * 0.5f) continue;
+      n = addNeighbour(it.index, distSqr, neis, n);
+    }
+  }
+  return n;
+}
+
+void NavSystem::Impl::stepCrowd(float dt) {
+  ++crowdFrame;
+  const size_t count = agents.size();
+  dtCrowdAgent* const all = crowd->getEditableAgent(0);  // the crowd's agents are one array
+  auto agentAt = [all](size_t i) -> dtCrowdAgent& { return all[i]; };
+
+  // Paths: new destinations first, then partial paths whose end has come near.
+  int searches = 0;
+  for (size_t i = 0; i < count; ++i) {
+    if (!agents[i]) continue;
+    dtCrowdAgent& ag = agentAt(i);
+    if (!walking(ag)) continue;
+    ag.targetReplanTime += dt;
+    if (ag.targetState == DT_CROWDAGENT_TARGET_VALID && ag.partial &&
+        ag.targetReplanTime > kReplanDelay && ag.corridor.getPathCount() < kReplanLookAhead &&
+        ag.corridor.getLastPoly() != ag.targetRef)
+      ag.targetState = DT_CROWDAGENT_TARGET_REQUESTING;
+    if (ag.targetState == DT_CROWDAGENT_TARGET_REQUESTING ||
+        ag.targetState == DT_CROWDAGENT_TARGET_WAITING_FOR_QUEUE ||
+        ag.targetState == DT_CROWDAGENT_TARGET_WAITING_FOR_PATH) {
+      if (searches < kPathsPerStep) {
+        findPathFor(int(i));
+        ++searches;
+      }
+    }
+  }
+
+  // One path a step is tidied up: the one that has waited longest.
+  int tidy = -1;
+  for (size_t i = 0; i < count; ++i) {
+    if (!agents[i]) continue;
+    dtCrowdAgent& ag = agentAt(i);
+    if (!walking(ag) || !following(ag) || !(ag.params.updateFlags & DT_CROWD_OPTIMIZE_TOPO))
+      continue;
+    ag.topologyOptTime += dt;
+    if (ag.topologyOptTime >= kTopologyEvery &&
+        (tidy < 0 || ag.topologyOptTime > agentAt(size_t(tidy)).topologyOptTime))
+      tidy = int(i);
+  }
+  if (tidy >= 0) {
+    dtCrowdAgent& ag = agentAt(size_t(tidy));
+    ag.corridor.optimizePathTopology(query, &filter);
+    ag.topologyOptTime = 0;
+    steps[size_t(tidy)].cornersFrom = 0;
+  }
+
+  // Walls near each agent (again once it has walked a quarter of its search range), and
+  // its nearest neighbours.
+  buildGrid();
+  for (size_t i = 0; i < count; ++i) {
+    if (!agents[i]) continue;
+    dtCrowdAgent& ag = agentAt(i);
+    if (!walking(ag)) continue;
+    const float again = ag.params.collisionQueryRange * 0.25f;
+    if (dtVdist2DSqr(ag.npos, ag.boundary.getCenter()) > again * again)
+      ag.boundary.update(ag.corridor.getFirstPoly(), ag.npos, ag.params.collisionQueryRange, query,
+                         &filter);
+    ag.nneis = findNeighbours(int(i), ag.neis);
+  }
+
+  // Corners to steer by.
+  for (size_t i = 0; i < count; ++i) {
+    if (!agents[i]) continue;
+    dtCrowdAgent& ag = agentAt(i);
+    if (!walking(ag) || !following(ag)) continue;
+    StepState& s = steps[i];
+    const bool near =
+        ag.ncorners == 0 || dtVdist2DSqr(ag.npos, ag.cornerVerts) < kCornerNear * kCornerNear;
+    if (near || s.cornersFrom != ag.corridor.getFirstPoly() ||
+        (crowdFrame + i) % kCornerFrames == 0) {
+      ag.ncorners = ag.corridor.findCorners(ag.cornerVerts, ag.cornerFlags, ag.cornerPolys,
+                                            DT_CROWDAGENT_MAX_CORNERS, query, &filter);
+      s.cornersFrom = ag.corridor.getFirstPoly();
+    }
+  }
+
+  // Wanted velocity: along the path, slowing at its end, kept apart from neighbours.
+  for (size_t i = 0; i < count; ++i) {
+    if (!agents[i]) continue;
+    dtCrowdAgent& ag = agentAt(i);
+    if (!walking(ag) || ag.targetState == DT_CROWDAGENT_TARGET_NONE) continue;
+    float dvel[3] = {0, 0, 0};
+    if (ag.targetState == DT_CROWDAGENT_TARGET_VELOCITY) {
+      dtVcopy(dvel, ag.targetPos);
+      ag.desiredSpeed = dtVlen(ag.targetPos);
+    } else {
+      if (ag.params.updateFlags & DT_CROWD_ANTICIPATE_TURNS)
+        smoothSteer(ag, dvel);
+      else
+        straightSteer(ag, dvel);
+      const float slowDown = ag.params.radius * 2;
+      ag.desiredSpeed = ag.params.maxSpeed;
+      dtVscale(dvel, dvel, ag.desiredSpeed * distanceToGoal(ag, slowDown) / slowDown);
+    }
+    if (ag.params.updateFlags & DT_CROWD_SEPARATION) {
+      const float dist = ag.params.collisionQueryRange, inv = 1.0f / dist;
+      float w = 0, disp[3] = {0, 0, 0};
+      for (int j = 0; j < ag.nneis; ++j) {
+        const dtCrowdAgent& nei = agentAt(size_t(ag.neis[j].idx));
+        float diff[3];
+        dtVsub(diff, ag.npos, nei.npos);
+        diff[1] = 0;
+        const float d2 = dtVlenSqr(diff);
+        if (d2 < 0.00001f || d2 > dist * dist) continue;
+        const float d = std::sqrt(d2);
+        dtVmad(disp, disp, diff, ag.params.separationWeight * (1.0f - d2 * inv * inv) / d);
+        w += 1.0f;
+      }
+      if (w > 0.0001f) {
+        dtVmad(dvel, dvel, disp, 1.0f / w);
+        const float speedSqr = dtVlenSqr(dvel), wanted = ag.desiredSpeed * ag.desiredSpeed;
+        if (speedSqr > wanted) dtVscale(dvel, dvel, wanted / speedSqr);
+      }
+    }
+    dtVcopy(ag.dvel, dvel);
+  }
+
+  // Avoidance: a velocity near the wanted one that keeps clear of neighbours and walls.
+  const dtObstacleAvoidanceParams& avoid = *crowd->getObstacleAvoidanceParams(0);
+  for (size_t i = 0; i < count; ++i) {
+    if (!agents[i]) continue;
+    dtCrowdAgent& ag = agentAt(i);
+    if (!walking(ag)) continue;
+    StepState& st = steps[i];
+    if (!(ag.params.updateFlags & DT_CROWD_OBSTACLE_AVOIDANCE)) {
+      dtVcopy(ag.nvel, ag.dvel);
+      st.avoiding = false;
+      continue;
+    }
+    // Every other step is enough for a velocity that turns within the agent's acceleration:
+    // in between, the agent keeps the one it chose.
+    if (st.avoiding && (crowdFrame + i) % kAvoidFrames != 0) continue;
+    st.avoiding = true;
+    avoidance->reset();
+    for (int j = 0; j < ag.nneis; ++j) {
+      const dtCrowdAgent& nei = agentAt(size_t(ag.neis[j].idx));
+      avoidance->addCircle(nei.npos, nei.params.radius, nei.vel, nei.dvel);
+    }
+    for (int j = 0; j < ag.boundary.getSegmentCount(); ++j) {
+      const float* s = ag.boundary.getSegment(j);
+      if (dtTriArea2D(ag.npos, s, s + 3) < 0.0f) continue;
+      avoidance->addSegment(s, s + 3);
+    }
+    avoidance->sampleVelocityAdaptive(ag.npos, ag.params.radius, ag.desiredSpeed, ag.vel, ag.dvel,
+                                      ag.nvel, &avoid);
+  }
+
+  for (size_t i = 0; i < count; ++i)
+    if (agents[i] && walking(agentAt(i))) integrate(agentAt(i), dt);
+
+  // Overlapping agents push each other apart, a few rounds.
+  for (int iter = 0; iter < kCollisionIterations; ++iter) {
+    for (size_t i = 0; i < count; ++i) {
+      if (!agents[i]) continue;
+      dtCrowdAgent& ag = agentAt(i);
+      if (!walking(ag)) continue;
+      dtVset(ag.disp, 0, 0, 0);
+      float w = 0;
+      for (int j = 0; j < ag.nneis; ++j) {
+        const int other = ag.neis[j].idx;
+        const dtCrowdAgent& nei = agentAt(size_t(other));
+        float diff[3];
+        dtVsub(diff, ag.npos, nei.npos);
+        diff[1] = 0;
+        const float reach = ag.params.radius + nei.params.radius;
+        float d = dtVlenSqr(diff);
+        if (d > reach * reach) continue;
+        d = std::sqrt(d);
+        float pen;
+        if (d < 0.0001f) {
+          // On top of each other: part sideways, each to its own side.
+          if (int(i) > other)
+            dtVset(diff, -ag.dvel[2], 0, ag.dvel[0]);
+          else
+            dtVset(diff, ag.dvel[2], 0, -ag.dvel[0]);
+          pen = 0.01f;
+        } else {
+          pen = (1.0f / d) * ((reach - d) * 0.5f) * kCollisionResolve;
+        }
+        dtVmad(ag.disp, ag.disp, diff, pen);
+        w += 1.0f;
+      }
+      if (w > 0.0001f) dtVscale(ag.disp, ag.disp, 1.0f / w);
+    }
+    for (size_t i = 0; i < count; ++i)
+      if (agents[i] && walking(agentAt(i)))
+        dtVadd(agentAt(i).npos, agentAt(i).npos, agentAt(i).disp);
+  }
+
+  // Onto the mesh: along its surface from where the agent stood.
+  for (size_t i = 0; i < count; ++i) {
+    if (!agents[i]) continue;
+    dtCrowdAgent& ag = agentAt(i);
+    if (!walking(ag)) continue;
+    const float* at = ag.corridor.getPos();
+    if (ag.npos[0] != at[0] || ag.npos[1] != at[1] || ag.npos[2] != at[2]) {
+      ag.corridor.movePosition(ag.npos, query, &filter);
+      dtVcopy(ag.npos, ag.corridor.getPos());
+    }
+    if (!following(ag)) {
+      ag.corridor.reset(ag.corridor.getFirstPoly(), ag.npos);
+      ag.partial = false;
+    }
+  }
+}
+
+}  // namespace engine
