@@ -23,16 +23,19 @@ namespace engine {
 
 namespace {
 
-constexpr int kPathsPerStep = 64;       // path searches a step; the rest wait for the next
-constexpr int kCornerFrames = 4;        // corners are at most this many steps old
-constexpr float kCornerNear = 0.6f;     // closer than this to the next corner: every step
-constexpr float kReplanDelay = 1.0f;    // seconds before a partial path is searched again
-constexpr int kReplanLookAhead = 10;    // polygons left on a partial path that ask for more
-constexpr float kTopologyEvery = 0.5f;  // seconds between an agent's path tidy-ups
-constexpr int kAvoidFrames = 2;         // steps between an agent's avoidance samplings
+constexpr int kPathsPerStep = 64;        // path searches a step; the rest wait for the next
+constexpr int kCornerFrames = 8;         // corners are at most this many steps old
+constexpr float kCornerNear = 0.3f;      // closer than this to the next corner: every step
+constexpr float kReplanDelay = 1.0f;     // seconds before a partial path is searched again
+constexpr int kReplanLookAhead = 10;     // polygons left on a partial path that ask for more
+constexpr float kTopologyEvery = 0.5f;   // seconds between an agent's path tidy-ups
+constexpr int kAvoidFrames = 3;          // steps between an agent's avoidance samplings
+constexpr float kBoundaryAgain = 0.35f;  // of the search range walked: walls looked for again
 constexpr int kCollisionIterations = 4;
 constexpr float kCollisionResolve = 0.7f;
 constexpr int kMaxGridCells = 1 << 16;
+constexpr float kUnknownHeight = NAN;
+constexpr float kSlopedFloor = INFINITY;
 
 bool walking(const dtCrowdAgent& ag) {
   return ag.active && ag.state == DT_CROWDAGENT_STATE_WALKING;
@@ -106,6 +109,52 @@ int addNeighbour(int idx, float distSqr, dtCrowdNeighbour* neis, int n) {
 
 }  // namespace
 
+bool NavSystem::Impl::standsOn(dtPolyRef ref, float* pos) {
+  const dtMeshTile* tile = nullptr;
+  const dtPoly* poly = nullptr;
+  if (!ref || dtStatusFailed(mesh->getTileAndPolyByRef(ref, &tile, &poly)) ||
+      poly->getType() != DT_POLYTYPE_GROUND)
+    return false;
+  float verts[DT_VERTS_PER_POLYGON * 3];
+  for (int i = 0; i < poly->vertCount; ++i)
+    dtVcopy(&verts[i * 3], &tile->verts[poly->verts[i] * 3]);
+  if (!dtPointInPolygon(pos, verts, poly->vertCount)) return false;
+
+  // Most floors are flat: their height is known without looking at the detail triangles.
+  unsigned int salt, ti, pi;
+  mesh->decodePolyId(ref, salt, ti, pi);
+  if (flatHeights.size() <= ti) flatHeights.resize(ti + 1);
+  std::vector<float>& heights = flatHeights[ti];
+  if (heights.size() <= pi) heights.resize(size_t(tile->header->polyCount), kUnknownHeight);
+  float& flat = heights[pi];
+  if (std::isnan(flat)) {
+    float lo = verts[1], hi = verts[1];
+    for (int i = 1; i < poly->vertCount; ++i)
+      lo = std::min(lo, verts[i * 3 + 1]), hi = std::max(hi, verts[i * 3 + 1]);
+    if (tile->detailMeshes) {
+      const dtPolyDetail& d = tile->detailMeshes[pi];
+      for (int k = 0; k < d.vertCount; ++k) {
+        const float y = tile->detailVerts[(d.vertBase + unsigned(k)) * 3 + 1];
+        lo = std::min(lo, y), hi = std::max(hi, y);
+      }
+    }
+    flat = hi - lo <= 1e-4f ? lo : kSlopedFloor;
+  }
+  if (flat != kSlopedFloor) {
+    pos[1] = flat;
+  } else {
+    float h = pos[1];
+    if (dtStatusSucceed(query->getPolyHeight(ref, pos, &h))) pos[1] = h;
+  }
+  return true;
+}
+
+void NavSystem::Impl::catchUp(dtCrowdAgent& ag) {
+  if (dtVequal(ag.corridor.getPos(), ag.npos)) return;
+  ag.corridor.movePosition(ag.npos, query, &filter);
+  dtVcopy(ag.npos, ag.corridor.getPos());
+}
+
 void NavSystem::Impl::findPathFor(int index) {
   dtCrowdAgent& ag = *crowd->getEditableAgent(index);
   const dtPolyRef start = ag.corridor.getFirstPoly();
@@ -130,17 +179,17 @@ void NavSystem::Impl::findPathFor(int index) {
   steps[size_t(index)].cornersFrom = 0;
 }
 
-void NavSystem::Impl::buildGrid() {
+void NavSystem::Impl::buildGrid(const dtCrowdAgent* all) {
   // Cells as wide as the widest neighbour search, so a search looks at 3 x 3 cells at most.
   float minX = FLT_MAX, minZ = FLT_MAX, maxX = -FLT_MAX, maxZ = -FLT_MAX, range = 0.01f;
   gridItems.clear();
   for (size_t i = 0; i < agents.size(); ++i) {
-    const dtCrowdAgent& ag = *crowd->getAgent(int(i));
+    const dtCrowdAgent& ag = all[i];
     if (!agents[i] || !walking(ag)) continue;
     minX = std::min(minX, ag.npos[0]), maxX = std::max(maxX, ag.npos[0]);
     minZ = std::min(minZ, ag.npos[2]), maxZ = std::max(maxZ, ag.npos[2]);
     range = std::max(range, ag.params.collisionQueryRange);
-    gridItems.push_back({ag.npos[0], ag.npos[1], ag.npos[2], int(i)});
+    gridItems.push_back({ag.npos[0], ag.npos[1], ag.npos[2], ag.params.height * 0.5f, int(i)});
   }
   gridCell = range;
   auto columns = [&] { return int((maxX - minX) / gridCell) + 1; };
@@ -167,27 +216,35 @@ void NavSystem::Impl::buildGrid() {
     gridSorted[size_t(gridFill[size_t(gridCellOf[i])]++)] = gridItems[i];
 }
 
-int NavSystem::Impl::findNeighbours(int index, dtCrowdNeighbour* neis) const {
-  const dtCrowdAgent& ag = *crowd->getAgent(index);
-  const float range = ag.params.collisionQueryRange;
+int NavSystem::Impl::findNeighbours(const dtCrowdAgent& ag, int index,
+                                    dtCrowdNeighbour* neis) const {
+  const float range = ag.params.collisionQueryRange, halfHeight = ag.params.height * 0.5f;
   const int x0 = std::max(0, int((ag.npos[0] - range - gridX) / gridCell));
   const int x1 = std::min(gridColumns - 1, int((ag.npos[0] + range - gridX) / gridCell));
   const int z0 = std::max(0, int((ag.npos[2] - range - gridZ) / gridCell));
   const int z1 = std::min(gridRows - 1, int((ag.npos[2] + range - gridZ) / gridCell));
-  int n = 0;
+  // Candidates in reach are gathered without a branch (a crowd makes the test a coin toss),
+  // then the nearest few are kept.
+  constexpr int kBatch = 64;
+  dtCrowdNeighbour near[kBatch + 1];
+  int m = 0, n = 0;
   for (int z = z0; z <= z1; ++z) {
     const int row = z * gridColumns;
-    for (int k = gridStart[size_t(row + x0)]; k < gridStart[size_t(row + x1 + 1)]; ++k) {
-      const GridItem& it = gridSorted[size_t(k)];
-      if (it.index == index) continue;
-      const float dx = ag.npos[0] - it.x, dz = ag.npos[2] - it.z;
+    const GridItem* it = gridSorted.data() + gridStart[size_t(row + x0)];
+    const GridItem* end = gridSorted.data() + gridStart[size_t(row + x1 + 1)];
+    for (; it != end; ++it) {
+      const float dx = ag.npos[0] - it->x, dz = ag.npos[2] - it->z;
       const float distSqr = dx * dx + dz * dz;
-      if (distSqr > range * range) continue;
-      const dtCrowdAgent& other = *crowd->getAgent(it.index);
-      if (std::abs(ag.npos[1] - it.y) >= (ag.params.height + other.params.height) * 0.5f) continue;
-      n = addNeighbour(it.index, distSqr, neis, n);
+      near[m] = {it->index, distSqr};
+      m += int(distSqr <= range * range) & int(it->index != index) &
+           int(std::abs(ag.npos[1] - it->y) < halfHeight + it->halfHeight);
+      if (m == kBatch) {
+        for (int k = 0; k < m; ++k) n = addNeighbour(near[k].idx, near[k].dist, neis, n);
+        m = 0;
+      }
     }
   }
+  for (int k = 0; k < m; ++k) n = addNeighbour(near[k].idx, near[k].dist, neis, n);
   return n;
 }
 
@@ -232,23 +289,29 @@ void NavSystem::Impl::stepCrowd(float dt) {
   }
   if (tidy >= 0) {
     dtCrowdAgent& ag = agentAt(size_t(tidy));
+    catchUp(ag);
     ag.corridor.optimizePathTopology(query, &filter);
     ag.topologyOptTime = 0;
     steps[size_t(tidy)].cornersFrom = 0;
   }
 
-  // Walls near each agent (again once it has walked a quarter of its search range), and
-  // its nearest neighbours.
-  buildGrid();
+  // Each agent's nearest neighbours; and the walls near those that steer round things this
+  // step (again once they have walked a third of their search range).
+  buildGrid(all);
   for (size_t i = 0; i < count; ++i) {
     if (!agents[i]) continue;
     dtCrowdAgent& ag = agentAt(i);
     if (!walking(ag)) continue;
-    const float again = ag.params.collisionQueryRange * 0.25f;
-    if (dtVdist2DSqr(ag.npos, ag.boundary.getCenter()) > again * again)
+    ag.nneis = findNeighbours(ag, int(i), ag.neis);
+    StepState& st = steps[i];
+    // Avoidance every few steps is enough for a velocity that turns within the agent's
+    // acceleration: in between, the agent keeps the one it chose.
+    st.avoidsNow = (ag.params.updateFlags & DT_CROWD_OBSTACLE_AVOIDANCE) &&
+                   (!st.avoiding || (crowdFrame + i) % kAvoidFrames == 0);
+    const float again = ag.params.collisionQueryRange * kBoundaryAgain;
+    if (st.avoidsNow && dtVdist2DSqr(ag.npos, ag.boundary.getCenter()) > again * again)
       ag.boundary.update(ag.corridor.getFirstPoly(), ag.npos, ag.params.collisionQueryRange, query,
                          &filter);
-    ag.nneis = findNeighbours(int(i), ag.neis);
   }
 
   // Corners to steer by.
@@ -261,6 +324,7 @@ void NavSystem::Impl::stepCrowd(float dt) {
         ag.ncorners == 0 || dtVdist2DSqr(ag.npos, ag.cornerVerts) < kCornerNear * kCornerNear;
     if (near || s.cornersFrom != ag.corridor.getFirstPoly() ||
         (crowdFrame + i) % kCornerFrames == 0) {
+      catchUp(ag);
       ag.ncorners = ag.corridor.findCorners(ag.cornerVerts, ag.cornerFlags, ag.cornerPolys,
                                             DT_CROWDAGENT_MAX_CORNERS, query, &filter);
       s.cornersFrom = ag.corridor.getFirstPoly();
@@ -315,15 +379,12 @@ void NavSystem::Impl::stepCrowd(float dt) {
     dtCrowdAgent& ag = agentAt(i);
     if (!walking(ag)) continue;
     StepState& st = steps[i];
-    if (!(ag.params.updateFlags & DT_CROWD_OBSTACLE_AVOIDANCE)) {
+    st.avoiding = ag.params.updateFlags & DT_CROWD_OBSTACLE_AVOIDANCE;
+    if (!st.avoiding) {
       dtVcopy(ag.nvel, ag.dvel);
-      st.avoiding = false;
       continue;
     }
-    // Every other step is enough for a velocity that turns within the agent's acceleration:
-    // in between, the agent keeps the one it chose.
-    if (st.avoiding && (crowdFrame + i) % kAvoidFrames != 0) continue;
-    st.avoiding = true;
+    if (!st.avoidsNow) continue;
     avoidance->reset();
     for (int j = 0; j < ag.nneis; ++j) {
       const dtCrowdAgent& nei = agentAt(size_t(ag.neis[j].idx));
@@ -380,16 +441,18 @@ void NavSystem::Impl::stepCrowd(float dt) {
         dtVadd(agentAt(i).npos, agentAt(i).npos, agentAt(i).disp);
   }
 
-  // Onto the mesh: along its surface from where the agent stood.
+  // Onto the mesh. Within the polygon it stood on an agent only takes the floor's height;
+  // its corridor catches up when it leaves the polygon or its corners are looked for.
   for (size_t i = 0; i < count; ++i) {
     if (!agents[i]) continue;
     dtCrowdAgent& ag = agentAt(i);
     if (!walking(ag)) continue;
-    const float* at = ag.corridor.getPos();
-    if (ag.npos[0] != at[0] || ag.npos[1] != at[1] || ag.npos[2] != at[2]) {
+    StepState& st = steps[i];
+    if (!dtVequal(ag.npos, st.settled) && !standsOn(ag.corridor.getFirstPoly(), ag.npos)) {
       ag.corridor.movePosition(ag.npos, query, &filter);
       dtVcopy(ag.npos, ag.corridor.getPos());
     }
+    dtVcopy(st.settled, ag.npos);
     if (!following(ag)) {
       ag.corridor.reset(ag.corridor.getFirstPoly(), ag.npos);
       ag.partial = false;

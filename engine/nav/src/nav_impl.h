@@ -66,11 +66,13 @@ struct NavSystem::Impl {
 
   // The crowd step (nav_crowd.cpp) and what it keeps between steps.
   struct StepState {
-    dtPolyRef cornersFrom = 0;  // the polygon the corners were found from; 0: find again
-    bool avoiding = false;      // sampled avoidance last step or kept what it sampled
+    dtPolyRef cornersFrom = 0;     // the polygon the corners were found from; 0: find again
+    float settled[3] = {0, 0, 0};  // where the last step left the agent
+    bool avoiding = false;         // avoided last step or keeps what it chose then
+    bool avoidsNow = false;        // sampled avoidance last step or kept what it sampled
   };
   struct GridItem {
-    float x, y, z;
+    float x, y, z, halfHeight;
     int index;
   };
   std::vector<StepState> steps;  // by crowd index, as long as `agents`
@@ -81,10 +83,15 @@ struct NavSystem::Impl {
   std::vector<int> gridStart, gridFill, gridCellOf;
   float gridX = 0, gridZ = 0, gridCell = 1;
   int gridColumns = 0, gridRows = 0;
+  std::vector<std::vector<float>> flatHeights;  // by tile, by polygon; cleared on a change
   void stepCrowd(float dt);
+  // True when `pos` is over the polygon `ref`; its height is then set to the floor's there.
+  bool standsOn(dtPolyRef ref, float* pos);
+  // Brings the agent's corridor to where the agent stands.
+  void catchUp(dtCrowdAgent& agent);
   void findPathFor(int index);
-  void buildGrid();
-  int findNeighbours(int index, dtCrowdNeighbour* neis) const;
+  void buildGrid(const dtCrowdAgent* all);
+  int findNeighbours(const dtCrowdAgent& agent, int index, dtCrowdNeighbour* neis) const;
 
   int addAgent(NavAgent& agent);
   void removeAgent(NavAgent& agent);

@@ -71,6 +71,7 @@ void NavSystem::Impl::makeMesh(float width) {
   dtFreeNavMesh(mesh);
 
   tileWidth = width;
+  flatHeights.clear();
   mesh = dtAllocNavMesh();
   dtNavMeshParams params{};
   params.orig[0] = params.orig[2] = navGridOrigin(width);
@@ -187,7 +188,8 @@ bool NavSystem::Impl::sendTarget(NavAgent& a) {
 }
 
 void NavSystem::Impl::afterMeshChange() {
-  ++meshRevision;  // every path found so far names polygons that may be gone
+  ++meshRevision;
+  flatHeights.clear();  // every path found so far names polygons that may be gone
   // Every polygon reference the crowd holds may be stale: put each agent back on the mesh
   // where it stands and ask again for its destination.
   for (NavAgent* a : agents) {
@@ -447,16 +449,23 @@ void NavSystem::updateAgents(float dt) {
       a->stillFor_ = 0;
     }
     Transform& t = a->transform();
+    // Untouched since this loop last wrote it: the heading written then still holds.
+    if (t.version() != a->writtenVersion_) a->headingKnown_ = false;
     if (a->updatePosition) t.setPosition(m.toWorld(ag->npos));
     Vec3 flat = m.rotation * Vec3(ag->vel[0], ag->vel[1], ag->vel[2]);
     flat.y = 0;
     if (a->updateRotation && glm::length(flat) > 0.05f) {
-      const Vec3 fwd = t.forward();
-      const float current = std::atan2(fwd.x, fwd.z), wanted = std::atan2(flat.x, flat.z);
-      float diff = std::remainder(wanted - current, 2.0f * 3.14159265f);
+      if (!a->headingKnown_) {
+        const Vec3 fwd = t.forward();
+        a->heading_ = std::atan2(fwd.x, fwd.z);
+      }
+      const float wanted = std::atan2(flat.x, flat.z);
+      float diff = std::remainder(wanted - a->heading_, 2.0f * 3.14159265f);
       const float maxTurn = glm::radians(std::max(0.0f, a->angularSpeed)) * dt;
       diff = std::clamp(diff, -maxTurn, maxTurn);
-      t.setRotation(glm::angleAxis(current + diff, kUp));
+      a->heading_ = std::remainder(a->heading_ + diff, 2.0f * 3.14159265f);
+      a->headingKnown_ = true;
+      t.setRotation(glm::angleAxis(a->heading_, kUp));
     }
     a->writtenVersion_ = t.version();
   }

@@ -61,9 +61,11 @@ class NavAgent : public Component {
   bool hasDestination_ = false;
   bool targetSent_ = false;  // the crowd has the destination
   bool stopped_ = false;
-  float stillFor_ = 0;        // seconds standing with somewhere to go
-  float walkThroughFor_ = 0;  // seconds left walking without stepping round others
-  uint64_t writtenVersion_ = 0;
+  float stillFor_ = 0;           // seconds standing with somewhere to go
+  float walkThroughFor_ = 0;     // seconds left walking without stepping round others
+  uint64_t writtenVersion_ = 0;  // the transform's version after the crowd last wrote it
+  float heading_ = 0;            // yaw the crowd last gave the transform, in radians
+  bool headingKnown_ = false;
 };
 
 }  // namespace engine
