@@ -139,6 +139,32 @@ TEST_F(NavTest, AgentWalksAroundTheWallToItsDestination) {
   EXPECT_GT(engine().time().time, 12.0f / a->speed);
 }
 
+TEST_F(NavTest, AgentsKeepToTheFloorOnASlopeAndOnTheFlat) {
+  // A second floor, tilted by 10 degrees about z, away from the first.
+  box("Ramp", {40, 0, 0}, {20, 0.2f, 6})->transform().setRotation(quatFromEuler({0, 0, 10}));
+  nav().add(build());
+  const float slope = std::tan(glm::radians(10.0f));
+  auto rampTop = [&](float x) { return (x - 40) * slope + 0.1f / std::cos(glm::radians(10.0f)); };
+  NavAgent* up = agent("Up", {32, rampTop(32), 0});
+  NavAgent* flat = agent("Flat", {-8, 0, -5});
+  step(1);
+  ASSERT_TRUE(up->setDestination({48, rampTop(48), 0}));
+  ASSERT_TRUE(flat->setDestination({8, 0, -5}));
+  float worstUp = 0, worstFlat = 0;
+  runner().runUntil(
+      [&] {
+        const Vec3 p = up->transform().position(), q = flat->transform().position();
+        worstUp = std::max(worstUp, std::abs(p.y - rampTop(p.x)));
+        worstFlat = std::max(worstFlat, std::abs(q.y));
+        return up->remainingDistance() < 0.05f && flat->remainingDistance() < 0.05f;
+      },
+      60 * 10);
+  EXPECT_GT(up->transform().position().x, 47.5f);
+  EXPECT_GT(flat->transform().position().x, 7.5f);
+  EXPECT_LT(worstUp, 0.1f);
+  EXPECT_LT(worstFlat, 0.05f);
+}
+
 TEST_F(NavTest, StoppedWarpedAndStoppingShort) {
   nav().add(build());
   NavAgent* a = agent("Pet", {-8, 0, -5});
