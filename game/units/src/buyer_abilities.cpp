@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "engine/nav.h"
 #include "game/units/ai_zone.h"
 #include "game/units/buyer.h"
 #include "game/units/helper.h"
@@ -50,12 +51,34 @@ PETSHOP_BUYER_FACTORY(BuyerMoveAway)
 
 namespace {
 
+constexpr float kOnFloor = 0.15f;    // a point this near the walkers' floor is on it
+constexpr float kRoomBehind = 0.7f;  // floor wanted this far behind a standing place
+
 // Live pets of an aviary (entries of destroyed pets are skipped).
 std::vector<Pet*> livePets(const Aviary& av) {
   std::vector<Pet*> out;
   for (const auto& p : av.Pets)
     if (p) out.push_back(p.get());
   return out;
+}
+
+// The places of a ring round `centre` that have floor behind them. A ring point between a pen
+// and a wall stands in a lane that fits one walker: buyers sent there meet head-on and
+// cannot pass. All of them when none has (or there is no floor to ask).
+std::vector<engine::Vec3> roomyPlaces(const std::vector<engine::Vec3>& spots,
+                                      const engine::Vec3& centre) {
+  engine::Engine* e = engine::Engine::current();
+  const auto* nav = e ? e->findService<engine::NavSystem>() : nullptr;
+  if (!nav || nav->instanceCount() == 0) return spots;
+  std::vector<engine::Vec3> out;
+  for (const engine::Vec3& s : spots) {
+    engine::Vec3 out_ = s - centre;
+    out_.y = 0;
+    const float len = glm::length(out_);
+    const engine::Vec3 behind = len > 1e-4f ? s + out_ * (kRoomBehind / len) : s;
+    if (nav->samplePosition(behind, kOnFloor)) out.push_back(s);
+  }
+  return out.empty() ? spots : out;
 }
 
 // Within `reach` of each other on the floor (heights aside).
@@ -107,7 +130,10 @@ void Ability_BuyerMoveAviary::Play() {
   if (!chosen) return;  // nothing to walk to: the choice repeats next frame
   aviary = *chosen;
   const AIZone* around = aviary->AroundZone();
-  const auto spot = around ? Helper::Random(freeSpots(around->Points())) : std::nullopt;
+  const auto spot =
+      around
+          ? Helper::Random(freeSpots(roomyPlaces(around->Points(), aviary->transform().position())))
+          : std::nullopt;
   // A pen without standing places: stand at the pen itself.
   const engine::Vec3 target = spot ? *spot : aviary->transform().position();
   buyer().StandSpot = target;
