@@ -9,10 +9,13 @@
 
 #include "engine/data/registry.h"
 #include "engine/data/template.h"
+#include "engine/nav.h"
+#include "engine/physics.h"
 #include "engine/ui/canvas.h"
 #include "engine_fixture.h"
 #include "game/save/guid.h"
 #include "game/save/player_data.h"
+#include "game/units/ai_zone.h"
 #include "game/units/buyer.h"
 #include "game/units/buyer_abilities.h"
 #include "game/units/generic_abilities.h"
@@ -237,6 +240,47 @@ TEST_F(BuyerTest, WaitsAndRewalksWithoutAnOpenAviaryOrAPet) {
   stepSeconds(0.6);
   EXPECT_TRUE(b->GetMoveAgent()->OnReach) << "then walks to another standing place";
   EXPECT_TRUE(current<Ability_BuyerMoveAviary>(b));
+}
+
+TEST_F(BuyerTest, NoBuyerIsSentIntoTheLaneBetweenAPenAndAWall) {
+  // A floor, the pen's fence on its +x side and a wall 0.83 m beyond it: the lane between
+  // them fits one walker, and the ring of standing places round the pen has a side in it.
+  const int ground = engine::Layers::define("Ground");
+  auto solid = [&](const char* name, const Vec3& at, const Vec3& size) {
+    auto* o = create(name);
+    o->setLayer(ground);
+    o->transform().setPosition(at);
+    o->addComponent<engine::BoxCollider>()->size = size;
+  };
+  solid("Floor", {0, -0.1f, 0}, {40, 0.2f, 40});
+  solid("Fence", {1.56f, 0.3f, 5}, {0.12f, 0.6f, 3.1f});
+  solid("Wall", {2.7f, 0.6f, 5}, {0.5f, 1.2f, 12});
+  engine::NavBuildSettings nav;
+  nav.agentRadius = 0.3f;
+  nav.agentHeight = 1.8f;
+  nav.voxelSize = 0.1f;
+  engine::NavSystem::get().add(engine::buildNavMesh(nav, engine::collectNavSources(1u << ground),
+                                                    engine::Bounds{{0, 0, 0}, Vec3(5000)}));
+
+  auto* ring = create("Around", &aviary->object());
+  auto* box = ring->addComponent<engine::BoxCollider>();
+  box->isTrigger = true;
+  box->size = {4.8f, 1, 4.8f};
+  auto* zone = ring->addComponent<AIZone>();
+  zone->gridSize = 0.5f;
+  zone->gridType = GridType::Border;
+  aviary->aroundZone = zone;
+  step();
+  int inLane = 0;
+  for (const Vec3& p : zone->Points()) inLane += p.x > 1.8f;
+  ASSERT_EQ(inLane, 3) << "the ring has a side in the lane";
+
+  for (int i = 0; i < 30; ++i) {
+    Buyer* b = makeBuyer();
+    step();
+    ASSERT_TRUE(b->StandSpot.has_value());
+    EXPECT_LT(b->StandSpot->x, 1.8f) << "buyer " << i;
+  }
 }
 
 TEST_F(BuyerTest, TwoBuyersOnePetTheFirstChosenTakesIt) {
