@@ -185,7 +185,7 @@ void NavSystem::Impl::buildGrid(const dtCrowdAgent* all) {
   gridItems.clear();
   for (size_t i = 0; i < agents.size(); ++i) {
     const dtCrowdAgent& ag = all[i];
-    if (!agents[i] || !walking(ag)) continue;
+    if (!agents[i] || !walking(ag) || !std::isfinite(ag.npos[0] + ag.npos[2])) continue;
     minX = std::min(minX, ag.npos[0]), maxX = std::max(maxX, ag.npos[0]);
     minZ = std::min(minZ, ag.npos[2]), maxZ = std::max(maxZ, ag.npos[2]);
     range = std::max(range, ag.params.collisionQueryRange);

@@ -165,7 +165,7 @@ bool NavSystem::Impl::place(int index, const Vec3& pos) {
   ag->topologyOptTime = 0;
   ag->ncorners = 0;
   ag->nneis = 0;
-  steps[size_t(index)].cornersFrom = 0;
+  steps[size_t(index)] = {};
   dtVcopy(ag->npos, &p.x);
   dtVset(ag->vel, 0, 0, 0);
   dtVset(ag->dvel, 0, 0, 0);
