@@ -180,7 +180,8 @@ void NavSystem::Impl::findPathFor(int index) {
 }
 
 void NavSystem::Impl::buildGrid(const dtCrowdAgent* all) {
-  // Cells as wide as the widest neighbour search, so a search looks at 3 x 3 cells at most.
+  // Cells half the widest neighbour search: a search in a dense crowd looks at the
+  // few cells round the agent that hold its nearest neighbours.
   float minX = FLT_MAX, minZ = FLT_MAX, maxX = -FLT_MAX, maxZ = -FLT_MAX, range = 0.01f;
   gridItems.clear();
   for (size_t i = 0; i < agents.size(); ++i) {
@@ -191,7 +192,7 @@ void NavSystem::Impl::buildGrid(const dtCrowdAgent* all) {
     range = std::max(range, ag.params.collisionQueryRange);
     gridItems.push_back({ag.npos[0], ag.npos[1], ag.npos[2], ag.params.height * 0.5f, int(i)});
   }
-  gridCell = range;
+  gridCell = std::max(0.25f, range * 0.5f);
   auto columns = [&] { return int((maxX - minX) / gridCell) + 1; };
   auto rows = [&] { return int((maxZ - minZ) / gridCell) + 1; };
   if (gridItems.empty()) {
@@ -204,8 +205,10 @@ void NavSystem::Impl::buildGrid(const dtCrowdAgent* all) {
   gridStart.assign(size_t(gridColumns * gridRows + 1), 0);
   gridCellOf.resize(gridItems.size());
   for (size_t i = 0; i < gridItems.size(); ++i) {
-    const int cx = std::min(gridColumns - 1, int((gridItems[i].x - gridX) / gridCell));
-    const int cz = std::min(gridRows - 1, int((gridItems[i].z - gridZ) / gridCell));
+    // The same arithmetic as the search, so an agent on a cell's edge is where it looks.
+    const float inv = 1.0f / gridCell;
+    const int cx = std::min(gridColumns - 1, int((gridItems[i].x - gridX) * inv));
+    const int cz = std::min(gridRows - 1, int((gridItems[i].z - gridZ) * inv));
     gridCellOf[i] = cz * gridColumns + cx;
     ++gridStart[size_t(gridCellOf[i] + 1)];
   }
@@ -219,32 +222,54 @@ void NavSystem::Impl::buildGrid(const dtCrowdAgent* all) {
 int NavSystem::Impl::findNeighbours(const dtCrowdAgent& ag, int index,
                                     dtCrowdNeighbour* neis) const {
   const float range = ag.params.collisionQueryRange, halfHeight = ag.params.height * 0.5f;
-  const int x0 = std::max(0, int((ag.npos[0] - range - gridX) / gridCell));
-  const int x1 = std::min(gridColumns - 1, int((ag.npos[0] + range - gridX) / gridCell));
-  const int z0 = std::max(0, int((ag.npos[2] - range - gridZ) / gridCell));
-  const int z1 = std::min(gridRows - 1, int((ag.npos[2] + range - gridZ) / gridCell));
   // Candidates in reach are gathered without a branch (a crowd makes the test a coin toss),
-  // then the nearest few are kept.
-  constexpr int kBatch = 64;
+  // a few at a time, and the nearest kept; once as many as are kept are found, only those
+  // nearer than the farthest kept are gathered.
+  constexpr int kBatch = 16;
   dtCrowdNeighbour near[kBatch + 1];
   int m = 0, n = 0;
-  for (int z = z0; z <= z1; ++z) {
-    const int row = z * gridColumns;
-    const GridItem* it = gridSorted.data() + gridStart[size_t(row + x0)];
-    const GridItem* end = gridSorted.data() + gridStart[size_t(row + x1 + 1)];
-    for (; it != end; ++it) {
-      const float dx = ag.npos[0] - it->x, dz = ag.npos[2] - it->z;
-      const float distSqr = dx * dx + dz * dz;
-      near[m] = {it->index, distSqr};
-      m += int(distSqr <= range * range) & int(it->index != index) &
-           int(std::abs(ag.npos[1] - it->y) < halfHeight + it->halfHeight);
-      if (m == kBatch) {
-        for (int k = 0; k < m; ++k) n = addNeighbour(near[k].idx, near[k].dist, neis, n);
-        m = 0;
+  float limit = range * range;  // gathered when at most this far (squared)
+  auto keep = [&] {
+    for (int k = 0; k < m; ++k) n = addNeighbour(near[k].idx, near[k].dist, neis, n);
+    m = 0;
+    if (n == DT_CROWDAGENT_MAX_NEIGHBOURS)
+      limit = std::nextafter(neis[n - 1].dist, -INFINITY);  // a tie with the farthest is not kept
+  };
+  // Row by row outward from the agent's, each row only as wide as what is still wanted, and
+  // no further out than that.
+  const float inv = 1.0f / gridCell;
+  const int cz = std::clamp(int((ag.npos[2] - gridZ) * inv), 0, gridRows - 1);
+  const float below = ag.npos[2] - (gridZ + float(cz) * gridCell);  // to the row's near edges
+  const float above = gridZ + float(cz + 1) * gridCell - ag.npos[2];
+  float reach = range;
+  for (int d = 0; d < gridRows; ++d) {
+    bool down = d == 0, up = false;
+    if (d > 0) {
+      keep();
+      reach = std::sqrt(limit);
+      const float gap = float(d - 1) * gridCell;
+      down = cz - d >= 0 && below + gap <= reach;
+      up = cz + d < gridRows && above + gap <= reach;
+      if (!down && !up) break;
+    }
+    const int x0 = std::max(0, int((ag.npos[0] - reach - gridX) * inv));
+    const int x1 = std::min(gridColumns - 1, int((ag.npos[0] + reach - gridX) * inv));
+    for (int side = 0; side < 2; ++side) {
+      if (!(side ? up : down) || x0 > x1) continue;
+      const int z = side ? cz + d : cz - d;
+      const GridItem* it = gridSorted.data() + gridStart[size_t(z * gridColumns + x0)];
+      const GridItem* end = gridSorted.data() + gridStart[size_t(z * gridColumns + x1 + 1)];
+      for (; it != end; ++it) {
+        const float dx = ag.npos[0] - it->x, dz = ag.npos[2] - it->z;
+        const float distSqr = dx * dx + dz * dz;
+        near[m] = {it->index, distSqr};
+        m += int(distSqr <= limit) & int(it->index != index) &
+             int(std::abs(ag.npos[1] - it->y) < halfHeight + it->halfHeight);
+        if (m == kBatch) keep();
       }
     }
   }
-  for (int k = 0; k < m; ++k) n = addNeighbour(near[k].idx, near[k].dist, neis, n);
+  keep();
   return n;
 }
 
