@@ -213,7 +213,10 @@ void Engine::unregisterComponent(Component* c) {
     at = Component::kNoIndex;
   }
   c->inStartQueue_ = false;  // its handle in the start queue reads null once it is gone
-  compactLists();
+  // Holes are closed at the end of every step; in between (destroys inside a step, a scene
+  // torn down between steps) only once they are half a list, so that removing n components
+  // costs O(n) rather than a pass over every list each.
+  if (holes_[kAll] * 2 > lists_[kAll].size()) compactLists();
 }
 
 void Engine::queueStart(Component* c) {
