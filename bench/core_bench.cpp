@@ -1,6 +1,7 @@
 // The frame loop's overhead: 10,000 trivial updates through the engine beside a plain loop of
 // virtual calls, resuming 10,000 waiting routines for one frame, and what a steady frame
-// allocates (every operator new of the program is counted).
+// allocates (every operator new of the program is counted), and destroying objects out of a
+// big scene.
 
 #include <benchmark/benchmark.h>
 
@@ -185,6 +186,32 @@ void BM_SteadyFrameAllocations(benchmark::State& state) {
   benchmark::DoNotOptimize(director->found);
 }
 BENCHMARK(BM_SteadyFrameAllocations)->Unit(benchmark::kMicrosecond);
+
+// Destroying objects out of a big scene: N objects with three components each beside 20,000
+// others, destroyed in one step. Removing a component must not cost a pass over the whole
+// scene, or the time grows with N times the scene instead of with N.
+void BM_DestroyObjectsInABigScene(benchmark::State& state) {
+  const int n = int(state.range(0));
+  engine::Engine eng;
+  for (int i = 0; i < 20000; ++i) eng.createObject("stays")->addComponent<Tick>();
+  for (auto _ : state) {
+    state.PauseTiming();
+    std::vector<engine::SceneObject*> doomed;
+    for (int i = 0; i < n; ++i) {
+      auto* o = eng.createObject("goes");
+      o->addComponent<Tick>();
+      o->addComponent<Tick>();
+      o->addComponent<Tick>();
+      doomed.push_back(o);
+    }
+    eng.step(1.0f / 60.0f);
+    state.ResumeTiming();
+    for (auto* o : doomed) eng.destroy(o);
+    eng.step(1.0f / 60.0f);
+  }
+  state.SetItemsProcessed(state.iterations() * n);
+}
+BENCHMARK(BM_DestroyObjectsInABigScene)->Arg(100)->Arg(1000)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 
