@@ -4,11 +4,15 @@
 // but the step is ours, built from the library's parts (path corridor, local boundary,
 // obstacle avoidance). Doing it here lets a big crowd skip what a frame does not need:
 //   - corners are found again only when an agent enters another polygon, gets a new path,
-//     comes near its next corner, or every few frames; not every frame;
+//     comes near its next corner, or every few steps;
+//   - avoidance is sampled every few steps (in between an agent keeps the velocity it chose),
+//     and the walls near an agent are looked for only by agents that sample it that step;
 //   - a path is validated when the mesh changes (NavSystem re-places every agent then), not
-//     every frame;
-//   - neighbours come from a flat grid rebuilt each step with a counting sort;
-//   - an agent that has not moved is not moved along the mesh again.
+//     every step;
+//   - neighbours come from a flat grid rebuilt each step with a counting sort, searched
+//     outward from the agent so that a dense pack stops at the nearest few;
+//   - an agent inside the polygon it stood on only takes the floor's height; its corridor
+//     follows when it leaves the polygon or its corners are looked for.
 // Everything runs in crowd index order, so a seed gives the same walk every run.
 
 #include <DetourCommon.h>
@@ -165,6 +169,7 @@ void NavSystem::Impl::findPathFor(int index) {
   if (dtStatusFailed(status) || n == 0 || !start) {
     // Nowhere to go from here: stay where the agent stands.
     ag.corridor.reset(start, ag.npos);
+    ag.partial = false;
     ag.targetState = DT_CROWDAGENT_TARGET_FAILED;
   } else {
     ag.partial = pathBuffer[size_t(n - 1)] != ag.targetRef;
@@ -279,9 +284,12 @@ void NavSystem::Impl::stepCrowd(float dt) {
   dtCrowdAgent* const all = crowd->getEditableAgent(0);  // the crowd's agents are one array
   auto agentAt = [all](size_t i) -> dtCrowdAgent& { return all[i]; };
 
-  // Paths: new destinations first, then partial paths whose end has come near.
+  // Paths for new destinations, and for partial paths whose end has come near: at most
+  // kPathsPerStep a step, the next step going on from the first agent left waiting.
   int searches = 0;
-  for (size_t i = 0; i < count; ++i) {
+  size_t waiting = count;
+  for (size_t k = 0; k < count; ++k) {
+    const size_t i = (pathCursor + k) % count;
     if (!agents[i]) continue;
     dtCrowdAgent& ag = agentAt(i);
     if (!walking(ag)) continue;
@@ -296,9 +304,12 @@ void NavSystem::Impl::stepCrowd(float dt) {
       if (searches < kPathsPerStep) {
         findPathFor(int(i));
         ++searches;
+      } else if (waiting == count) {
+        waiting = i;
       }
     }
   }
+  pathCursor = waiting == count ? 0 : waiting;
 
   // One path a step is tidied up: the one that has waited longest.
   int tidy = -1;

@@ -79,6 +79,7 @@ struct NavSystem::Impl {
   dtObstacleAvoidanceQuery* avoidance = nullptr;
   std::vector<dtPolyRef> pathBuffer = std::vector<dtPolyRef>(256);
   uint32_t crowdFrame = 0;
+  size_t pathCursor = 0;  // the crowd index path searches start from next step
   std::vector<GridItem> gridItems, gridSorted;
   std::vector<int> gridStart, gridFill, gridCellOf;
   float gridX = 0, gridZ = 0, gridCell = 1;

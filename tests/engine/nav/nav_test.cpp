@@ -327,6 +327,33 @@ TEST_F(NavTest, ACrowdBeyondItsFirstCapacityWalksEveryAgent) {
   }
 }
 
+TEST_F(NavTest, AgentsThatAskForANewPathEveryFrameAllGetOne) {
+  // More agents than a step searches paths for, each asking again every frame (as a pet that
+  // follows something moving does): no agent may wait for good behind the others.
+  nav().setCrowdSettings({256, 4096});
+  nav().add(build());
+  // 150 agents in rows on both sides of the wall, all walking the same way, so that none
+  // stands in another's way.
+  std::vector<NavAgent*> agents;
+  for (int i = 0; i < 150; ++i) {
+    const int column = i % 15, row = i / 15;
+    const float z = row < 5 ? -9.5f + 0.9f * float(row) : 5.5f + 0.9f * float(row - 5);
+    agents.push_back(
+        agent(("Pet" + std::to_string(i)).c_str(), {-8.4f + 1.2f * float(column), 0, z}));
+  }
+  step(1);
+  std::vector<Vec3> start;
+  for (NavAgent* a : agents) start.push_back(a->transform().position());
+  for (int f = 0; f < 60; ++f) {
+    for (NavAgent* a : agents) a->setDestination(a->transform().position() + Vec3(1.5f, 0, 0));
+    step(1);
+  }
+  for (size_t i = 0; i < agents.size(); ++i) {
+    SCOPED_TRACE(agents[i]->object().name());
+    EXPECT_GT(glm::length(agents[i]->transform().position() - start[i]), 0.3f);
+  }
+}
+
 TEST_F(NavTest, AgentsBeyondTheMaximumAreRefusedByName) {
   nav().setCrowdSettings({2, 3});
   nav().add(build());
