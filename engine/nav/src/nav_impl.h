@@ -68,8 +68,8 @@ struct NavSystem::Impl {
   struct StepState {
     dtPolyRef cornersFrom = 0;     // the polygon the corners were found from; 0: find again
     float settled[3] = {0, 0, 0};  // where the last step left the agent
-    bool avoiding = false;         // avoided last step or keeps what it chose then
-    bool avoidsNow = false;        // sampled avoidance last step or kept what it sampled
+    bool avoiding = false;         // avoids others: samples, or keeps what it sampled
+    bool avoidsNow = false;        // samples avoidance this step
   };
   struct GridItem {
     float x, y, z, halfHeight;

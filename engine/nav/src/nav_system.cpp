@@ -188,8 +188,8 @@ bool NavSystem::Impl::sendTarget(NavAgent& a) {
 }
 
 void NavSystem::Impl::afterMeshChange() {
-  ++meshRevision;
-  flatHeights.clear();  // every path found so far names polygons that may be gone
+  ++meshRevision;  // every path found so far names polygons that may be gone
+  flatHeights.clear();
   // Every polygon reference the crowd holds may be stale: put each agent back on the mesh
   // where it stands and ask again for its destination.
   for (NavAgent* a : agents) {

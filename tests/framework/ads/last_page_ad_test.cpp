@@ -53,6 +53,23 @@ class LastPageAdTest : public StoreTest {
     text << in.rdbuf();
     return LastPageAd::ContentFromJson(text.str(), nullptr);
   }
+  // With the cache written and its update time cleared, the chain runs with `first` and
+  // `second` answering its two requests, fails with `line`, and hands the cached content.
+  void ExpectTheCacheAfterAFailedChain(const char* name, const char* firstPath,
+                                       const TlsServer::Answer& first, const char* secondPath,
+                                       const TlsServer::Answer& second, const char* line) {
+    engine::LogCapture log;
+    WriteCache(cached);
+    engine::Preferences::shared().deleteKey(LastPageAd::updateTimePref);
+    server->Set(firstPath, first);
+    server->Set(secondPath, second);
+    handed.clear();
+    InitAndWait();
+    ASSERT_FALSE(handed.empty()) << name;
+    EXPECT_EQ(handed.back(), cached) << name;
+    EXPECT_TRUE(log.contains(LogLevel::Warning, line) || log.contains(LogLevel::Error, line))
+        << name;
+  }
   int StoreHits() {
     return server->Hits("/store/apps/dev") + server->Hits("/store/apps/details") +
            server->Hits("/us/developer/id1000000001") + server->Hits("/us/lookup");
@@ -180,17 +197,8 @@ TEST_F(LastPageAdTest, EveryFailedStepFallsBackToTheCache) {
        "Parse wrong Applciation page"},
   };
   for (const Case& c : cases) {
-    engine::LogCapture log;
-    WriteCache(cached);
-    engine::Preferences::shared().deleteKey(LastPageAd::updateTimePref);
-    server->Set("/store/apps/dev", c.developer);
-    server->Set("/store/apps/details", c.app);
-    handed.clear();
-    InitAndWait();
-    ASSERT_FALSE(handed.empty()) << c.name;
-    EXPECT_EQ(handed.back(), cached) << c.name;
-    EXPECT_TRUE(log.contains(LogLevel::Warning, c.line) || log.contains(LogLevel::Error, c.line))
-        << c.name;
+    ExpectTheCacheAfterAFailedChain(c.name, "/store/apps/dev", c.developer, "/store/apps/details",
+                                    c.app, c.line);
     EXPECT_EQ(ReadCache(), cached) << c.name << ": the cache is kept";
   }
   // The page that could not be read is kept for a look, in the temporary cache folder.
@@ -225,19 +233,9 @@ TEST_F(LastPageAdTest, iOSFailedStepsFallBackToTheCache) {
        {200, Fixture("ios_lookup.json").substr(0, 120)},
        "Target Application Info not loaded"},
   };
-  for (const Case& c : cases) {
-    engine::LogCapture log;
-    WriteCache(cached);
-    engine::Preferences::shared().deleteKey(LastPageAd::updateTimePref);
-    server->Set("/us/developer/id1000000001", c.developer);
-    server->Set("/us/lookup", c.lookup);
-    handed.clear();
-    InitAndWait();
-    ASSERT_FALSE(handed.empty()) << c.name;
-    EXPECT_EQ(handed.back(), cached) << c.name;
-    EXPECT_TRUE(log.contains(LogLevel::Warning, c.line) || log.contains(LogLevel::Error, c.line))
-        << c.name;
-  }
+  for (const Case& c : cases)
+    ExpectTheCacheAfterAFailedChain(c.name, "/us/developer/id1000000001", c.developer, "/us/lookup",
+                                    c.lookup, c.line);
   // Images from the lookup that are not absolute https are left out of the content.
   std::string lookup = Fixture("ios_lookup.json");
   lookup.replace(lookup.find("https://img.example.net/farm-icon-100"), 8, "http://");
