@@ -71,7 +71,7 @@ void DialoguePanel::ShowPannel(bool param, bool use_tween) {
   if (param) {
     CreateLink();
     if (!pannelVisible) return;  // the stack closed it at once (a higher view is open)
-    ActivatePanelObjects(true);
+    if (!CoveredInStack()) ActivatePanelObjects(true);
     TweenAnimation(true, nullptr);
   } else {
     TweenAnimation(false, [self = ref<DialoguePanel>()] {
@@ -106,6 +106,14 @@ void DialoguePanel::NoTweenAction(bool show) {
     DeactivateView();
 }
 
+bool DialoguePanel::CoveredInStack() const {
+  if (!contains_external_links) return false;
+  const OrderedViewsManager::NodePtr top = OrderedViewsManager::topNode();
+  for (const OrderedViewsManager::NodePtr& node : OrderedViewsManager::Nodes())
+    if (node->value() == this) return node->order < top->order;
+  return false;
+}
+
 void DialoguePanel::ActivatePanelObjects(bool param) {
   if (engine::ui::RectTransform* window = pannel.get()) window->object().setActive(param);
   if (engine::SceneObject* b = blocker.get()) b->setActive(param);
@@ -122,7 +130,9 @@ void DialoguePanel::DestroyLink() {
 
 void DialoguePanel::ActivateView() {
   CreateLink();
-  ActivatePanelObjects(true);
+  // Joining under a higher view, the stack has just told the panel to hide (or closed it):
+  // it stays hidden until it is uncovered.
+  if (!CoveredInStack()) ActivatePanelObjects(true);
 }
 
 void DialoguePanel::DeactivateView() {
@@ -148,12 +158,19 @@ void PausePanel::onEnable() {
                         KeyListener::KeyAction::bind(this, &PausePanel::OnKey));
 }
 
+void PausePanel::start() {
+  // Enabled during a pause, the panel opened with it: the first frame leaves it open.
+  if (!pannelVisible) DialoguePanel::start();
+}
+
 void PausePanel::onDisable() {
   DialoguePanel::onDisable();
   PauseManager::RemoveOnPause(PauseManager::PauseAction::bind(this, &PausePanel::OnPause));
   if (PauseManager::IsPaused()) PauseManager::SetPause(false);
   if (show_on_esc)
     KeyListener::RemoveOnKeyPressed(KeyListener::KeyAction::bind(this, &PausePanel::OnKey));
+  // No longer listening, it hears no closing: the device may sleep again.
+  ReleaseSleep();
 }
 
 void PausePanel::OnPause(bool pause) {
@@ -174,6 +191,13 @@ void PausePanel::ShowPannel(bool param, bool use_tween) {
   if (defaultSleepTimeout == engine::Application::kNeverSleep) return;
   engine::Application::setSleepTimeout(param ? engine::Application::kNeverSleep
                                              : defaultSleepTimeout);
+  keepsAwake_ = param;
+}
+
+void PausePanel::ReleaseSleep() {
+  if (!keepsAwake_) return;
+  keepsAwake_ = false;
+  engine::Application::setSleepTimeout(defaultSleepTimeout);
 }
 
 void PausePanel::onApplicationPause(bool paused) {

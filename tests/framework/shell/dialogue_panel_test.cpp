@@ -84,6 +84,33 @@ TEST_F(DialoguePanelTest, CoveredPanelClosesWhenItClosesOnOverlap) {
   EXPECT_FALSE(Open(p));  // it does not come back
 }
 
+TEST_F(DialoguePanelTest, PanelOpenedUnderAHigherViewStaysHiddenWhileCovered) {
+  struct Case {
+    bool tween;
+    bool closeOnOverlap;
+  };
+  for (const Case c :
+       {Case{true, false}, Case{false, false}, Case{true, true}, Case{false, true}}) {
+    SCOPED_TRACE(::testing::Message() << "tween " << c.tween << ", closes " << c.closeOnOverlap);
+    OrderedViewsManager::Reset();
+    NotedView* cover = View("Cover");
+    OrderedViewsManager::AddView(cover, 5);
+    auto* p = MakePanel<DialoguePanel>(true, c.closeOnOverlap);
+    p->order_of_view = 1;
+    p->ShowPannel(true, c.tween);
+    EXPECT_FALSE(Open(p));
+    EXPECT_FALSE(p->blocker->activeSelf());
+    stepSeconds(0.3);
+    EXPECT_FALSE(Open(p));
+    EXPECT_FALSE(p->blocker->activeSelf());
+    EXPECT_EQ(p->isVisible(), !c.closeOnOverlap);  // only hidden, or closed
+    OrderedViewsManager::RemoveView(cover);
+    EXPECT_EQ(Open(p), !c.closeOnOverlap);
+    EXPECT_EQ(p->blocker->activeSelf(), !c.closeOnOverlap);
+    engine().destroyImmediate(&p->object());
+  }
+}
+
 TEST_F(DialoguePanelTest, BackdropClickDuringTheOpeningIsIgnored) {
   auto* p = MakePanel<DialoguePanel>(false, true);
   p->ShowPannel(true, true);
@@ -111,6 +138,35 @@ TEST_F(DialoguePanelTest, PausePanelFollowsThePauseAndUnpausesWhenDisabled) {
   p->object().setActive(false);
   EXPECT_FALSE(PauseManager::IsPaused());
   EXPECT_EQ(engine().time().timeScale, 1.0f);
+}
+
+TEST_F(DialoguePanelTest, PausePanelGivesBackTheSleepTimeOutWhenDisabledWhileShown) {
+  engine::Application::setSleepTimeout(30);
+  auto* p = MakePanel<PausePanel>(false, true);
+  PauseManager::SetPause(true);
+  ASSERT_EQ(engine::Application::sleepTimeout(), engine::Application::kNeverSleep);
+  p->object().setActive(false);  // its scene closes during the pause
+  EXPECT_FALSE(PauseManager::IsPaused());
+  EXPECT_EQ(engine::Application::sleepTimeout(), 30);
+  // Enabled again and paused again, it keeps the device awake once more.
+  p->object().setActive(true);
+  PauseManager::SetPause(true);
+  EXPECT_EQ(engine::Application::sleepTimeout(), engine::Application::kNeverSleep);
+  PauseManager::SetPause(false);
+  EXPECT_EQ(engine::Application::sleepTimeout(), 30);
+}
+
+TEST_F(DialoguePanelTest, PausePanelEnabledDuringAPauseStaysOpen) {
+  PauseManager::SetPause(true);
+  auto* p = MakePanel<PausePanel>(false, true);  // its first frame has run
+  stepSeconds(0.3);
+  EXPECT_TRUE(p->isVisible());
+  EXPECT_TRUE(Open(p));
+  EXPECT_TRUE(p->blocker->activeSelf());
+  EXPECT_FLOAT_EQ(p->pannel->transform().localScale().x, 1.0f);
+  PauseManager::SetPause(false);
+  stepSeconds(0.3);
+  EXPECT_FALSE(Open(p));
 }
 
 TEST_F(DialoguePanelTest, PausePanelIgnoresPauseChangesDuringAFullScreenAdvert) {

@@ -65,6 +65,8 @@ class DialoguePanel : public engine::Component, public IOrderedView {
 
  private:
   void OnBackdropClick(engine::ui::PointerEventData&);
+  // In the stack below a view of a higher order.
+  bool CoveredInStack() const;
 };
 
 class SettingsPanel : public DialoguePanel {
@@ -84,6 +86,7 @@ class PausePanel : public DialoguePanel {
   void OnPause(bool pause);
   void ShowPannel(bool param, bool use_tween) override;
 
+  void start() override;
   void onEnable() override;
   void onDisable() override;
   void onApplicationPause(bool paused) override;
@@ -95,6 +98,9 @@ class PausePanel : public DialoguePanel {
  private:
   static constexpr int32_t kNotRead = -10;
   void OnKey(engine::Key key);
+  // Gives the device back its stored sleep time-out when the panel set never-sleep.
+  void ReleaseSleep();
+  bool keepsAwake_ = false;  // the device is at never-sleep because of this panel
 };
 
 class QuitMenu : public engine::Component {
