@@ -15,6 +15,9 @@ namespace Quarn {
 namespace {
 // A walk that keeps restarting means views keep rebuilding the stack from their callbacks.
 constexpr int kMaxRestarts = 1000;
+// Changes made from inside the callbacks of other changes, one within another: views that
+// answer being hidden by climbing back on top would otherwise call each other for good.
+constexpr int kMaxNesting = 32;
 
 const char kAdvertTag = 0;
 const engine::Action<void(bool)>& advertListener() {
@@ -102,6 +105,13 @@ void OrderedViewsManager::AddView(IOrderedView* view, int32_t order) {
     engine::Log::error("Ordered Views: You trying add is NULL");
     return;
   }
+  if (nesting_ >= kMaxNesting) {
+    engine::Log::error("Ordered Views: views kept changing the stack from their own callbacks (" +
+                       std::to_string(kMaxNesting) + " changes deep); " + FullTypeName(*view) +
+                       " was not added");
+    return;
+  }
+  const Nested nested;
   EnsureSubscribed();
   bool topChanged = false;  // by lost nodes, or by taking the view away to move it
   bool moved = false;
@@ -174,6 +184,7 @@ void OrderedViewsManager::RemoveView(IOrderedView* view) {
     engine::Log::error("Ordered Views: You trying remove is NULL view");
     return;
   }
+  const Nested nested;
   EnsureSubscribed();
   const NodePtr top = stack_.empty() ? nullptr : stack_.front();
   DropLost();

@@ -227,5 +227,31 @@ TEST_F(OrderedViewsTest, ViewsDestroyedInTheirOwnCallback) {
   EXPECT_TRUE(OrderedViewsManager::Nodes().empty());
 }
 
+TEST_F(OrderedViewsTest, ViewsThatKeepClimbingOverEachOtherAreStopped) {
+  // Each view, when hidden, puts itself back on top, hiding the other: without a bound the
+  // two would call each other until the stack of calls ran out.
+  NotedView* a = View("A");
+  NotedView* b = View("B");
+  for (NotedView* v : {a, b})
+    v->onChange = [v](bool visible) {
+      if (!visible) OrderedViewsManager::AddView(v, 0);
+    };
+  engine::LogCapture log;
+  OrderedViewsManager::AddView(a, 1);
+  OrderedViewsManager::AddView(b, 2);
+  EXPECT_EQ(log.count(LogLevel::Error), 1u);
+  EXPECT_TRUE(log.contains(LogLevel::Error, "Ordered Views: views kept changing the stack"));
+  // The stack is left as the last view was told: one shown on top, the other hidden below.
+  const auto nodes = OrderedViewsManager::Nodes();
+  ASSERT_EQ(nodes.size(), 2u);
+  EXPECT_GT(nodes[0]->order, nodes[1]->order);
+  EXPECT_TRUE(nodes[0]->visible);
+  EXPECT_FALSE(nodes[1]->visible);
+  for (const auto& node : nodes) {
+    const auto* view = static_cast<const NotedView*>(node->value());
+    EXPECT_EQ(view->told.back(), node->visible ? '1' : '0');
+  }
+}
+
 }  // namespace
 }  // namespace Quarn::testing

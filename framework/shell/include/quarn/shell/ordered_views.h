@@ -15,6 +15,8 @@
 // remove or destroy views (themselves included) from inside OnVisibilityChanged: every walk
 // holds its nodes by counted references and starts over from the top after a callback that
 // changed the stack. A view that throws is logged with the context "Ordered View" and dropped.
+// Adds made 32 changes deep inside callbacks are refused with an error (views that keep
+// putting themselves back on top of each other).
 
 #include <cstdint>
 #include <memory>
@@ -103,7 +105,16 @@ class OrderedViewsManager {
   // Tells one view; false (node unlinked) when it threw or was gone.
   static bool Tell(const NodePtr& node, bool visible);
 
+  // Counts the adds and removes in progress, one inside another's callbacks.
+  struct Nested {
+    Nested() { ++nesting_; }
+    ~Nested() { --nesting_; }
+    Nested(const Nested&) = delete;
+    Nested& operator=(const Nested&) = delete;
+  };
+
   static inline std::vector<NodePtr> stack_;  // top first: orders from high to low
+  static inline int nesting_ = 0;
   static inline bool globalVisible_ = true;
   static inline uint64_t version_ = 0;  // counts every link and unlink
 };
