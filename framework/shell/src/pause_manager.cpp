@@ -15,6 +15,7 @@ SafeEvent<bool> PauseManager::pauseEvent;
 std::atomic<bool> PauseManager::pauseState{false};
 std::atomic<bool> PauseManager::allowAppPause{true};
 engine::RoutineHandle PauseManager::updateTimeScale_;
+std::atomic<uint64_t> PauseManager::changes_{0};
 
 namespace {
 const char kAppPauseTag = 0;
@@ -62,7 +63,10 @@ void PauseManager::ApplyPauseState(bool newState) {
   updateTimeScale_ = {};
   if (newState && engine::Engine::current())
     updateTimeScale_ = RoutineHandler::Start(UpdateTimeScale());
-  pauseEvent.Invoke(newState);
+  // A listener may change the pause again: that change tells everyone its state, and the
+  // listeners after it are not told this older one afterwards.
+  const uint64_t change = ++changes_;
+  pauseEvent.InvokeWhile([change] { return changes_.load() == change; }, newState);
 }
 
 engine::Routine PauseManager::UpdateTimeScale() {

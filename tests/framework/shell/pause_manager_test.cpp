@@ -73,6 +73,19 @@ TEST_F(PauseManagerTest, PauseTable) {
   }
 }
 
+TEST_F(PauseManagerTest, AListenerThatUnpausesLeavesEveryoneKnowingTheLastState) {
+  PauseManager::OnPause([](bool p) {
+    if (p) PauseManager::SetPause(false);
+  });
+  std::vector<bool> later;
+  PauseManager::OnPause([&](bool p) { later.push_back(p); });
+  PauseManager::SetPause(true);
+  EXPECT_FALSE(PauseManager::IsPaused());
+  EXPECT_EQ(events, (std::vector<bool>{true, false}));  // heard the pause before the unpause
+  EXPECT_EQ(later, (std::vector<bool>{false}));         // never told the stale pause
+  EXPECT_EQ(engine().time().timeScale, 1.0f);
+}
+
 TEST_F(PauseManagerTest, ManualPauseLogsTheLock) {
   QuarnDebugExtensions::SetEnabled(QuarnDebug::SceneLoader, true);
   engine::LogCapture log;

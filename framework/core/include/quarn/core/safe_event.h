@@ -81,10 +81,18 @@ class SafeEvent {
 
   // Calls every subscriber in order; one that throws is logged and removed.
   void Invoke(Args... args) {
+    InvokeWhile([] { return true; }, args...);
+  }
+  // The same, but asks `goOn` before each subscriber and stops at its first false: a
+  // subscriber that raised the event again with newer news leaves the rest of this older
+  // call unsaid.
+  template <class GoOn>
+  void InvokeWhile(GoOn&& goOn, Args... args) {
     if (nodes_.empty()) return;
     auto snapshot = nodes_;  // nodes are shared: a removal marks them dead here too
     for (auto& n : snapshot) {
       if (!n->live) continue;
+      if (!goOn()) return;
       if (!callGuarded(*n, "SafeEvent remove with TargetInvocationException: ", args...))
         Remove(n.get());
     }

@@ -3,7 +3,8 @@
 // the application's own pause notifications until it is undone manually; otherwise the game
 // pauses and resumes with the application, except while a full-screen advert is visible.
 // While paused, a routine puts the time scale back to 0 at every physics step, so no other
-// code can let time run during a pause.
+// code can let time run during a pause. A listener that changes the pause from inside the
+// event ends that call: every listener's last news is the state the game is in.
 //
 //   PauseManager::OnPause(engine::Action<void(bool)>::bind(this, &Panel::OnPause));
 //   PauseManager::TogglePause();
@@ -49,6 +50,7 @@ class PauseManager {
   static std::atomic<bool> pauseState;
   static std::atomic<bool> allowAppPause;
   static engine::RoutineHandle updateTimeScale_;
+  static std::atomic<uint64_t> changes_;  // counts applied states
 };
 
 }  // namespace Quarn
