@@ -1,5 +1,6 @@
 #include "quarn/shell/in_app_update.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <stdexcept>
@@ -83,8 +84,9 @@ void InAppUpdateLoadable::OnBeginLoadUpdate(int64_t totalBytes) {
 
 void InAppUpdateLoadable::OnLoadProgressChanged(int64_t loadedBytes) {
   const int64_t total = totalBytes_.load();
-  // Before a known size there is no share to show.
-  progress_ = total > 0 ? float(double(loadedBytes) / double(total)) : 0.0f;
+  // Before a known size there is no share to show; a plug-in's count past either end of
+  // the download shows it empty or full.
+  progress_ = total > 0 ? float(std::clamp(double(loadedBytes) / double(total), 0.0, 1.0)) : 0.0f;
   std::string text = LoadableObject::BytesToString(double(loadedBytes), double(total));
   QuarnDebugExtensions::Log(QuarnDebug::SceneLoader, "Update download: " + text);
   {

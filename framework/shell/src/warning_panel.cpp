@@ -16,6 +16,7 @@
 #include "quarn/core/service_container.h"
 #include "quarn/localization/localization_manager.h"
 #include "quarn/shell/click_handlers.h"
+#include "quarn/shell/open_link.h"
 #include "quarn/shell/small_components.h"
 
 namespace Quarn {
@@ -50,7 +51,10 @@ WarningPanel* WarningPanel::Create(bool layer_above_fade, bool isOrderedView) {
     WarnTemplateMissing(typeid(WarningPanel).name(), template_path);
   }
   if (!made) {
+    // Known as empty from its creation on, so that it builds nothing on the container.
+    makingEmpty_ = true;
     made = ServiceContainer::AddComponent<WarningPanel>();
+    makingEmpty_ = false;
     made->is_empty_template = true;
     registered_ = made;
     return made;
@@ -159,8 +163,7 @@ WarningPanel* WarningPanel::ShowUpdateApplication() {
   WarningPanel* p = Show(UpdateMessageText(language), true, true);
   p->SetTitle(UpdateTitleText(language));
   if (engine::Application::platform() == engine::RuntimePlatform::Android)
-    p->OnAccept([] { engine::Application::openURL(ConstSettings::GetApplicationMarketURL()); },
-                false);
+    p->OnAccept([] { OpenLink(ConstSettings::GetApplicationMarketURL()); }, false);
   else
     p->OnAccept(nullptr, true);
   return p;
@@ -169,6 +172,7 @@ WarningPanel* WarningPanel::ShowUpdateApplication() {
 // ---- set-up -------------------------------------------------------------------------------
 
 void WarningPanel::onCreate() {
+  if (makingEmpty_) is_empty_template = true;
   if (is_empty_template) return;
   // Everything optional starts hidden; the set-up calls show what they use.
   SetActive(tigle_text.get(), false);

@@ -91,6 +91,19 @@ TEST_F(InAppReviewTest, EveryAnswerCallsBackOnceOnALaterFrame) {
   }
 }
 
+TEST_F(InAppReviewTest, TheUpdateQuestionOpensTheStorePageOnAPhone) {
+  engine::Application::setPlatform(P::Android);
+  const std::string storePage = ConstSettings::GetApplicationMarketURL();
+  ASSERT_EQ(storePage.rfind("market://", 0), 0u) << storePage;
+  engine::LogCapture log;
+  WarningPanel* update = WarningPanel::ShowUpdateApplication();
+  update->accept_button->click();
+  // Handed to the phone's store as the review's fallback does; the question stays up.
+  EXPECT_TRUE(log.contains(LogLevel::Info, "Open store link: " + storePage));
+  EXPECT_FALSE(log.contains(LogLevel::Error, "market://"));  // not refused as a web link
+  EXPECT_FALSE(update->disposed);
+}
+
 TEST_F(InAppReviewTest, AnAnswerAfterThePanelIsGone) {
   engine::Application::setPlatform(P::Android);
   Review("ok", {{3, "onFailed", -1}});

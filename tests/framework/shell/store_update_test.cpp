@@ -115,6 +115,19 @@ TEST_F(InAppUpdateTest, ProgressBeforeASizeIsZero) {
   EXPECT_EQ(l->platform(), nullptr);
 }
 
+TEST_F(InAppUpdateTest, ProgressStaysBetweenNoneAndAll) {
+  struct Case {
+    int64_t total, loaded;
+    float progress;
+  };
+  for (const Case c : {Case{100, 50, 0.5f}, Case{100, 250, 1}, Case{100, -30, 0}}) {
+    auto l = std::make_shared<InAppUpdateLoadable>(nullptr);
+    l->OnBeginLoadUpdate(c.total);
+    l->OnLoadProgressChanged(c.loaded);
+    EXPECT_FLOAT_EQ(l->progress(), c.progress) << c.loaded << " of " << c.total;
+  }
+}
+
 TEST_F(InAppUpdateTest, ASilentPlugInEndsTheCheckAfterTheTimeOut) {
   engine::LogCapture log;
   InAppUpdateLoadable::answerTimeout = 2.5;

@@ -247,6 +247,20 @@ TEST_F(WarningPanelTest, MissingTemplateGivesAnInertPanelAndOneWarning) {
   EXPECT_FALSE(ref.alive());
 }
 
+TEST_F(WarningPanelTest, PanelsWithoutTheTemplateLeaveNothingBehind) {
+  RemoveTemplate("WarningPanel.json");
+  engine::LogCapture quiet;
+  engine::SceneObject* container = ServiceContainer::containerObject();
+  const size_t before = container->components().size();
+  WarningPanel* first = WarningPanel::Show("one", false, true);
+  WarningPanel* second = WarningPanel::Show("two", true, false);
+  EXPECT_EQ(container->getComponent<engine::Animator>(), nullptr);
+  first->HideMessage();
+  second->HideMessage();
+  step();
+  EXPECT_EQ(container->components().size(), before);
+}
+
 // ---- service message ----------------------------------------------------------------------
 
 TEST_F(WarningPanelTest, ServiceMessagePositionsAndTheAnchorError) {

@@ -135,6 +135,7 @@ class WarningPanel : public AgentObjectBase,
   engine::RoutineHandle endlessRoutine_;
   engine::RoutineHandle blinkRoutine_;
   inline static engine::Ref<WarningPanel> registered_;
+  inline static bool makingEmpty_ = false;  // a bare panel is being added to the container
 };
 
 }  // namespace Quarn
