@@ -22,8 +22,6 @@
 #include "quarn/remoteconfig/config_service.h"
 #include "quarn/scenes/scene_loader_base.h"
 #include "quarn/shell/dialog_types.h"
-#include "quarn/shell/hidden_information.h"
-#include "quarn/shell/in_app_review.h"
 #include "quarn/shell/in_app_update.h"
 #include "quarn/shell/warning_panel.h"
 
@@ -66,7 +64,6 @@ GameStart startGame(engine::Engine& eng, const std::string& scene) {
   Quarn::InAppUpdate::RegisterStartupRoutine();      // the first transition waits for the check
   Quarn::ApplicationInfo::InstallStoreInfoSource();  // the iOS alias reads the store record
   Quarn::LastPageAd::Install();  // the ads manager sets the last-page ad's content at creation
-  Quarn::HiddenInformation::SetRateAppHook([] { Quarn::InAppReview::Launch(); });
   Quarn::AnalyticsManager::EnsureAttached();  // screen views from the first scene change on
   Quarn::StartupRoutines::Register("PlayerData.Init", Quarn::StartupPhase::BeforeFirstScene,
                                    [] { PlayerData::Init(); });

@@ -232,6 +232,13 @@ QuarnSettingsData QuarnSettingsData::FromJson(std::string_view textIn, std::stri
   });
   r.field("locking_capture_aspects", "true or false", flag(d.locking_capture_aspects));
   r.field("hidden_menu_access_code", "a text of four digits", text(d.hidden_menu_access_code));
+  r.field("hidden_menu_error_log_entries", "a whole number of 1 or more", [&](const json& v) {
+    if (!v.is_number_integer()) return false;
+    const auto n = v.get<long long>();
+    if (n < 1 || n > INT32_MAX) return false;
+    d.hidden_menu_error_log_entries = static_cast<int32_t>(n);
+    return true;
+  });
   return d;
 }
 
@@ -285,6 +292,7 @@ std::string QuarnSettingsData::ToJson() const {
   j["resized_capture_hotkey"] = engine::keyName(resized_capture_hotkey);
   j["locking_capture_aspects"] = locking_capture_aspects;
   j["hidden_menu_access_code"] = hidden_menu_access_code;
+  j["hidden_menu_error_log_entries"] = hidden_menu_error_log_entries;
   return j.dump(2) + "\n";
 }
 

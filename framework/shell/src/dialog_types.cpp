@@ -1,6 +1,7 @@
 #include "quarn/shell/dialog_types.h"
 
 #include "engine/data/registry.h"
+#include "quarn/shell/active_scene_clock.h"
 #include "quarn/shell/click_handlers.h"
 #include "quarn/shell/dialogue_panel.h"
 #include "quarn/shell/linker.h"
@@ -81,6 +82,7 @@ void RegisterDialogTypes() {
 void RegisterShellServices() {
   InstallShellSceneHooks();
   PauseManager::RegisterStartupRoutine();
+  ActiveSceneClock::Install();  // before the first scene, so the overlay's seconds are right
 }
 
 }  // namespace Quarn

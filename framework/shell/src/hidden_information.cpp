@@ -20,7 +20,6 @@ namespace {
 struct MenuState {
   std::weak_ptr<AccessGateWindow> gate;
   std::weak_ptr<HiddenInformation::HiddenWindow> window;
-  std::function<void()> rateApp;
   SafeEvent<> dataCleared;
   bool codeProblemLogged = false;
 };
@@ -135,17 +134,6 @@ std::shared_ptr<HiddenInformation::HiddenWindow> HiddenInformation::currentWindo
   return menu().window.lock();
 }
 
-void HiddenInformation::SetRateAppHook(std::function<void()> launchReview) {
-  menu().rateApp = std::move(launchReview);
-}
-
-void HiddenInformation::LaunchReview() {
-  if (menu().rateApp)
-    menu().rateApp();
-  else
-    engine::Log::warning("hidden menu: no review service is installed");
-}
-
 SafeEvent<>& HiddenInformation::OnDataCleared() {
   return menu().dataCleared;
 }
@@ -158,7 +146,6 @@ void RegisterHiddenMenuTypes() {
 void HiddenInformation::Reset() {
   menu().gate.reset();
   menu().window.reset();
-  menu().rateApp = nullptr;
   menu().dataCleared.Clear();
   menu().codeProblemLogged = false;
   onCreateGUI.Clear();

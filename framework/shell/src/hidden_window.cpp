@@ -16,9 +16,11 @@
 #include "quarn/core/catched_exception.h"
 #include "quarn/core/const_settings.h"
 #include "quarn/core/enum_names.h"
+#include "quarn/core/quarn_settings.h"
 #include "quarn/core/routine_handler.h"
 #include "quarn/core/service_container.h"
 #include "quarn/shell/access_gate_window.h"
+#include "quarn/shell/in_app_review.h"
 #include "quarn/shell/test_helper.h"
 
 #ifndef PETSHOP_ENGINE_VERSION
@@ -265,7 +267,7 @@ void Window::CreateControlLines() {
 
   RectTransform* fixed = MenuRow(column);
   rows.push_back(fixed);
-  AddButton(fixed, "Rate app", [] { HiddenInformation::LaunchReview(); });
+  AddButton(fixed, "Rate app", [] { InAppReview::Launch(); });
   testHelperToggle =
       AddToggle(fixed, "Test Helper", TestHelper::Instance() != nullptr, [self](bool on) {
         if (auto w = self.lock()) w->SetTestHelper(on);
@@ -338,10 +340,30 @@ void Window::CloseWindow() {
   buildRoutine_.stop();
   for (const Extension& e : HiddenMenuExtensions::OfKind(HiddenMenuExtension::OnClosed))
     Attach(e, [&] { std::get<HiddenMenuExtensions::OnClosedFn>(e.method)(); });
-  auto load = engine::SceneManager::of(engine::Engine::get()).loadSceneAsync(backToSceneName);
-  if (!load) return;
-  load->completed += [](engine::SceneOperation& op) {
-    if (!op.failed()) CanvasConstructor::CreateEventSystemIfNotExist();
+  LoadBack(weak_from_this(), backToSceneName, false);
+}
+
+void Window::LoadBack(std::weak_ptr<Window> self, const std::string& scene, bool fallback) {
+  const std::string first = QuarnSettings::settings().first_scene_name;
+  // The remembered scene may be one that cannot be loaded again (made at run time, or gone
+  // from the build): the first scene is the way out then. Without either, Close stays live.
+  auto fail = [self, scene, fallback, first] {
+    if (!fallback && first != scene) {
+      engine::Log::warning("hidden menu: scene '" + scene + "' cannot be loaded; closing to '" +
+                           first + "'");
+      LoadBack(self, first, true);
+      return;
+    }
+    engine::Log::error("hidden menu: no scene to close to ('" + scene + "' cannot be loaded)");
+    if (auto w = self.lock()) w->closing_ = false;
+  };
+  auto load = engine::SceneManager::of(engine::Engine::get()).loadSceneAsync(scene);
+  if (!load) return fail();
+  load->completed += [fail](engine::SceneOperation& op) {
+    if (op.failed())
+      fail();
+    else
+      CanvasConstructor::CreateEventSystemIfNotExist();
   };
 }
 

@@ -13,7 +13,9 @@
 #include "engine/render/overlay.h"
 #include "quarn/core/ads_interop.h"
 #include "quarn/core/audio_core_bridge.h"
+#include "quarn/core/quarn_settings.h"
 #include "quarn/core/service_container.h"
+#include "quarn/shell/active_scene_clock.h"
 
 namespace Quarn {
 
@@ -154,7 +156,7 @@ void Helper::Layout() {
 void Helper::onEnable() {
   instanceSlot() = this;
   Layout();
-  sceneLoadedAt_ = engine::Engine::get().time().unscaledTime;
+  ActiveSceneClock::Install();  // normally done at start-up, so it knows the scene's start
   // Any thread may write a line: only the formatted entry crosses, under the inbox's lock.
   listener_ =
       engine::Log::addListener([inbox = inbox_](engine::LogLevel level, std::string_view message) {
@@ -186,21 +188,25 @@ void Helper::TakeEntries() {
     std::lock_guard lock(inbox_->mutex);
     entries.swap(inbox_->entries);
   }
+  if (entries.empty()) return;
+  const size_t keep = size_t(std::max(1, QuarnSettings::settings().hidden_menu_error_log_entries));
   for (std::string& e : entries) {
     ++errorsCount;
     errorsList += e;
+    entrySizes_.push_back(e.size());
   }
+  // Only the newest entries stay; the count goes on counting all of them.
+  size_t drop = 0;
+  while (entrySizes_.size() > keep) {
+    drop += entrySizes_.front();
+    entrySizes_.pop_front();
+  }
+  errorsList.erase(0, drop);
 }
 
 void Helper::update() {
   TakeEntries();
   const engine::Time& t = engine::Engine::get().time();
-  // The seconds in a scene count from the frame it became the active one.
-  const void* scene = &engine::Engine::get().activeScene();
-  if (scene != lastScene_) {
-    lastScene_ = scene;
-    sceneLoadedAt_ = t.unscaledTime;
-  }
   if (float(t.unscaledTime) < nextUpdateTime) return;
   nextUpdateTime = float(t.unscaledTime) + 1;
   lastFPS = FramesPerSecond(t.unscaledDeltaTime);
@@ -210,8 +216,9 @@ void Helper::update() {
 void Helper::RefreshInfo() {
   engine::Engine& eng = engine::Engine::get();
   const engine::Time& t = eng.time();
-  totalSystemInfo = FormatInfo(eng.activeScene().name(), int(t.unscaledTime - sceneLoadedAt_),
-                               interShownCount, t.unscaledTime, lastFPS);
+  totalSystemInfo =
+      FormatInfo(eng.activeScene().name(), int(ActiveSceneClock::SecondsInActiveScene()),
+                 interShownCount, t.unscaledTime, lastFPS);
 }
 
 void Helper::SetTimeScaleSlider(float value) {

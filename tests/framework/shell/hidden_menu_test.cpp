@@ -206,6 +206,48 @@ TEST_F(HiddenMenuTest, CloseRunsTheClosingExtensionsAndReturns) {
   EXPECT_EQ(HiddenInformation::currentWindow(), nullptr);
 }
 
+TEST_F(HiddenMenuTest, CloseFallsBackToTheFirstSceneWhenTheRememberedOneCannotLoad) {
+  UseSettings(R"({"hidden_menu_access_code": "0415", "first_scene_name": "Menu"})");
+  QuarnSettings::Reset();  // read again on next use
+  engine::LogCapture log;
+  auto window = OpenMenu();
+  ASSERT_NE(window, nullptr);
+  ASSERT_TRUE(StepUntilBuilt(window));
+  window->backToSceneName = "Gone";  // not in the build list
+  window->CloseWindow();
+  EXPECT_TRUE(log.contains(LogLevel::Warning, "'Gone'"));
+  ASSERT_TRUE(runner().runUntil([&] { return Active() == "Menu"; }, 60));
+
+  // With no scene to go to, the button stays alive.
+  UseSettings(R"({"hidden_menu_access_code": "0415", "first_scene_name": "Nowhere"})");
+  QuarnSettings::Reset();
+  logo = create("Clickable")->addComponent<HiddenInformation>();  // in the new Menu scene
+  window = OpenMenu();
+  ASSERT_NE(window, nullptr);
+  ASSERT_TRUE(StepUntilBuilt(window));
+  window->backToSceneName = "Gone";
+  window->CloseWindow();
+  EXPECT_FALSE(window->closing());
+  EXPECT_TRUE(log.contains(LogLevel::Error, "hidden menu: no scene to close to"));
+  window->backToSceneName = "Menu";
+  window->CloseWindow();
+  ASSERT_TRUE(runner().runUntil([&] { return Active() == "Menu"; }, 60));
+}
+
+TEST_F(HiddenMenuTest, RateAppAsksTheStoreForAReview) {
+  auto window = OpenMenu();
+  ASSERT_NE(window, nullptr);
+  ASSERT_TRUE(StepUntilBuilt(window));
+  auto* rate = window->rows[0]->object().child(0)->getComponent<engine::ui::Button>();
+  ASSERT_NE(rate, nullptr);
+  engine::LogCapture log;
+  rate->click();
+  step(2);
+  EXPECT_FALSE(log.contains(LogLevel::Warning, "no review service"));
+  // No review plug-in here: the launch fails and the store page is the fallback.
+  EXPECT_TRUE(log.contains(LogLevel::Warning, "Launch In-App review failed"));
+}
+
 TEST_F(HiddenMenuTest, TheMenuStartsBelowTheTopInsetOfTheSafeArea) {
   engine::Screen::setSafeArea({0, 0, 1280, 648});  // a notch of a tenth of the height
   auto window = OpenMenu();

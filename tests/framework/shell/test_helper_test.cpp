@@ -13,7 +13,9 @@
 #include "engine/render/overlay.h"
 #include "quarn/core/ads_interop.h"
 #include "quarn/core/audio_core_bridge.h"
+#include "quarn/core/quarn_settings.h"
 #include "quarn/core/service_container.h"
+#include "quarn/shell/active_scene_clock.h"
 #include "shell_fixture.h"
 
 namespace Quarn {
@@ -96,6 +98,31 @@ TEST_F(TestHelperTest, InformationTextAndItsFpsColours) {
   EXPECT_EQ(helper->lastFPS, 60);
   EXPECT_NE(helper->totalSystemInfo.find("\nInter count 1\n"), std::string::npos)
       << helper->totalSystemInfo;
+}
+
+TEST_F(TestHelperTest, SecondsInTheSceneCountFromItsLoadNotFromSwitchingOn) {
+  ActiveSceneClock::Install();
+  engine().destroyImmediate(helper);
+  engine::Scene& later = engine().createScene("Later");
+  engine().setActiveScene(later);
+  stepSeconds(4.5);
+  helper = ServiceContainer::AddComponent<Helper>();  // switched on in the running scene
+  step();
+  helper->RefreshInfo();
+  EXPECT_EQ(helper->totalSystemInfo.rfind("Scene: <b>Later</b> : 4 sec\n", 0), 0u)
+      << helper->totalSystemInfo;
+}
+
+TEST_F(TestHelperTest, TheErrorLogKeepsTheNewestEntriesOfTheSetting) {
+  UseSettings(R"({"hidden_menu_error_log_entries": 3})");
+  QuarnSettings::Reset();  // read again on next use
+  engine::LogCapture quiet;
+  for (int i = 1; i <= 5; ++i) engine::Log::error("e" + std::to_string(i));
+  step();
+  engine::Log::error("e6");
+  step();
+  EXPECT_EQ(helper->errorsCount, 6);  // every error counts
+  EXPECT_EQ(helper->errorsList, "-- e4\n\n-- e5\n\n-- e6\n\n");
 }
 
 TEST_F(TestHelperTest, TheSliderSetsHalfItsValueAsTimeScaleAndAudioFollows) {

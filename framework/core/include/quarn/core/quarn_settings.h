@@ -53,6 +53,7 @@ class QuarnSettingsData {
   // The hidden menu's code: four digits, as text (a leading zero counts). Empty or malformed
   // keeps the menu locked. Never logged or shown.
   std::string hidden_menu_access_code;
+  int32_t hidden_menu_error_log_entries = 200;  // newest errors the testers' overlay keeps, >= 1
 
   // 1 for the all-bits value, the application's version number for 0, else the custom one.
   uint32_t global_assets_version() const;

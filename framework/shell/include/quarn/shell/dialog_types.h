@@ -6,8 +6,8 @@ namespace Quarn {
 
 // The component types (RegisterShellTypes calls this too).
 void RegisterDialogTypes();
-// Installs scene management's hooks (service message, no-connection warning) and registers
-// the pause manager's start-up routine. Idempotent.
+// Installs scene management's hooks (service message, no-connection warning), registers
+// the pause manager's start-up routine and starts the active scene's clock. Idempotent.
 void RegisterShellServices();
 
 }  // namespace Quarn

@@ -11,7 +11,6 @@
 
 #include <atomic>
 #include <cstdint>
-#include <functional>
 #include <memory>
 #include <string>
 
@@ -69,15 +68,11 @@ class HiddenInformation : public engine::Component, public engine::ui::PointerCl
   static std::shared_ptr<AccessGateWindow> currentGate();
   static std::shared_ptr<HiddenWindow> currentWindow();
 
-  // "Rate app" asks the store for a review through this hook (the store service installs
-  // it); without one the button only logs.
-  static void SetRateAppHook(std::function<void()> launchReview);
-  static void LaunchReview();
   // Raised after "Clear data" deleted the preference storage: whoever keeps saved data in
   // memory drops it here, so nothing writes the old data back.
   static SafeEvent<>& OnDataCleared();
 
-  // Forgets the open windows, the hooks and the once-only log (tests).
+  // Forgets the open windows, the data-cleared listeners and the once-only log (tests).
   static void Reset();
 
  private:

@@ -9,7 +9,8 @@
 //      extensions (0.7);
 //   5. the GUIBlock extensions, each below the last; the progress bar goes.
 // An extension that throws is logged and the next one runs. "Close" stops the building,
-// calls the OnClosed extensions and loads the scene the menu was opened from.
+// calls the OnClosed extensions and loads the scene the menu was opened from, or the
+// settings' first scene when that one cannot be loaded.
 
 #include <memory>
 #include <string>
@@ -77,6 +78,9 @@ class HiddenInformation::HiddenWindow : public CanvasConstructor,
   template <class F>
   void Attach(const Extension& e, F&& call);
   std::vector<Extension> OfKind(HiddenMenuExtension type) const;
+  // Loads `scene` in place of the menu; when it cannot be loaded, the settings' first scene
+  // (unless this already is the `fallback`), and when neither can, Close works again.
+  static void LoadBack(std::weak_ptr<HiddenWindow> self, const std::string& scene, bool fallback);
 
   engine::RoutineHandle buildRoutine_;
   bool closing_ = false;

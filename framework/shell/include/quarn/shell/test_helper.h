@@ -6,9 +6,12 @@
 //
 // Errors, asserts and exceptions are collected from a log listener on whatever thread wrote
 // them: the listener only appends under a lock; the component takes the entries on the main
-// thread in its next update.
+// thread in its next update. The log keeps the newest entries (the settings'
+// hidden_menu_error_log_entries); the count counts them all. The seconds in the scene
+// count from its start (ActiveSceneClock), not from switching the overlay on.
 
 #include <cstdint>
+#include <deque>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -90,8 +93,7 @@ class HiddenInformation::TestHelper : public engine::Component {
   std::shared_ptr<Inbox> inbox_ = std::make_shared<Inbox>();
   uint64_t listener_ = 0;
   uint64_t panel_ = 0;
-  double sceneLoadedAt_ = 0;
-  const void* lastScene_ = nullptr;  // the active scene seen last, only compared
+  std::deque<size_t> entrySizes_;  // of the entries kept in errorsList, oldest first
   engine::Action<void(bool)> adVisible_;
 };
 
