@@ -34,6 +34,15 @@ class AudioStreamTest : public testing::QuarnTest {
   PlayingSound PlayOne(AudioStreamContainer& group, AudioHandler request) {
     return group.GetEmpty()->Play(request, true);
   }
+  // Steps `seconds` and answers how many of them the loopback mix was not silent.
+  double Heard(double seconds) {
+    double heard = 0;
+    for (double t = 0; t < seconds - 1e-9; t += dt()) {
+      step();
+      if (engine::AudioSystem::get().lastPeak() > 0) heard += dt();
+    }
+    return heard;
+  }
 };
 
 TEST_F(AudioStreamTest, HandleKeptAfterItsStreamWasReusedCannotTouchTheNewSound) {
@@ -256,6 +265,52 @@ TEST_F(AudioStreamTest, StoredGroupSettingsAreReadAndClamped) {
   EXPECT_EQ(engine::Preferences::shared().getFloat("quarngroupvolumeFX"), 0.5f);
   PlayingSound s = PlayOne(fx, Request({Clip("Coin", 1)}));
   EXPECT_FLOAT_EQ(s.StreamForTests()->src->volume(), 0.5f * 0.8f);
+}
+
+TEST_F(AudioStreamTest, PausedMeansSilentNotCompletedNotReusedAtAnyPosition) {
+  struct Case {
+    const char* what;
+    std::vector<double> clips;  // seconds of each clip
+    std::optional<std::vector<float>> intervals;
+    bool single;
+    double pauseAt;  // seconds after the start
+  };
+  const std::vector<Case> cases = {
+      {"single, in the frame it starts", {0.5}, std::nullopt, true, 0},
+      {"single, half-way", {0.5}, std::nullopt, true, 0.25},
+      {"sequence, in its leading pause", {0.5, 0.5}, {{0.5f}}, false, 0.2},
+      {"sequence, between two clips", {0.25, 0.5}, {{0, 0.5f}}, false, 0.5},
+      {"sequence, inside a clip", {0.5, 0.5}, std::nullopt, false, 0.25},
+  };
+  AudioStreamContainer fx(kFx, "FX");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    AudioHandler request;
+    double sound = 0;
+    for (double seconds : c.clips) {
+      request.audio_clips.push_back(Clip("Tone", seconds));
+      sound += seconds;
+    }
+    request.intervals = c.intervals;
+    int completed = 0;
+    request.complete_action.push_back(AudioHandler::Callback([&] { ++completed; }));
+    auto stream = fx.GetEmpty();
+    PlayingSound s = stream->Play(request, c.single);
+
+    double heard = c.pauseAt > 0 ? Heard(c.pauseAt) : 0;
+    s.Pause(true);
+    EXPECT_EQ(Heard(2.0), 0.0) << "paused is silent";
+    EXPECT_EQ(completed, 0);
+    EXPECT_TRUE(s.IsPlaying());
+    EXPECT_TRUE(s.IsPaused());
+    EXPECT_NE(fx.GetEmpty().get(), stream.get()) << "a paused stream is not handed out again";
+
+    s.Pause(false);
+    heard += Heard(3.0);
+    EXPECT_EQ(completed, 1);
+    EXPECT_FALSE(s.IsPlaying());
+    EXPECT_NEAR(heard, sound, 3 * dt()) << "every clip once, in full";
+  }
 }
 
 }  // namespace
