@@ -3,7 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cmath>
+#include <thread>
 
 #include "engine/audio/audio_system.h"
 #include "quarn/audio/audio_stream_container.h"
@@ -73,8 +75,7 @@ TEST_F(AudioStreamTest, HandleKeptAfterItsStreamWasReusedCannotTouchTheNewSound)
 TEST_F(AudioStreamTest, GroupFadeStepsFiveTimesASecondWithTheMultiplierAndLandsExactly) {
   AudioStreamContainer music(kMusic, "MUSIC");
   std::vector<float> heard;
-  music.OnGroupVolumeChanged.push_back(
-      engine::Action<void(float)>([&](float v) { heard.push_back(v); }));
+  music.OnGroupVolumeChanged.Add(engine::Action<void(float)>([&](float v) { heard.push_back(v); }));
   PlayingSound song = PlayOne(music, Request({Clip("Song", 5)}));
   music.SetVolume(0, 2, false);
   ASSERT_EQ(heard.size(), 1u) << "the first step runs at once";
@@ -123,7 +124,7 @@ TEST_F(AudioStreamTest, SoloGroupStopsOthersUnlessTheyWaitForTheirCompletion) {
 
   engine::LogCapture log;
   int stopped = -1;
-  music.OnStopSound.push_back(
+  music.OnStopSound.Add(
       AudioStreamContainer::CounterCallback([&](const std::string* name, int& counter) {
         EXPECT_EQ(name, nullptr);
         stopped = counter;
@@ -311,6 +312,51 @@ TEST_F(AudioStreamTest, PausedMeansSilentNotCompletedNotReusedAtAnyPosition) {
     EXPECT_FALSE(s.IsPlaying());
     EXPECT_NEAR(heard, sound, 3 * dt()) << "every clip once, in full";
   }
+}
+
+TEST_F(AudioStreamTest, GroupEventsTakeSubscribersFromAnyThread) {
+  AudioStreamContainer fx(kFx, "FX");
+  PlayingSound s = PlayOne(fx, Request({Clip("Tone", 30)}));
+  std::atomic<bool> done{false};
+  std::atomic<int> calls{0};
+  // Another thread keeps subscribing and leaving while the group raises its events.
+  std::thread other([&] {
+    for (int i = 0; !done.load(); ++i) {
+      const uint64_t key = uint64_t(i % 8);
+      auto counter = AudioStreamContainer::CounterCallback::keyed(
+          &calls, key, [&calls](const std::string*, int&) { calls.fetch_add(1); });
+      auto volume =
+          engine::Action<void(float)>::keyed(&calls, key, [&calls](float) { calls.fetch_add(1); });
+      fx.OnSoundPlayingRequest.Add(counter);
+      fx.OnStopSound.Add(counter);
+      fx.OnGroupVolumeChanged.Add(volume);
+      fx.OnSoundPlayingRequest.Remove(counter);
+      fx.OnStopSound.Remove(counter);
+      fx.OnGroupVolumeChanged.Remove(volume);
+    }
+  });
+  for (int i = 0; i < 3000; ++i) {
+    fx.SetVolume(float(i % 10) / 10, false);
+    fx.IsSoundPlaying("Missing", false);
+    fx.StopSound("Missing", 0);
+  }
+  done = true;
+  other.join();
+  EXPECT_EQ(fx.OnStopSound.Count(), 0u);
+  EXPECT_TRUE(s.IsPlaying());
+
+  // On the main thread: a listener may raise the counter, and one taken off by an earlier
+  // listener of the same call is not called any more.
+  int lateCalls = 0;
+  AudioStreamContainer::CounterCallback late([&](const std::string*, int&) { ++lateCalls; });
+  fx.OnStopSound.Add(AudioStreamContainer::CounterCallback([&](const std::string*, int& counter) {
+    counter += 5;
+    fx.OnStopSound.Remove(late);
+  }));
+  fx.OnStopSound.Add(late);
+  EXPECT_EQ(fx.StopSound("Tone", 0), 6);
+  EXPECT_EQ(lateCalls, 0);
+  EXPECT_FALSE(s.IsPlaying());
 }
 
 }  // namespace
