@@ -11,6 +11,7 @@
 #include "engine/audio/audio_listener.h"
 #include "engine/audio/audio_system.h"
 #include "engine/ui/selectable.h"
+#include "loopback_ear.h"
 #include "quarn/audio/audio_controller_base.h"
 #include "quarn/audio/button_click_sound.h"
 #include "quarn/audio/vibration.h"
@@ -25,7 +26,7 @@ namespace {
 
 using engine::LogLevel;
 
-class AudioControllerTest : public testing::QuarnTest {
+class AudioControllerTest : public engine::testing::LoopbackEar<testing::QuarnTest> {
  protected:
   void SetUp() override {
     QuarnTest::SetUp();
@@ -361,14 +362,21 @@ TEST_F(AudioControllerTest, ButtonClickSoundsThroughThePauseAndVibratesOnAPhone)
   engine::NativeBridge::clear();
 }
 
-TEST_F(AudioControllerTest, CoreBridgeReachesTheGroupsOnceTheControllerRuns) {
-  AudioCoreBridge::ChangeHandleTimeScaleForAudio(true);  // nothing there yet: no effect
-  EXPECT_FALSE(AudioControllerBase::GetGroup(0).HandleTimeScale());
-  AudioCoreBridge::ChangeHandleTimeScaleForAudio(true);
+TEST_F(AudioControllerTest, CoreBridgeRuleAskedBeforeTheControllerStartsTakesEffectAtItsStart) {
+  AudioCoreBridge::ChangeHandleTimeScaleForAudio(true);  // no controller yet
+  engine().time().timeScale = 0.5f;
+  PlayingSound a = AudioControllerBase::Play({"A"}).Start();  // starts the controller
   for (AudioStreamContainer* g : AudioControllerBase::GetGroups())
-    EXPECT_TRUE(g->HandleTimeScale());
+    EXPECT_TRUE(g->HandleTimeScale()) << g->Name();
+  // At half the game speed the one-second clip is heard for two seconds of real time.
+  EXPECT_NEAR(Heard(3), 2.0, 3 * dt());
+  EXPECT_FALSE(a.IsPlaying());
+
+  AudioCoreBridge::ChangeHandleTimeScaleForAudio(false);  // a running controller: at once
+  for (AudioStreamContainer* g : AudioControllerBase::GetGroups())
+    EXPECT_FALSE(g->HandleTimeScale());
   AudioControllerBase::Reset();
-  AudioCoreBridge::ChangeHandleTimeScaleForAudio(false);  // gone again: still no failure
+  AudioCoreBridge::ChangeHandleTimeScaleForAudio(true);  // no audio at all: no failure either
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "engine/audio/audio_system.h"
+#include "loopback_ear.h"
 #include "quarn/audio/audio_stream_container.h"
 #include "quarn/core/quarn_debug.h"
 #include "quarn_fixture.h"
@@ -20,7 +21,7 @@ using engine::LogLevel;
 const AudioGroupSettings kFx{false, false, 0.8f};
 const AudioGroupSettings kMusic{true, true, 0.3f};
 
-class AudioStreamTest : public testing::QuarnTest {
+class AudioStreamTest : public engine::testing::LoopbackEar<testing::QuarnTest> {
  protected:
   void SetUp() override {
     QuarnTest::SetUp();
@@ -35,15 +36,6 @@ class AudioStreamTest : public testing::QuarnTest {
   // Single play of one clip on a pooled stream of `group`.
   PlayingSound PlayOne(AudioStreamContainer& group, AudioHandler request) {
     return group.GetEmpty()->Play(request, true);
-  }
-  // Steps `seconds` and answers how many of them the loopback mix was not silent.
-  double Heard(double seconds) {
-    double heard = 0;
-    for (double t = 0; t < seconds - 1e-9; t += dt()) {
-      step();
-      if (engine::AudioSystem::get().lastPeak() > 0) heard += dt();
-    }
-    return heard;
   }
 };
 
