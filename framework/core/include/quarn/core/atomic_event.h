@@ -43,7 +43,7 @@ class AtomicEvent {
     if (removed) removed->live.store(false);
   }
   void Invoke(Args... args) const {
-    const std::shared_ptr<const List> now = listeners_.load();
+    const std::shared_ptr<const List> now = Snapshot();
     if (!now) return;
     for (const auto& e : *now)
       if (e->live.load()) e->call(args...);
@@ -51,7 +51,7 @@ class AtomicEvent {
   // The same, but an exception from a listener goes to `failed` and the next one is called.
   template <class OnError>
   void InvokeEach(OnError&& failed, Args... args) const {
-    const std::shared_ptr<const List> now = listeners_.load();
+    const std::shared_ptr<const List> now = Snapshot();
     if (!now) return;
     for (const auto& e : *now) {
       if (!e->live.load()) continue;
@@ -68,7 +68,7 @@ class AtomicEvent {
       for (const auto& e : *old) e->live.store(false);
   }
   size_t Count() const {
-    const std::shared_ptr<const List> now = listeners_.load();
+    const std::shared_ptr<const List> now = Snapshot();
     return now ? now->size() : 0;
   }
 
@@ -82,7 +82,7 @@ class AtomicEvent {
   // `change` edits a copy of the current list and answers whether it changed anything.
   template <class F>
   void Update(F&& change) {
-    std::shared_ptr<const List> seen = listeners_.load();
+    std::shared_ptr<const List> seen = Snapshot();
     for (;;) {
       auto next = seen ? std::make_shared<List>(*seen) : std::make_shared<List>();
       if (!change(*next)) return;
@@ -90,7 +90,17 @@ class AtomicEvent {
         return;
     }
   }
-  std::atomic<std::shared_ptr<const List>> listeners_;
+  // The list now. Not load(): the standard library we build with releases its internal lock
+  // there with relaxed order, so a change made next by another thread is not ordered after
+  // this read (ThreadSanitizer reports it, and a weakly ordered processor may reorder it). A
+  // compare-exchange expecting no list releases the lock in order whether it fails (the
+  // usual case, giving the list) or succeeds (there was none: it stores none again).
+  std::shared_ptr<const List> Snapshot() const {
+    std::shared_ptr<const List> seen;
+    listeners_.compare_exchange_strong(seen, seen);
+    return seen;
+  }
+  mutable std::atomic<std::shared_ptr<const List>> listeners_;
 };
 
 }  // namespace Quarn
