@@ -42,6 +42,7 @@ class AudioController : public Quarn::AudioControllerBase {
     return GetGroup(group).IsSoundPlaying(snd_name, false);
   }
   static void EnableMusic(bool param) { GetGroup(StreamGroup::MUSIC).Mute(!param, true); }
+
   // ---- one call from a sound to a started sound ----
   // The `interval` form puts that pause before every entry of `snd_name` (a pause entry or a
   // name that is not found counts too; only as many pauses as clips are kept).
