@@ -93,7 +93,7 @@ void AudioControllerBase::Reset() {
   SceneLoaderBase::RemoveLoadProgressListener(progressHandler());
   state().groups.clear();  // before the rest: their streams may still call back
   state() = ControllerState{};
-  AudioCoreBridge::SetHandler(nullptr);
+  AudioCoreBridge::Reset();
 }
 
 // The screen is covered: effects and voices stop, and nothing new starts for now.

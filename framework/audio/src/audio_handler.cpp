@@ -3,12 +3,20 @@
 #include <cmath>
 
 #include "engine/core/engine.h"
+#include "engine/platform/application.h"
 #include "quarn/audio/audio_controller_base.h"
 #include "quarn/core/next_frame_call.h"
 #include "quarn/core/quarn_debug.h"
 #include "quarn/core/routine_handler.h"
 
 namespace Quarn {
+
+AudioHandler::AudioHandler(std::vector<engine::ClipPtr> clips, std::source_location where)
+    : audio_clips(std::move(clips)) {
+  if (engine::Application::isEditor() && !audio_clips.empty())
+    start_call_stack = std::string(where.file_name()) + ":" + std::to_string(where.line()) + " " +
+                       where.function_name();
+}
 
 // ---- configuration -------------------------------------------------------------------------
 
@@ -113,6 +121,11 @@ AudioHandler& AudioHandler::DisableManagedStopCall() {
   return *this;
 }
 
+AudioHandler& AudioHandler::DisableWarning() {
+  start_call_stack.reset();
+  return *this;
+}
+
 float AudioHandler::CalculateFullLength() const {
   float length = 0.1f;
   if (audio_clips.empty()) return length;
@@ -133,6 +146,7 @@ float AudioHandler::CalculateFullLength() const {
 // ---- starting ------------------------------------------------------------------------------
 
 PlayingSound AudioHandler::InternalStart(engine::Ref<engine::AudioSource> source) {
+  start_call_stack.reset();
   if (audio_clips.empty()) {
     for (const Callback& a : complete_action) NextFrameCall::Add(a);
     for (const Callback& a : stop_action) NextFrameCall::Add(a);

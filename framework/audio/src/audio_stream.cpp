@@ -194,8 +194,27 @@ engine::Routine AudioStream::WaitForEndAudio() {
   for (;;) {
     if (!src) co_return;  // a destroyed source ends the wait
     if (container.HandleTimeScale() && !src->ignoreListenerPause()) ApplyPitch();
-    if (!SourceRunning()) co_return;
+    // A sound paused at position 0 (in the frame it began) has not ended.
+    if (!paused && !SourceRunning()) co_return;
     co_await engine::nextFrame();
+  }
+}
+
+engine::Routine AudioStream::WaitUnpaused(float pause, bool realTime) {
+  // Like seconds()/realSeconds() (at least one frame), but the clock stands still while the
+  // stream is paused.
+  const engine::Engine* eng = engine::Engine::current();
+  auto clock = [eng, realTime] {
+    return eng ? (realTime ? eng->time().unscaledTime : eng->time().time) : 0.0;
+  };
+  const double start = clock();
+  double held = 0, last = start;
+  for (;;) {
+    co_await engine::nextFrame();
+    const double now = clock();
+    if (paused) held += now - last;
+    last = now;
+    if (!paused && now - start - held >= double(pause)) co_return;
   }
 }
 
@@ -211,13 +230,14 @@ void AudioStream::StartEndWatch() {
 
 engine::Routine AudioStream::RunSequence(std::shared_ptr<Sequence> seq) {
   for (;;) {
+    if (paused) {  // paused between two steps: nothing starts until it is resumed
+      co_await engine::nextFrame();
+      continue;
+    }
     if (seq->delayNow && seq->intervals && seq->index < seq->intervals->size()) {
       const float pause = (*seq->intervals)[seq->index];
       seq->delayNow = false;
-      if (src && src->ignoreListenerPause())
-        co_await engine::realSeconds(pause);
-      else
-        co_await engine::seconds(pause);
+      co_await WaitUnpaused(pause, src && src->ignoreListenerPause());
       continue;
     }
     if (seq->index < seq->clips.size()) {

@@ -35,29 +35,22 @@ AudioStreamContainer::~AudioStreamContainer() {
   RoutineHandler::Stop(fadeVolumeAction);
 }
 
-int AudioStreamContainer::RaiseCounter(std::vector<CounterCallback>& event, const std::string* name,
-                                       int counter) {
-  const std::vector<CounterCallback> listeners = event;
-  for (const CounterCallback& listener : listeners) {
-    try {
-      if (listener) listener(name, counter);
-    } catch (const std::exception& e) {
-      CatchedException::Log("Audio group " + stream_type_name, e);
-    }
-  }
+int AudioStreamContainer::RaiseCounter(const AtomicEvent<const std::string*, int&>& event,
+                                       const std::string* name, int counter) {
+  event.InvokeEach(
+      [this](std::exception_ptr failure) {
+        CatchedException::Log("Audio group " + stream_type_name, failure);
+      },
+      name, counter);
   return counter;
 }
 
 void AudioStreamContainer::RaiseVolumeChanged() {
-  const float effective = VolumeMultiplierForStreams();
-  const auto listeners = OnGroupVolumeChanged;
-  for (const auto& listener : listeners) {
-    try {
-      if (listener) listener(effective);
-    } catch (const std::exception& e) {
-      CatchedException::Log("Audio group " + stream_type_name, e);
-    }
-  }
+  OnGroupVolumeChanged.InvokeEach(
+      [this](std::exception_ptr failure) {
+        CatchedException::Log("Audio group " + stream_type_name, failure);
+      },
+      VolumeMultiplierForStreams());
 }
 
 int AudioStreamContainer::StopSound(const std::string& snd_name, float fade_duration) {

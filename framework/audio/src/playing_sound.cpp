@@ -86,6 +86,14 @@ int PlayingSound::Loops() const {
 void PlayingSound::Loops(int n) {
   if (auto s = Access()) s->SetLoops(n);
 }
+bool PlayingSound::IgnoreListenerPause() const {
+  auto s = Access();
+  return s && s->src && s->src->ignoreListenerPause();
+}
+engine::ClipPtr PlayingSound::Clip() const {
+  auto s = Live();
+  return s && s->src ? s->src->clip() : nullptr;
+}
 engine::MixerGroupPtr PlayingSound::MixerGroup() const {
   auto s = Access();
   return s && s->src ? s->src->mixerGroup() : nullptr;
@@ -120,8 +128,18 @@ void PlayingSound::OnStop(Callback action) const {
   else if (action)
     NextFrameCall::Add(std::move(action));
 }
+void PlayingSound::FadeVolume(float target, float duration, Callback callback) {
+  if (auto s = Access()) s->SetSmoothVolume(duration, target, std::move(callback));
+}
 void PlayingSound::Pause(bool paused) {
   if (auto s = Access()) s->Pause(paused);
+}
+bool PlayingSound::TryGetSource(engine::Ref<engine::AudioSource>& source) const {
+  source = {};
+  auto s = Access();
+  if (!s || !s->src || &s->src->object() != s->container.SourcesObject()) return false;
+  source = s->src;
+  return true;
 }
 void PlayingSound::Stop() const {
   if (auto s = Live()) s->Stop();

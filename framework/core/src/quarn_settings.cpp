@@ -1,5 +1,6 @@
 #include "quarn/core/quarn_settings.h"
 
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <limits>
@@ -203,6 +204,11 @@ QuarnSettingsData QuarnSettingsData::FromJson(std::string_view textIn, std::stri
   r.field("locale_text_format", "a text format name or number", enumeration(d.locale_text_format));
   r.field("localized_text_path", "an object {prefix, postfix}",
           [&](const json& v) { return readPath(v, d.localized_text_path); });
+  r.field("localized_text_timeout", "a number of seconds above 0", [&](const json& v) {
+    if (!v.is_number() || !(v.get<double>() > 0) || !std::isfinite(v.get<double>())) return false;
+    d.localized_text_timeout = v.get<float>();
+    return true;
+  });
   r.field("asset_bundle_storage_enabled", "true or false", flag(d.asset_bundle_storage_enabled));
   r.field("global_bundle_storage_path", "a text", text(d.global_bundle_storage_path));
   r.field("custom_global_assets_version", "an unsigned 32-bit number", [&](const json& v) {
@@ -280,6 +286,7 @@ std::string QuarnSettingsData::ToJson() const {
   j["localized_local_storage"] = langs(localized_local_storage);
   j["locale_text_format"] = EnumName(locale_text_format);
   j["localized_text_path"] = path(localized_text_path);
+  j["localized_text_timeout"] = number(localized_text_timeout);
   j["asset_bundle_storage_enabled"] = asset_bundle_storage_enabled;
   j["global_bundle_storage_path"] = global_bundle_storage_path;
   j["custom_global_assets_version"] = custom_global_assets_version;

@@ -12,6 +12,7 @@
 #include "engine/platform/web_request.h"
 #include "quarn/core/catched_exception.h"
 #include "quarn/core/quarn_debug.h"
+#include "quarn/core/quarn_settings.h"
 #include "quarn/localization/localization_manager.h"
 #include "quarn/scenes/path_info_paths.h"
 
@@ -158,6 +159,10 @@ Enumerator LoadableLangText::Download() {
   engine::WebRequestOptions options;
   options.url = url;
   options.caFile = trustedCertificates();
+  // A server that does not answer must not hold the scene transition for long: past the
+  // setting the download fails, and the main language's table is used.
+  options.timeoutSeconds = QuarnSettings::settings().localized_text_timeout;
+  options.connectTimeoutSeconds = std::min(options.connectTimeoutSeconds, options.timeoutSeconds);
   RequestGuard guard{client->send(std::move(options))};
   while (!guard.request->isDone()) co_yield nullptr;
 

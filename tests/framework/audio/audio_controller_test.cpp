@@ -11,6 +11,7 @@
 #include "engine/audio/audio_listener.h"
 #include "engine/audio/audio_system.h"
 #include "engine/ui/selectable.h"
+#include "loopback_ear.h"
 #include "quarn/audio/audio_controller_base.h"
 #include "quarn/audio/button_click_sound.h"
 #include "quarn/audio/vibration.h"
@@ -25,7 +26,7 @@ namespace {
 
 using engine::LogLevel;
 
-class AudioControllerTest : public testing::QuarnTest {
+class AudioControllerTest : public engine::testing::LoopbackEar<testing::QuarnTest> {
  protected:
   void SetUp() override {
     QuarnTest::SetUp();
@@ -361,14 +362,95 @@ TEST_F(AudioControllerTest, ButtonClickSoundsThroughThePauseAndVibratesOnAPhone)
   engine::NativeBridge::clear();
 }
 
-TEST_F(AudioControllerTest, CoreBridgeReachesTheGroupsOnceTheControllerRuns) {
-  AudioCoreBridge::ChangeHandleTimeScaleForAudio(true);  // nothing there yet: no effect
-  EXPECT_FALSE(AudioControllerBase::GetGroup(0).HandleTimeScale());
-  AudioCoreBridge::ChangeHandleTimeScaleForAudio(true);
+TEST_F(AudioControllerTest, CoreBridgeRuleAskedBeforeTheControllerStartsTakesEffectAtItsStart) {
+  AudioCoreBridge::ChangeHandleTimeScaleForAudio(true);  // no controller yet
+  engine().time().timeScale = 0.5f;
+  PlayingSound a = AudioControllerBase::Play({"A"}).Start();  // starts the controller
   for (AudioStreamContainer* g : AudioControllerBase::GetGroups())
-    EXPECT_TRUE(g->HandleTimeScale());
+    EXPECT_TRUE(g->HandleTimeScale()) << g->Name();
+  // At half the game speed the one-second clip is heard for two seconds of real time.
+  EXPECT_NEAR(Heard(3), 2.0, 3 * dt());
+  EXPECT_FALSE(a.IsPlaying());
+
+  AudioCoreBridge::ChangeHandleTimeScaleForAudio(false);  // a running controller: at once
+  for (AudioStreamContainer* g : AudioControllerBase::GetGroups())
+    EXPECT_FALSE(g->HandleTimeScale());
   AudioControllerBase::Reset();
-  AudioCoreBridge::ChangeHandleTimeScaleForAudio(false);  // gone again: still no failure
+  AudioCoreBridge::ChangeHandleTimeScaleForAudio(true);  // no audio at all: no failure either
+}
+
+TEST_F(AudioControllerTest, HandleFadesAndAnswersAboutItsSource) {
+  PlayingSound b = AudioControllerBase::Play({"B"}).Start();
+  EXPECT_GT(Heard(0.25), 0.2);
+  int faded = 0;
+  b.FadeVolume(0, 0.5f, PlayingSound::Callback([&] { ++faded; }));
+  Heard(0.6);
+  EXPECT_EQ(faded, 1);
+  EXPECT_EQ(Heard(0.3), 0.0) << "faded out";
+  EXPECT_TRUE(b.IsPlaying()) << "a fade does not stop the sound";
+  b.FadeVolume(1, 0);
+  EXPECT_GT(Heard(0.25), 0.2) << "a fade of no length sets the volume at once";
+
+  ASSERT_NE(b.Clip(), nullptr);
+  EXPECT_EQ(b.Clip()->name(), "B");
+  engine::Ref<engine::AudioSource> source;
+  EXPECT_TRUE(b.TryGetSource(source));
+  EXPECT_EQ(source.get(), b.StreamForTests()->src.get());
+  EXPECT_FALSE(b.IgnoreListenerPause());
+
+  auto* own = create("Own")->addComponent<engine::AudioSource>();
+  PlayingSound mine = AudioControllerBase::Play({"A"}).Start(own->ref<engine::AudioSource>());
+  EXPECT_TRUE(own->isPlaying());
+  EXPECT_FALSE(mine.TryGetSource(source)) << "not one of the group's sources";
+  EXPECT_FALSE(source);
+  mine.Stop();
+
+  b.Stop();
+  EXPECT_FALSE(b.TryGetSource(source));
+  EXPECT_EQ(b.Clip(), nullptr);
+  b.FadeVolume(1, 0.5f, PlayingSound::Callback([&] { ++faded; }));
+  step(40);
+  EXPECT_EQ(faded, 1) << "a stopped sound does not fade";
+}
+
+TEST_F(AudioControllerTest, SetFormsAndSourceOfARequest) {
+  auto mixer = std::make_shared<engine::AudioMixerGroup>("Out");
+  auto* own = create("Own")->addComponent<engine::AudioSource>();
+  AudioHandler request = AudioControllerBase::Play({"B"});
+  request.SetVolume(0.5f)
+      .SetPitch(2)
+      .SetLoop(true)
+      .SetIgnorePause(true)
+      .SetIntervals({})
+      .SetMixerGroup(mixer)
+      .Source(own->ref<engine::AudioSource>())
+      .DisableWarning();
+  EXPECT_EQ(request.volume, 0.5f);
+  EXPECT_EQ(request.pitch, 2.0f);
+  EXPECT_TRUE(request.loop);
+  EXPECT_EQ(request.repeats, -1);
+  EXPECT_TRUE(request.ignore_pause);
+  EXPECT_EQ(request.mixer_group, mixer);
+  EXPECT_FALSE(request.start_call_stack);
+
+  AudioControllerBase::Pause(true);
+  PlayingSound s = request.Start();
+  EXPECT_FALSE(own->isPlaying()) << "Source() alone does not choose the source";
+  EXPECT_FALSE(s.IsSequence()) << "an empty pause list is no pause";
+  EXPECT_TRUE(s.IgnoreListenerPause());
+  EXPECT_TRUE(s.Loop());
+  EXPECT_EQ(s.MixerGroup(), mixer);
+  EXPECT_FLOAT_EQ(s.Volume(), 0.5f);
+  EXPECT_NEAR(Heard(1.5), 1.5, dt()) << "through the listener pause, looping";
+
+  request.SetVolume(0);
+  step();  // the mix ramps a gain change over one block
+  EXPECT_EQ(Heard(0.3), 0.0) << "forwarded to the playing sound";
+  engine::LogCapture log;
+  request.SetIgnorePause(false).SetIntervals({1});
+  EXPECT_TRUE(log.contains(LogLevel::Error, "Can't be changed Ignore Pause after start"));
+  EXPECT_TRUE(log.contains(LogLevel::Error, "Can't be changed Intervals after start"));
+  EXPECT_TRUE(s.IgnoreListenerPause());
 }
 
 }  // namespace

@@ -3,9 +3,12 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cmath>
+#include <thread>
 
 #include "engine/audio/audio_system.h"
+#include "loopback_ear.h"
 #include "quarn/audio/audio_stream_container.h"
 #include "quarn/core/quarn_debug.h"
 #include "quarn_fixture.h"
@@ -18,7 +21,7 @@ using engine::LogLevel;
 const AudioGroupSettings kFx{false, false, 0.8f};
 const AudioGroupSettings kMusic{true, true, 0.3f};
 
-class AudioStreamTest : public testing::QuarnTest {
+class AudioStreamTest : public engine::testing::LoopbackEar<testing::QuarnTest> {
  protected:
   void SetUp() override {
     QuarnTest::SetUp();
@@ -64,8 +67,7 @@ TEST_F(AudioStreamTest, HandleKeptAfterItsStreamWasReusedCannotTouchTheNewSound)
 TEST_F(AudioStreamTest, GroupFadeStepsFiveTimesASecondWithTheMultiplierAndLandsExactly) {
   AudioStreamContainer music(kMusic, "MUSIC");
   std::vector<float> heard;
-  music.OnGroupVolumeChanged.push_back(
-      engine::Action<void(float)>([&](float v) { heard.push_back(v); }));
+  music.OnGroupVolumeChanged.Add(engine::Action<void(float)>([&](float v) { heard.push_back(v); }));
   PlayingSound song = PlayOne(music, Request({Clip("Song", 5)}));
   music.SetVolume(0, 2, false);
   ASSERT_EQ(heard.size(), 1u) << "the first step runs at once";
@@ -114,7 +116,7 @@ TEST_F(AudioStreamTest, SoloGroupStopsOthersUnlessTheyWaitForTheirCompletion) {
 
   engine::LogCapture log;
   int stopped = -1;
-  music.OnStopSound.push_back(
+  music.OnStopSound.Add(
       AudioStreamContainer::CounterCallback([&](const std::string* name, int& counter) {
         EXPECT_EQ(name, nullptr);
         stopped = counter;
@@ -256,6 +258,97 @@ TEST_F(AudioStreamTest, StoredGroupSettingsAreReadAndClamped) {
   EXPECT_EQ(engine::Preferences::shared().getFloat("quarngroupvolumeFX"), 0.5f);
   PlayingSound s = PlayOne(fx, Request({Clip("Coin", 1)}));
   EXPECT_FLOAT_EQ(s.StreamForTests()->src->volume(), 0.5f * 0.8f);
+}
+
+TEST_F(AudioStreamTest, PausedMeansSilentNotCompletedNotReusedAtAnyPosition) {
+  struct Case {
+    const char* what;
+    std::vector<double> clips;  // seconds of each clip
+    std::optional<std::vector<float>> intervals;
+    bool single;
+    double pauseAt;  // seconds after the start
+  };
+  const std::vector<Case> cases = {
+      {"single, in the frame it starts", {0.5}, std::nullopt, true, 0},
+      {"single, half-way", {0.5}, std::nullopt, true, 0.25},
+      {"sequence, in its leading pause", {0.5, 0.5}, {{0.5f}}, false, 0.2},
+      {"sequence, between two clips", {0.25, 0.5}, {{0, 0.5f}}, false, 0.5},
+      {"sequence, inside a clip", {0.5, 0.5}, std::nullopt, false, 0.25},
+  };
+  AudioStreamContainer fx(kFx, "FX");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    AudioHandler request;
+    double sound = 0;
+    for (double seconds : c.clips) {
+      request.audio_clips.push_back(Clip("Tone", seconds));
+      sound += seconds;
+    }
+    request.intervals = c.intervals;
+    int completed = 0;
+    request.complete_action.push_back(AudioHandler::Callback([&] { ++completed; }));
+    auto stream = fx.GetEmpty();
+    PlayingSound s = stream->Play(request, c.single);
+
+    double heard = c.pauseAt > 0 ? Heard(c.pauseAt) : 0;
+    s.Pause(true);
+    EXPECT_EQ(Heard(2.0), 0.0) << "paused is silent";
+    EXPECT_EQ(completed, 0);
+    EXPECT_TRUE(s.IsPlaying());
+    EXPECT_TRUE(s.IsPaused());
+    EXPECT_NE(fx.GetEmpty().get(), stream.get()) << "a paused stream is not handed out again";
+
+    s.Pause(false);
+    heard += Heard(3.0);
+    EXPECT_EQ(completed, 1);
+    EXPECT_FALSE(s.IsPlaying());
+    EXPECT_NEAR(heard, sound, 3 * dt()) << "every clip once, in full";
+  }
+}
+
+TEST_F(AudioStreamTest, GroupEventsTakeSubscribersFromAnyThread) {
+  AudioStreamContainer fx(kFx, "FX");
+  PlayingSound s = PlayOne(fx, Request({Clip("Tone", 30)}));
+  std::atomic<bool> done{false};
+  std::atomic<int> calls{0};
+  // Another thread keeps subscribing and leaving while the group raises its events.
+  std::thread other([&] {
+    for (int i = 0; !done.load(); ++i) {
+      const uint64_t key = uint64_t(i % 8);
+      auto counter = AudioStreamContainer::CounterCallback::keyed(
+          &calls, key, [&calls](const std::string*, int&) { calls.fetch_add(1); });
+      auto volume =
+          engine::Action<void(float)>::keyed(&calls, key, [&calls](float) { calls.fetch_add(1); });
+      fx.OnSoundPlayingRequest.Add(counter);
+      fx.OnStopSound.Add(counter);
+      fx.OnGroupVolumeChanged.Add(volume);
+      fx.OnSoundPlayingRequest.Remove(counter);
+      fx.OnStopSound.Remove(counter);
+      fx.OnGroupVolumeChanged.Remove(volume);
+    }
+  });
+  for (int i = 0; i < 3000; ++i) {
+    fx.SetVolume(float(i % 10) / 10, false);
+    fx.IsSoundPlaying("Missing", false);
+    fx.StopSound("Missing", 0);
+  }
+  done = true;
+  other.join();
+  EXPECT_EQ(fx.OnStopSound.Count(), 0u);
+  EXPECT_TRUE(s.IsPlaying());
+
+  // On the main thread: a listener may raise the counter, and one taken off by an earlier
+  // listener of the same call is not called any more.
+  int lateCalls = 0;
+  AudioStreamContainer::CounterCallback late([&](const std::string*, int&) { ++lateCalls; });
+  fx.OnStopSound.Add(AudioStreamContainer::CounterCallback([&](const std::string*, int& counter) {
+    counter += 5;
+    fx.OnStopSound.Remove(late);
+  }));
+  fx.OnStopSound.Add(late);
+  EXPECT_EQ(fx.StopSound("Tone", 0), 6);
+  EXPECT_EQ(lateCalls, 0);
+  EXPECT_FALSE(s.IsPlaying());
 }
 
 }  // namespace

@@ -73,7 +73,8 @@ TEST_F(QuarnTest, SettingsJsonKeepsDefaultsForMissingAndBrokenFields) {
       R"({"first_scene_name": "Shop", "available_languages": ["German", 30],
           "transition_duration": "slow", "custom_global_assets_version": -4,
           "resized_capture_hotkey": "F3", "locale_text_format": "JsonSingleRoot",
-          "transition_method": 300000000000, "audio_groups": [{"volume_multiplier": "loud"}]})",
+          "transition_method": 300000000000, "audio_groups": [{"volume_multiplier": "loud"}],
+          "localized_text_timeout": 0})",
       "Resources/ProjectSettings.json", &problems);
   EXPECT_EQ(d.first_scene_name, "Shop");
   EXPECT_EQ(d.available_languages, (std::vector{Language::German, Language::Russian}));
@@ -84,12 +85,14 @@ TEST_F(QuarnTest, SettingsJsonKeepsDefaultsForMissingAndBrokenFields) {
   EXPECT_EQ(d.click_btn_sound, "Button - Click");
   EXPECT_EQ(d.transition_method, TransitionMethod::Tween);
   EXPECT_EQ(d.audio_groups, QuarnSettingsData().audio_groups);
-  ASSERT_EQ(problems.size(), 4u);
+  EXPECT_EQ(d.localized_text_timeout, 5.0f);
+  ASSERT_EQ(problems.size(), 5u);
   EXPECT_NE(problems[0].find("Resources/ProjectSettings.json"), std::string::npos);
   EXPECT_NE(problems[0].find("'audio_groups'"), std::string::npos);
   EXPECT_NE(problems[1].find("'transition_duration'"), std::string::npos);
   EXPECT_NE(problems[2].find("'transition_method'"), std::string::npos);
-  EXPECT_NE(problems[3].find("'custom_global_assets_version'"), std::string::npos);
+  EXPECT_NE(problems[3].find("'localized_text_timeout'"), std::string::npos);
+  EXPECT_NE(problems[4].find("'custom_global_assets_version'"), std::string::npos);
 
   problems.clear();
   const auto broken = QuarnSettingsData::FromJson("{ not json", "x.json", &problems);

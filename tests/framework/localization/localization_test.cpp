@@ -212,5 +212,25 @@ TEST_F(LocalizationWebTest, LabelsRefreshWhenADownloadedTableLands) {
   EXPECT_EQ(text->text, "TIERHANDLUNG");
 }
 
+// A table server that takes the request and never answers: past the setting's time-out the
+// download counts as failed and the main language's table is used.
+TEST_F(LocalizationWebTest, HangingTableServerFallsBackToTheMainLanguageAfterTheTimeOut) {
+  UseSettings(R"({"available_languages": ["English", "German"],
+                  "locale_text_format": "JsonSingleRoot", "localized_text_timeout": 0.3,
+                  "localized_text_path": {"prefix": ")" +
+              server->Root() + R"(Text", "postfix": ""}})");
+  server->Set("/Textgerman.json", {200, Json({{"hello", "Hallo"}}), true});
+  server->Set("/Textenglish.json", {200, Json({{"hello", "Hello"}})});
+  Device(15);
+  engine::LogCapture log;
+  InitLocalization::Init();
+  ASSERT_TRUE(StepUntil([] { return LocalizationManager::loaded_text_lang() != L::None; }));
+  EXPECT_EQ(LocalizationManager::loaded_text_lang(), L::English);
+  EXPECT_EQ(LocalizationManager::GetString("hello"), "Hello");
+  EXPECT_EQ(Languages::GetLanguage(), L::German) << "the choice stays; only its texts fall back";
+  EXPECT_EQ(server->Hits("/Textgerman.json"), 1);
+  EXPECT_TRUE(log.contains(engine::LogLevel::Warning, "Text file for German not found !"));
+}
+
 }  // namespace
 }  // namespace Quarn::testing

@@ -11,6 +11,8 @@
 // (and, without clips, its completion listeners) so that callers waiting for them go on.
 
 #include <optional>
+#include <source_location>
+#include <string>
 #include <vector>
 
 #include "engine/audio/audio_clip.h"
@@ -26,7 +28,8 @@ class AudioHandler {
   using Callback = engine::Action<void()>;
 
   AudioHandler() = default;
-  explicit AudioHandler(std::vector<engine::ClipPtr> clips) : audio_clips(std::move(clips)) {}
+  explicit AudioHandler(std::vector<engine::ClipPtr> clips,
+                        std::source_location where = std::source_location::current());
 
   // ---- configuration (every setter returns the request) ----
   AudioHandler& Group(int index);
@@ -46,6 +49,17 @@ class AudioHandler {
   AudioHandler& AllowDuplicate(bool on);
   AudioHandler& StartTime(float seconds);
   AudioHandler& DisableManagedStopCall();
+  // Forgets where the request was made (nothing to warn about if it is never started).
+  AudioHandler& DisableWarning();
+  // The caller's own source is given to Start(source); this form changes nothing.
+  AudioHandler& Source(const engine::Ref<engine::AudioSource>&) { return *this; }
+  // The same as the setters without "Set".
+  AudioHandler& SetVolume(float v) { return Volume(v); }
+  AudioHandler& SetLoop(bool on) { return Loop(on); }
+  AudioHandler& SetPitch(float p) { return Pitch(p); }
+  AudioHandler& SetIgnorePause(bool on) { return IgnorePause(on); }
+  AudioHandler& SetIntervals(std::vector<float> list) { return Intervals(std::move(list)); }
+  AudioHandler& SetMixerGroup(engine::MixerGroupPtr group) { return MixerGroup(std::move(group)); }
   bool Loop() const { return loop; }
   float Pitch() const { return pitch; }
   float Volume() const { return volume; }
@@ -88,6 +102,9 @@ class AudioHandler {
   std::vector<Callback> stop_action;
   std::vector<engine::ClipPtr> audio_clips;
   PlayingSound playingSound;
+  // Where a request with clips was made, kept only in the editor (never in a shipped build)
+  // until it starts or DisableWarning() is called.
+  std::optional<std::string> start_call_stack;
 
  private:
   PlayingSound InternalStart(engine::Ref<engine::AudioSource> source);

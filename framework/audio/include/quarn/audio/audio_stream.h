@@ -87,6 +87,8 @@ class AudioStream : public std::enable_shared_from_this<AudioStream> {
   bool SourceRunning() const;  // playing, or paused away from position 0
   void LogClip(const std::string& message, bool error = false) const;
   engine::Routine WaitForEndAudio();
+  // `pause` seconds of scaled (or real) time during which the stream was not paused.
+  engine::Routine WaitUnpaused(float pause, bool realTime);
   engine::Routine RunSequence(std::shared_ptr<Sequence> sequence);
   engine::Routine Fade(float target, float duration, Callback callback);
 

@@ -13,6 +13,7 @@
 #include "engine/core/routine.h"
 #include "engine/core/scene_object.h"
 #include "quarn/audio/audio_stream.h"
+#include "quarn/core/atomic_event.h"
 #include "quarn/core/safe_event.h"
 #include "quarn/core/settings_types.h"
 
@@ -22,6 +23,7 @@ class AudioStreamContainer {
  public:
   static constexpr const char* settings_volume_pref = "quarngroupvolume";
   static constexpr const char* settings_muted_pref = "quarngroupmuted";
+  // The name is absent for "every sound of the group"; listeners may change the counter.
   using CounterCallback = engine::Action<void(const std::string* snd_name, int& counter)>;
 
   AudioStreamContainer(const AudioGroupSettings& settings, std::string name);
@@ -65,15 +67,18 @@ class AudioStreamContainer {
   engine::SceneObject* SourcesObject() const { return src_parent.get(); }
   const std::vector<std::shared_ptr<AudioStream>>& Elements() const { return elements; }
 
-  std::vector<CounterCallback> OnSoundPlayingRequest;
-  std::vector<CounterCallback> OnStopSound;
-  std::vector<engine::Action<void(float)>> OnGroupVolumeChanged;
+  // Listeners may be added and removed from any thread (the list is swapped atomically);
+  // they are called on the main thread. One that throws is logged and the rest still run.
+  AtomicEvent<const std::string*, int&> OnSoundPlayingRequest;
+  AtomicEvent<const std::string*, int&> OnStopSound;
+  AtomicEvent<float> OnGroupVolumeChanged;
   SafeEvent<bool> OnGroupMuted;
 
  private:
   // Snapshot of the streams: a stream may leave the list while a walk stops it.
   std::vector<std::shared_ptr<AudioStream>> Snapshot() const { return elements; }
-  int RaiseCounter(std::vector<CounterCallback>& event, const std::string* name, int counter);
+  int RaiseCounter(const AtomicEvent<const std::string*, int&>& event, const std::string* name,
+                   int counter);
   void ApplyVolumeToStreams();
   void RaiseVolumeChanged();
   engine::Routine FadeVolume(float target, float duration);

@@ -9,6 +9,7 @@
 
 #include "engine/audio/audio_source.h"
 #include "engine/core/action.h"
+#include "engine/core/handle.h"
 #include "engine/core/routine.h"
 
 namespace Quarn {
@@ -38,6 +39,9 @@ class PlayingSound {
   void Loop(bool loop);
   int Loops() const;
   void Loops(int n);
+  bool IgnoreListenerPause() const;
+  // The clip on the source now (the current one of a sequence); nothing on an empty handle.
+  engine::ClipPtr Clip() const;
   engine::MixerGroupPtr MixerGroup() const;
   void MixerGroup(engine::MixerGroupPtr group);
   float Length() const;
@@ -47,7 +51,14 @@ class PlayingSound {
   // On an empty handle the action runs on the next frame.
   void OnComplete(Callback action) const;
   void OnStop(Callback action) const;
+  // Fades the sound's own volume to `target` (0..1) over `duration` seconds (real time when
+  // it plays through the listener pause), then calls `callback`; `duration` <= 0 sets it at
+  // once. A later fade or a stop cancels it, and a cancelled fade never calls back.
+  void FadeVolume(float target, float duration, Callback callback = {});
   void Pause(bool paused);
+  // The pooled source the sound plays on; false (and `source` empty) for a sound on a
+  // caller's own source and for an empty handle.
+  bool TryGetSource(engine::Ref<engine::AudioSource>& source) const;
   void Stop() const;
   void Stop(float fade_duration) const;
   // Forgets the stream.

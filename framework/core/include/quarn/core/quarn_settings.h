@@ -40,6 +40,9 @@ class QuarnSettingsData {
   std::vector<Language> localized_local_storage;
   TextFormat locale_text_format = TextFormat::none;
   PathInfo localized_text_path = {"LanguageText/Text", ""};
+  // Seconds a text-table download may take before it counts as failed (> 0); the first scene
+  // waits for it.
+  float localized_text_timeout = 5;
   bool asset_bundle_storage_enabled = false;
   std::string global_bundle_storage_path;
   uint32_t custom_global_assets_version = 4294967295u;  // all bits set: no version folder
