@@ -65,7 +65,7 @@ const char* usage() {
          "               [--data-dir DIR] [--assets DIR] [--device desktop|android|ios]\n"
          "               [--offline] [--scene NAME] [--autoplay] [--report FILE.json]\n"
          "               [--screenshot FILE.png] [--check-assets] [--press KEY@S]...\n"
-         "               [--tap NAME@S]... [--help]\n";
+         "               [--tap NAME@S]... [--stress-pets N] [--help]\n";
 }
 
 const char* helpText() {
@@ -89,6 +89,7 @@ const char* helpText() {
          "  --check-assets         check every asset, print one line per problem, exit 1 if any\n"
          "  --press KEY@S          press KEY (Escape, Space, A...) S seconds into the run\n"
          "  --tap NAME@S           tap the middle of the UI object NAME (or a path) at S seconds\n"
+         "  --stress-pets N        with --scene ShopStress: keep N wild pets (default 1000)\n"
          "  --help                 print this text\n"
          "\n"
          "A bad command line prints the usage and exits with status 2; a problem with the assets\n"
@@ -156,6 +157,12 @@ ParseResult parseCommandLine(const std::vector<std::string>& args) {
         return r.error = "--device must be desktop, android or ios, got " + quoted(o.device), r;
     } else if (a == "--scene") {
       if (!value(o.scene)) return r;
+    } else if (a == "--stress-pets") {
+      if (!value(v)) return r;
+      uint64_t n;
+      if (!parseUnsigned(v, n) || n > uint64_t(kMaxStressPets))
+        return fail("a whole number of pets from 0 to 20000", v);
+      o.stressPets = int(n);
     } else if (a == "--report") {
       if (!value(o.reportFile)) return r;
     } else if (a == "--screenshot") {
@@ -179,6 +186,7 @@ ParseResult parseCommandLine(const std::vector<std::string>& args) {
     }
   }
   if (o.frames && o.seconds) r.error = "--frames and --seconds cannot be combined";
+  if (o.stressPets && o.scene != "ShopStress") r.error = "--stress-pets needs --scene ShopStress";
   return r;
 }
 

@@ -8,7 +8,9 @@
 #include "game/save/save_load_agent.h"
 #include "game/ui/scene_loader.h"
 #include "game/ui/small_banner_lifecycle.h"
+#include "game/units/spawn_zone.h"
 #include "game/world/kassa.h"
+#include "game/world/level.h"
 #include "game/world/loop_types.h"
 #include "game/world/player_controller.h"
 #include "game/world/world_types.h"
@@ -84,6 +86,14 @@ GameStart startGame(engine::Engine& eng, const std::string& scene) {
   // first frame, through the loading screen.
   Quarn::StartupRoutines::Run(Quarn::StartupPhase::AfterFirstScene);
   return {};
+}
+
+void setStressPets(int pets) {
+  // What the spawn rows of scenes/ShopStress.json add up to.
+  constexpr int kStressLevelPets = 1000;
+  SpawnZone::SetPopulationScale(double(pets) / kStressLevelPets);
+  // Room for the buyers and the hero besides; the level's own 1,500 at the least.
+  Level::SetCrowdCapacityFloor(pets + 500);
 }
 
 void addGameReport(nlohmann::ordered_json& report) {

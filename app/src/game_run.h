@@ -28,6 +28,10 @@ struct GameStart {
 // loaded at once, without a transition.
 GameStart startGame(engine::Engine& eng, const std::string& scene);
 
+// The stress level (ShopStress) with `pets` wild pets instead of its 1,000: its spawn rows
+// scaled alike, its crowd made big enough. Before startGame.
+void setStressPets(int pets);
+
 // balance, hero_position, scene (the active one), coins_on_desk (null where the level has
 // no hero or desk); autosaves, autosave_us_mean and autosave_us_max (what the saves during
 // play cost the frame); interstitials_shown (interstitials the ad network put on screen);

@@ -167,6 +167,7 @@ int main(int argc, char** argv) {
   if (const auto& scenes = engine::SceneManager::of(eng); scenes.buildScenes().empty())
     return cannotStart("the assets folder " + petshop::quoted(assetsRoot) +
                        " cannot be used: " + scenes.buildListError());
+  if (opt.stressPets) petshop::setStressPets(*opt.stressPets);
   if (opt.scene == petshop::kRenderTestScene) {
     petshop::buildRenderTestScene(eng);
   } else if (opt.scene == Quarn::kUiDemoScene) {

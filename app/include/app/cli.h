@@ -12,6 +12,7 @@ namespace petshop {
 
 inline constexpr double kMinDt = 1e-4, kMaxDt = 1;  // seconds
 inline constexpr double kMaxSeconds = 1e9;          // about 31 years of play
+inline constexpr int kMaxStressPets = 20000;        // --stress-pets
 
 // A key press or a tap at a moment of the run (--press KEY@S, --tap NAME@S).
 struct ScriptedAction {
@@ -31,7 +32,8 @@ struct Options {
   std::string assetsDir;           // empty: the built-in assets folder
   std::string device = "desktop";  // desktop | android | ios
   bool offline = false;
-  std::string scene;  // start in this scene instead of the first one
+  std::string scene;              // start in this scene instead of the first one
+  std::optional<int> stressPets;  // wild pets of ShopStress, [0, kMaxStressPets]
   bool autoplay = false;
   std::string reportFile;
   std::string screenshotFile;

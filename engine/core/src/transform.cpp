@@ -22,6 +22,10 @@ uint64_t Transform::changeCount() {
 void Transform::markDirty() {
   ++version_;
   ++gChanges;
+  // Before the early return: a watcher that brought this transform up to date since it
+  // turned dirty read its world matrix, which cleaned it, so a dirty transform that is
+  // watched has been told of every change since it was last read.
+  if (watcher_) watcher_->transformMoved();
   if (dirty_) return;  // a dirty node's descendants are dirty already
   dirty_ = true;
   for (size_t i = 0; i < owner_->childCount(); ++i) owner_->child(i)->transform().markDirty();

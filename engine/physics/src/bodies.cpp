@@ -83,17 +83,49 @@ std::unique_ptr<btCapsuleShape> capsuleShape(float radius, float length, btTrans
   return std::make_unique<btCapsuleShape>(radius, length);
 }
 
-void PhysicsWorld::Impl::syncAll(bool full) {
-  const uint64_t changes = Transform::changeCount();
-  if (!full && changes == syncedChanges) {
-    // Nothing moved since the last walk (queries come in bursts): only a collider's own
-    // settings can have changed.
-    for (auto& b : bodies)
-      if (!(localKeyOf(*b->collider) == b->local)) syncBody(*b);
-    return;
+void Body::transformMoved() {
+  for (Body* b = this; b; b = b->nextOnTransform)
+    if (!b->queued) {
+      b->queued = true;
+      b->movedList->push_back(b);
+    }
+}
+
+void PhysicsWorld::Impl::watch(Body& body) {
+  Transform& t = body.collider->transform();
+  // Only bodies watch transforms.
+  body.nextOnTransform = static_cast<Body*>(t.watcher());
+  t.setWatcher(&body);
+}
+
+void PhysicsWorld::Impl::unwatch(Body& body) {
+  Transform& t = body.collider->transform();
+  if (t.watcher() == &body) {
+    t.setWatcher(body.nextOnTransform);
+  } else {
+    for (Body* b = static_cast<Body*>(t.watcher()); b; b = b->nextOnTransform)
+      if (b->nextOnTransform == &body) {
+        b->nextOnTransform = body.nextOnTransform;
+        break;
+      }
   }
-  for (auto& b : bodies) syncBody(*b);
-  syncedChanges = changes;
+  body.nextOnTransform = nullptr;
+  if (body.queued) std::erase(moved, &body);
+  body.queued = false;
+}
+
+void PhysicsWorld::Impl::syncAll(bool full) {
+  const uint64_t frame = time ? time->frameCount : ~uint64_t(0);
+  if (full || !time || frame != settingsFrame) {
+    for (auto& b : bodies) syncBody(*b);
+    settingsFrame = frame;
+  } else {
+    // Queries come in bursts within a frame: only what moved since the last one. Placing a
+    // body reads transforms and moves none, so the list stays as it is during the walk.
+    for (Body* b : moved) syncBody(*b);
+  }
+  for (Body* b : moved) b->queued = false;
+  moved.clear();
 }
 
 void PhysicsWorld::Impl::syncBody(Body& body, bool force) {

@@ -382,9 +382,11 @@ void PhysicsWorld::add(Collider& collider) {
   body->ref = Ref<Collider>(&collider);
   body->id = m.nextId++;
   body->object.setUserPointer(body.get());
+  body->movedList = &m.moved;
   collider.body_ = body.get();
   Body& b = *body;
   m.bodies.push_back(std::move(body));
+  m.watch(b);
   m.syncBody(b, true);
   m.listenersDirty |= b.listens;
 }
@@ -397,6 +399,7 @@ void PhysicsWorld::remove(Collider& collider) {
   // end, while both sides still exist.
   if (body->inWorld) m.world.removeCollisionObject(&body->object);
   body->inWorld = false;
+  m.unwatch(*body);
   collider.body_ = nullptr;
   std::unique_ptr<Body> owned;
   auto it =

@@ -111,6 +111,7 @@ PhysicsWorld::Impl::Impl() {
 PhysicsWorld::Impl::~Impl() = default;
 
 PhysicsWorld::PhysicsWorld(Engine& engine) : impl_(std::make_unique<Impl>()), engine_(engine) {
+  impl_->time = &engine_.time();
   engine_.addSystem(this);
 }
 
@@ -118,6 +119,7 @@ PhysicsWorld::~PhysicsWorld() {
   engine_.removeSystem(this);
   for (auto& b : impl_->bodies) {
     if (b->inWorld) impl_->world.removeCollisionObject(&b->object);
+    impl_->unwatch(*b);
     b->collider->body_ = nullptr;
   }
 }

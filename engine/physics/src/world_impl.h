@@ -11,6 +11,8 @@
 #include <vector>
 
 #include "engine/core/handle.h"
+#include "engine/core/time.h"
+#include "engine/core/transform.h"
 #include "engine/physics/collider.h"
 #include "engine/physics/physics_world.h"
 
@@ -60,7 +62,13 @@ struct ShapeKey {
   bool operator==(const ShapeKey&) const = default;
 };
 
-struct Body {
+struct Body final : TransformWatcher {
+  // Queues this body, and the others on the same transform, for the next sync.
+  void transformMoved() override;
+
+  std::vector<Body*>* movedList = nullptr;  // the world's list of bodies to bring up to date
+  Body* nextOnTransform = nullptr;          // the next body watching the same transform
+  bool queued = false;                      // in the world's moved list
   Collider* collider = nullptr;
   Ref<Collider> ref;
   uint32_t id = 0;  // never reused, so a pair key never names two different bodies
@@ -152,7 +160,11 @@ struct PhysicsWorld::Impl {
   std::vector<std::unique_ptr<Body>> bodies;
   uint32_t nextId = 1;
   uint64_t revisions = 0;
-  uint64_t syncedChanges = ~uint64_t(0);  // Transform::changeCount() at the last full sync
+  // The clock of the engine the world belongs to (null for a world of its own): every body's
+  // settings are compared once a frame, the moved bodies at every query.
+  const Time* time = nullptr;
+  uint64_t settingsFrame = ~uint64_t(0);  // the frame of the last walk over every body
+  std::vector<Body*> moved;               // bodies whose transforms moved since then
   PairStore store;
   uint64_t steps = 0;
   // Bodies whose objects hear triggers: they look for their pairs. Remade when dirty.
@@ -164,9 +176,14 @@ struct PhysicsWorld::Impl {
   // ---- bodies (bodies.cpp) ----
   // Brings one body up to date with its collider; `force` places it even when unchanged.
   void syncBody(Body& body, bool force = false);
-  // Every body. Without `full` (queries), a walk right after another with no transform
-  // moved in between reads the colliders' settings only.
+  // Every body with `full`, and at the first sync of a frame; otherwise (queries later in the
+  // frame) only the bodies whose transforms moved since the last sync: a collider's own
+  // settings (size, layer, trigger, listeners) changed mid-frame are taken up next frame,
+  // or at once by PhysicsWorld::sync().
   void syncAll(bool full);
+  // Starts and stops a body's watch of its collider's transform.
+  void watch(Body& body);
+  void unwatch(Body& body);
   void place(Body& body, const ShapeKey& key);
   void rebuildShape(Body& body, const ShapeKey& key);
 

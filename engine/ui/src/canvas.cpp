@@ -48,7 +48,7 @@ template <class T>
 T* enabledComponent(const SceneObject& o) {
   for (auto& c : o.components())
     if (c->enabled())
-      if (auto* t = dynamic_cast<T*>(c.get())) return t;
+      if (auto* t = c->template as<T>()) return t;
   return nullptr;
 }
 
@@ -168,7 +168,7 @@ std::vector<CanvasItem> Canvas::collectItems() const {
     void walk(SceneObject& o, ClipRect clip, float alpha, bool blocks) {
       if (!o.activeInHierarchy()) return;
       for (auto& component : o.components()) {
-        auto* g = dynamic_cast<CanvasGroup*>(component.get());
+        auto* g = component->as<CanvasGroup>();
         if (!g || !g->enabled()) continue;
         if (g->ignoreParentGroups) {
           alpha = g->alpha;

@@ -1,6 +1,7 @@
 #include "game/units/spawn_zone.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "engine/data/template.h"
 #include "game/units/ai_zone.h"
@@ -49,6 +50,21 @@ PetType SpawnZone::TemplateKind(const engine::Template& t) {
   return kind;
 }
 
+namespace {
+double g_populationScale = 1;
+}  // namespace
+
+void SpawnZone::SetPopulationScale(double scale) {
+  g_populationScale = scale >= 0 && std::isfinite(scale) ? scale : 1;
+}
+double SpawnZone::PopulationScale() {
+  return g_populationScale;
+}
+int SpawnZone::ScaledCount(int count) {
+  if (g_populationScale == 1 || count <= 0) return count;
+  return int(std::lround(double(count) * g_populationScale));
+}
+
 std::vector<size_t> SpawnZone::SpawnBag() const {
   int have[kPetTypeCount] = {};
   for (const Pet* p : Pets()) ++have[int(p->Type())];
@@ -56,7 +72,7 @@ std::vector<size_t> SpawnZone::SpawnBag() const {
   for (size_t r = 0; r < spawnData.size(); ++r) {
     const SpawnData& row = spawnData[r];
     if (!row.petTemplate) continue;
-    const int missing = row.count - have[int(TemplateKind(*row.petTemplate))];
+    const int missing = ScaledCount(row.count) - have[int(TemplateKind(*row.petTemplate))];
     for (int k = 0; k < missing; ++k) bag.push_back(r);
   }
   return bag;
@@ -95,7 +111,7 @@ engine::Routine SpawnZone::StartCrt() {
   checkTimer = checkTime;
   co_await engine::nextFrame();  // the zone builds its points on its own first frame
   int total = 0;
-  for (const SpawnData& row : spawnData) total += std::max(0, row.count);
+  for (const SpawnData& row : spawnData) total += std::max(0, ScaledCount(row.count));
   Spawn(total);
 }
 

@@ -13,6 +13,11 @@ namespace petshop {
 
 namespace {
 engine::Ref<Level> g_instance;
+int g_crowdCapacityFloor = 0;
+}  // namespace
+
+void Level::SetCrowdCapacityFloor(int agents) {
+  g_crowdCapacityFloor = std::max(0, agents);
 }
 
 Level* Level::Instance() {
@@ -26,8 +31,8 @@ void Level::onCreate() {
   if (crowdCapacity > 0) {
     // Before the level's units add their agents: the crowd is made at this size once.
     engine::NavCrowdSettings crowd;
-    crowd.initialCapacity = crowdCapacity;
-    crowd.maxAgents = crowdCapacity;
+    crowd.initialCapacity = std::max(crowdCapacity, g_crowdCapacityFloor);
+    crowd.maxAgents = crowd.initialCapacity;
     engine::NavSystem::get().setCrowdSettings(crowd);
   }
   for (const std::string& name : navMeshLayerNames) {

@@ -75,8 +75,33 @@ TEST_F(QueryTest, RaySeesTransformsMovedThisFrame) {
   EXPECT_TRUE(world().raycast({0, 0, 0}, {1, 0, 0}, 10).has_value());
   wall->transform().setPosition({4, 5, 0});
   EXPECT_FALSE(world().raycast({0, 0, 0}, {1, 0, 0}, 10).has_value());
+  // A collider's own settings are compared once a frame (or on an explicit sync): a size
+  // changed after this frame's first query counts from the next frame on.
   wall->size = Vec3(1, 12, 1);  // grown back across the ray
+  EXPECT_FALSE(world().raycast({0, 0, 0}, {1, 0, 0}, 10).has_value());
+  step();
   EXPECT_TRUE(world().raycast({0, 0, 0}, {1, 0, 0}, 10).has_value());
+  wall->size = Vec3(1);
+  world().sync();
+  EXPECT_FALSE(world().raycast({0, 0, 0}, {1, 0, 0}, 10).has_value());
+}
+
+TEST_F(QueryTest, BodiesSharingATransformAllFollowIt) {
+  // Two colliders on one object, one removed again: the one left still follows the object,
+  // later in the same frame as the first query.
+  auto* wall = box("Wall", {4, 0, 0}, Vec3(1));
+  auto* trigger = wall->object().addComponent<SphereCollider>();
+  trigger->radius = 0.5f;
+  world().sync();
+  EXPECT_TRUE(world().raycast({0, 0, 0}, {1, 0, 0}, 10).has_value());
+  Engine::get().destroyImmediate(wall);
+  wall = nullptr;
+  trigger->object().transform().setPosition({4, 5, 0});
+  EXPECT_FALSE(world().raycast({0, 0, 0}, {1, 0, 0}, 10).has_value());
+  trigger->object().transform().setPosition({4, 0, 0});
+  auto hit = world().raycast({0, 0, 0}, {1, 0, 0}, 10);
+  ASSERT_TRUE(hit.has_value());
+  EXPECT_EQ(hit->collider, trigger);
 }
 
 TEST_F(QueryTest, SphereSweepFindsEverythingAroundTheOrigin) {

@@ -8,6 +8,18 @@ namespace engine {
 
 class SceneObject;
 
+// Told when a transform's world matrix changes (it or an ancestor moved). A module that keeps
+// copies of some transforms (the collision world) watches just those, and brings up to date
+// what moved instead of walking everything it keeps. A transform has one watcher; watchers
+// that share a transform chain themselves.
+class TransformWatcher {
+ public:
+  virtual void transformMoved() = 0;
+
+ protected:
+  ~TransformWatcher() = default;
+};
+
 class Transform {
  public:
   explicit Transform(SceneObject& owner) : owner_(&owner) {}
@@ -61,6 +73,9 @@ class Transform {
   // skips its walk over them while this stands still.
   static uint64_t changeCount();
 
+  TransformWatcher* watcher() const { return watcher_; }
+  void setWatcher(TransformWatcher* w) { watcher_ = w; }
+
  private:
   friend class SceneObject;
   friend class Engine;
@@ -75,6 +90,7 @@ class Transform {
   mutable Quat worldRotation_{1, 0, 0, 0};
   mutable bool dirty_ = true;
   uint64_t version_ = 1;
+  TransformWatcher* watcher_ = nullptr;
 };
 
 }  // namespace engine

@@ -39,6 +39,12 @@ class SpawnZone : public engine::Component {
   std::vector<size_t> SpawnBag() const;
   // The kind of pet a template makes (read from its Pet component).
   static PetType TemplateKind(const engine::Template& t);
+  // Every zone keeps `scale` times its rows' counts (each rounded to the nearest whole pet):
+  // the stress level at another size. 1 by default; for the whole process.
+  static void SetPopulationScale(double scale);
+  static double PopulationScale();
+  // A row's count under the population scale.
+  static int ScaledCount(int count);
 
   void onEnable() override;
   void onDisable() override;

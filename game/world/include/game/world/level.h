@@ -36,6 +36,9 @@ class Level : public engine::Component {
   // that fills up sets it, and an agent beyond it is refused with an error; 0 leaves the
   // crowd to grow within the navigation system's own limit.
   int crowdCapacity = 0;
+  // A level that sets crowdCapacity makes its crowd at least this big (for the whole process;
+  // 0 by default): room for a stress level's larger population.
+  static void SetCrowdCapacityFloor(int agents);
   // Buyers that reach the desk while another pays line up behind `kassaMovePoint`, against its
   // facing, this far apart (world units, > 0; about two buyers' widths keeps them apart).
   float kassaQueueSpacing = 0.9f;
