@@ -39,6 +39,18 @@ struct State {
   std::function<AdsManager::LifecyclePtr()> lifecycleFactory;
   std::function<void()> lastPageInit;
   bool interopSubscribed = false;
+
+  // The full-screen ad handed to the network whose end has not come yet. The flag follows it:
+  // a refused request's close handling and a close whose listeners started the next ad leave
+  // the flag to the ad on screen.
+  std::optional<AdFormat> onScreen;
+  // The ad on screen has ended and its close is being raised: a request made from the close
+  // is answered, though the flag is still set while the close is raised.
+  bool closing = false;
+  // Rewarded ads handed to the network and rewards paid for them: one reward per shown ad,
+  // however often the network reports the completion.
+  uint64_t rewardedShown = 0;
+  uint64_t rewardedPaid = 0;
 };
 
 State& state() {
@@ -56,6 +68,7 @@ void SaveImpression(const ImpressionData& data) {
   std::string network = data.network;
   if (!data.creativeId.empty()) network += "(" + data.creativeId + ")";
   Host::prefs().setString(AdsManager::kLastActiveNetworkPref + EnumName(data.format), network);
+  Host::prefs().saveInBackground();
   RevenueLevelAnalytics::Collect(data);
 }
 
@@ -68,35 +81,69 @@ void OnBannerFailed(Mediation::AdError error) {
   log("Callback Banner Ad Failed to Show with error: " + EnumName(error));
 }
 
+// Clears the flag unless another ad is on screen by now.
+void ClearFullscreenFlag() {
+  if (!state().onScreen) AdsInterop::isFullscreenAdVisible(false);
+}
+
+// Raises a close of the ad on screen; the flag stays set while it is raised.
+void RaiseClosed(SafeEvent<>& closed) {
+  State& s = state();
+  s.onScreen.reset();
+  const bool outer = s.closing;
+  s.closing = true;
+  closed.Invoke();
+  s.closing = outer;
+  ClearFullscreenFlag();
+}
+
 void OnInterstitialClosedCallback() {
   log("Callback Interstitial Ad Closed");
-  state().interstitialClosedEvent.Invoke();
-  AdsInterop::isFullscreenAdVisible(false);
+  RaiseClosed(state().interstitialClosedEvent);
 }
 
 void OnInterstitialFailed(const std::string& error) {
   QuarnDebugExtensions::Warning(kChannel, "Interstitial Ad Failed to Show: " + error);
+  state().onScreen.reset();
   AdsInterop::isFullscreenAdVisible(false);
   state().interstitialClosedEvent.Invoke();
 }
 
-void OnRewardedCompletedCallback() {
+void GrantReward() {
   log("Callback Rewarded Ad Completed");
   state().rewardedCompletedEvent.Invoke();
 }
 
+void OnRewardedCompletedCallback() {
+  State& s = state();
+  if (s.rewardedPaid == s.rewardedShown) {
+    QuarnDebugExtensions::Warning(kChannel,
+                                  "Rewarded Ad Completed ignored: no shown ad is owed a reward");
+    return;
+  }
+  s.rewardedPaid = s.rewardedShown;
+  GrantReward();
+}
+
 void OnRewardedFailed(const std::string& error) {
   QuarnDebugExtensions::Warning(kChannel, "Rewarded Ad Failed to Show: " + error);
+  state().onScreen.reset();
   AdsInterop::isFullscreenAdVisible(false);
   state().rewardedClosedEvent.Invoke();
 }
 
-void OnRewardedClosedCallback() {
+// The rewarded close, of a shown ad or of a request that showed none.
+void RewardedClosed(bool shown) {
   log("Callback Rewarded Ad Closed");
   // No interstitial right after a rewarded ad.
   Mediation::Service::settings().RestartInterstitialInterval();
+  if (shown) return RaiseClosed(state().rewardedClosedEvent);
   state().rewardedClosedEvent.Invoke();
-  AdsInterop::isFullscreenAdVisible(false);
+  ClearFullscreenFlag();
+}
+
+void OnRewardedClosedCallback() {
+  RewardedClosed(true);
 }
 
 void OnEnabledAdsChanged(AdTypeFlags flags) {
@@ -233,7 +280,8 @@ void InitLastPageAd() {
 bool AdsManager::ShowInternal(AdFormat format, const Manager& manager) {
   if (format != AdFormat::Interstitial && format != AdFormat::Rewarded) return false;
   const std::string name = EnumName(format);
-  if (AdsInterop::isFullscreenAdVisible()) {
+  State& s = state();
+  if (AdsInterop::isFullscreenAdVisible() && !(s.closing && !s.onScreen)) {
     // The visible ad's own close ends the caller's wait.
     QuarnDebugExtensions::Error(kChannel,
                                 "Show " + name + " failed: Fullscreen Ad already visible");
@@ -242,8 +290,8 @@ bool AdsManager::ShowInternal(AdFormat format, const Manager& manager) {
   if (format == AdFormat::Rewarded && !IsAdsEnabled(AdTypeFlags::Rewarded)) {
     // The reward is granted without an ad.
     NextFrameCall::Add([] {
-      OnRewardedCompletedCallback();
-      OnRewardedClosedCallback();
+      GrantReward();
+      RewardedClosed(false);
     });
     return true;
   }
@@ -253,11 +301,27 @@ bool AdsManager::ShowInternal(AdFormat format, const Manager& manager) {
     return false;
   }
   if (manager->IsReadyAd(format)) {
+    s.onScreen = format;
     AdsInterop::isFullscreenAdVisible(true);
-    (format == AdFormat::Interstitial ? state().interstitialShowEvent : state().rewardedShowEvent)
-        .Invoke();
+    (format == AdFormat::Interstitial ? s.interstitialShowEvent : s.rewardedShowEvent).Invoke();
     log("Call Show " + name);
-    manager->ShowAd(format);
+    if (format == AdFormat::Rewarded) ++s.rewardedShown;
+    bool thrown = true;
+    try {
+      manager->ShowAd(format);
+      thrown = false;
+    } catch (const std::exception& e) {
+      QuarnDebugExtensions::Exception(kChannel, "Show " + name, e);
+    } catch (...) {
+      QuarnDebugExtensions::Error(kChannel, "Show " + name + " failed: the ad network threw");
+    }
+    if (thrown) {
+      // Refused: no ad is on screen, and the caller's close follows as for any refusal.
+      if (format == AdFormat::Rewarded) --s.rewardedShown;
+      s.onScreen.reset();
+      AdsInterop::isFullscreenAdVisible(false);
+      return false;
+    }
     return true;
   }
   log("Show " + name + " failed. Ad not ready.");
@@ -271,7 +335,7 @@ void AdsManager::ShowInterstitial() {
 
 bool AdsManager::ShowRewardedVideoAd() {
   if (ShowInternal(AdFormat::Rewarded, state().current)) return true;
-  NextFrameCall::Add([] { OnRewardedClosedCallback(); });
+  NextFrameCall::Add([] { RewardedClosed(false); });
   return false;
 }
 

@@ -505,6 +505,10 @@ void LocalMediationManager::FailShow(AdFormat format, const std::string& error) 
 void LocalMediationManager::ShowAd(AdFormat format) {
   if (format == AdFormat::Banner || !network_) return;
   LocalAdNetwork& net = *network_;
+  if (net.throwOnShow_) {
+    net.throwOnShow_ = false;
+    throw std::runtime_error("show refused by the test driver");
+  }
   auto& impl = *net.impl_;
   ++net.accepted_;
   if (auto& next = impl.failNext[size_t(format)]) {

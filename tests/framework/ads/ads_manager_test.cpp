@@ -185,6 +185,151 @@ TEST_F(AdsManagerTest, CallbackOrderAndTheFullscreenFlag) {
   EXPECT_FALSE(AdsInterop::isFullscreenAdVisible());
 }
 
+TEST_F(AdsManagerTest, AShowThatThrowsIsRefusedLoggedAndClosed) {
+  struct Case {
+    AdFormat format;
+    Strings events;
+  };
+  const Case cases[] = {
+      {AdFormat::Interstitial, {"+0:flag=1", "+0:interShown", "+0:flag=0", "+1:interClosed"}},
+      {AdFormat::Rewarded, {"+0:flag=1", "+0:rewShown", "+0:flag=0", "+1:rewClosed", "+1:flag=0"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(EnumName(c.format));
+    TearDown();
+    SetUp();
+    CreateReady();
+    network->ThrowOnNextShow();
+    events.clear();
+    engine::LogCapture log;
+    const uint64_t at = Frame();
+    if (c.format == AdFormat::Interstitial)
+      AdsManager::ShowInterstitial();
+    else
+      EXPECT_FALSE(AdsManager::ShowRewardedVideoAd());
+    step(2);
+    EXPECT_EQ(EventsSince(at), c.events);
+    EXPECT_TRUE(log.contains(LogLevel::Exception, "show refused by the test driver"));
+    // Nothing is left waiting for an ad that never came: the next one shows.
+    ASSERT_TRUE(AdsManager::ShowInternal(c.format, AdsManager::current()));
+    EXPECT_EQ(network->visibleAd(), c.format);
+  }
+}
+
+TEST_F(AdsManagerTest, ARewardedCloseWithoutAnAdLeavesTheFlagToTheInterstitialOnScreen) {
+  struct Case {
+    const char* name;
+    bool rewardedFills;
+    A enabled;
+    Strings events;
+  };
+  const Case cases[] = {
+      {"refused: not ready",
+       false,
+       A::Everything,
+       {"+0:flag=1", "+0:interShown", "+1:rewClosed(flag)"}},
+      {"rewarded disabled: paid without an ad",
+       true,
+       A::Small | A::Interstitial,
+       {"+0:flag=1", "+0:interShown", "+1:rewComplete", "+1:rewClosed(flag)"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TearDown();
+    SetUp();
+    settings.of(AdFormat::Rewarded).fill = c.rewardedFills;
+    CreateReady();
+    AdsInterop::enabledAds(c.enabled);
+    events.clear();
+    const uint64_t at = Frame();
+    AdsManager::ShowRewardedVideoAd();
+    AdsManager::ShowInterstitial();  // in the same frame, before the rewarded handling
+    ASSERT_EQ(network->visibleAd(), AdFormat::Interstitial);
+    step(2);
+    EXPECT_EQ(EventsSince(at), c.events);
+    EXPECT_TRUE(AdsInterop::isFullscreenAdVisible());
+    ASSERT_TRUE(network->Close());
+    step();
+    EXPECT_FALSE(AdsInterop::isFullscreenAdVisible());
+  }
+}
+
+TEST_F(AdsManagerTest, ARequestFromACloseEventIsAnswered) {
+  struct Case {
+    AdFormat first, next;
+    Strings events;  // frames counted from the close button of the first ad
+  };
+  // The flag stays up from the first ad to the second and goes down after the second's close.
+  const Case cases[] = {
+      {AdFormat::Rewarded,
+       AdFormat::Rewarded,
+       {"+1:rewComplete", "+1:rewClosed(flag)", "+1:flag=1", "+1:rewShown", "+2:rewComplete",
+        "+2:rewClosed(flag)", "+2:flag=0"}},
+      {AdFormat::Interstitial,
+       AdFormat::Interstitial,
+       {"+1:interClosed(flag)", "+1:flag=1", "+1:interShown", "+2:interClosed(flag)", "+2:flag=0"}},
+      {AdFormat::Interstitial,
+       AdFormat::Rewarded,
+       {"+1:interClosed(flag)", "+1:flag=1", "+1:rewShown", "+2:rewComplete", "+2:rewClosed(flag)",
+        "+2:flag=0"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(EnumName(c.first) + " then " + EnumName(c.next));
+    TearDown();
+    SetUp();
+    CreateReady();
+    bool asked = false, taken = false;
+    auto again = [&] {
+      if (asked) return;
+      asked = true;
+      network->SetReady(c.next, true);
+      if (c.next == AdFormat::Rewarded)
+        taken = AdsManager::ShowRewardedVideoAd();
+      else
+        AdsManager::ShowInterstitial(), taken = true;
+    };
+    (c.first == AdFormat::Rewarded ? AdsManager::OnRewardedClosed()
+                                   : AdsManager::OnInterstitialClosed()) += again;
+    ASSERT_TRUE(AdsManager::ShowInternal(c.first, AdsManager::current()));
+    step();
+    events.clear();
+    const uint64_t at = Frame();
+    ASSERT_TRUE(network->Close());
+    step();
+    EXPECT_TRUE(taken);
+    EXPECT_EQ(network->visibleAd(), c.next);
+    EXPECT_EQ(network->acceptedShows(), 2);
+    ASSERT_TRUE(network->Close());
+    step();
+    EXPECT_EQ(EventsSince(at), c.events);
+    EXPECT_FALSE(AdsInterop::isFullscreenAdVisible());
+  }
+}
+
+TEST_F(AdsManagerTest, OneRewardPerShownAdHoweverOftenTheNetworkReportsIt) {
+  CreateReady();
+  int rewards = 0;
+  AdsManager::OnRewardedComplete() += [&] { ++rewards; };
+  Mediation::MediationManager& m = *AdsManager::current();
+  ASSERT_TRUE(AdsManager::ShowRewardedVideoAd());
+  step();
+  ASSERT_TRUE(network->CompleteReward());
+  step();
+  m.OnRewardedAdCompleted.Invoke();  // reported once more
+  network->Close();
+  step();
+  m.OnRewardedAdCompleted.Invoke();  // and after the close
+  EXPECT_EQ(rewards, 1);
+
+  step(2);
+  ASSERT_TRUE(AdsManager::ShowRewardedVideoAd());
+  step();
+  network->Close();  // earns on the close
+  step();
+  m.OnRewardedAdCompleted.Invoke();
+  EXPECT_EQ(rewards, 2);
+}
+
 // ---- creation ---------------------------------------------------------------------------------
 
 TEST_F(AdsManagerTest, CreationOnADesktopIsRefusedAsNotSupported) {
@@ -339,6 +484,24 @@ TEST_F(AdsManagerTest, ImpressionsStoreTheServingNetwork) {
   EXPECT_EQ(AdsManager::GetInfoLastActiveAd(AdFormat::Interstitial), "HouseAds(shop-7)");
   EXPECT_EQ(Host::prefs().getString("LastActiveNetworkBanner"), "Strip");
   EXPECT_EQ(AdsManager::GetInfoLastActiveAd(AdFormat::Rewarded), "");
+}
+
+TEST_F(AdsManagerTest, AnImpressionsNetworkAndMilestoneReachTheDiskWithIt) {
+  // Depth 1 is the banner's impression at creation; the interstitial's is the second.
+  UseRemoteValues({{"QuarnAdsDepthLevel", R"({"second": 2})"}});
+  settings.of(AdFormat::Interstitial).network = "HouseAds";
+  CreateReady();
+  step(2);
+  int sent = 0;
+  AnalyticsManager::OnLogEvent += [&](const std::string&, const AnalyticsFields*) { ++sent; };
+  AdsManager::ShowInterstitial();
+  step();
+  ASSERT_EQ(sent, 1);
+  // What is on the disk now, as a run that ends here would find it next time.
+  ASSERT_TRUE(Host::prefs().flush());
+  const engine::Preferences disk(Host::prefs().path());
+  EXPECT_EQ(disk.getString("LastActiveNetworkInterstitial"), "HouseAds");
+  EXPECT_EQ(disk.getInt("quarnAdsAnalyticsecond"), 1);
 }
 
 TEST_F(AdsManagerTest, BannerSwitchPositionAndSize) {

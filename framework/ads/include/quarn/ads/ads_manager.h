@@ -9,9 +9,10 @@
 //   AdsManager::ShowInterstitial();  // closed follows in every case, never inside this call
 //   if (!AdsManager::ShowRewardedVideoAd()) ...;  // refused: the rewarded close still follows
 //
-// Everything is static and main-thread only. Before the manager exists (the first seconds of
-// a run, or the whole run when creation failed) every show is refused, the banner stays off
-// and GetBannerSizeInPX() is (0, 0).
+// A close event's listener may ask for the next ad at once; the full-screen flag then stays
+// up from one ad to the next. Everything is static and main-thread only. Before the manager exists
+// (the first seconds of a run, or the whole run when creation failed) every show is refused, the
+// banner stays off and GetBannerSizeInPX() is (0, 0).
 
 #include <functional>
 #include <memory>
@@ -44,7 +45,8 @@ class AdsManager {
   static void ShowInterstitial();
   // True when taken; when refused, the rewarded close follows on the next frame.
   static bool ShowRewardedVideoAd();
-  // Interstitial or rewarded on `manager` (see the .cpp for the six outcomes); true: taken.
+  // Interstitial or rewarded on `manager` (see the .cpp for the outcomes; a show that the
+  // network throws from is refused); true: taken.
   static bool ShowInternal(Mediation::AdFormat format, const Manager& manager);
   static void ResetLastInterstitialTime();
 

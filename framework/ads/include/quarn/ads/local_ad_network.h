@@ -118,6 +118,8 @@ class LocalAdNetwork final : public AdNetwork, public std::enable_shared_from_th
   std::optional<LastPageAdContent> LastPageContent(size_t managerIndex = 0) const;
   // The next banner view asked for is refused with an exception.
   void ThrowOnNextBannerView() { throwOnBannerView_ = true; }
+  // The next show of a full-screen ad throws instead of showing.
+  void ThrowOnNextShow() { throwOnShow_ = true; }
   // The format of the full-screen ad on screen, if any.
   std::optional<AdFormat> visibleAd() const;
   // Accepted shows and ends (closed or failed callbacks delivered) so far.
@@ -138,6 +140,7 @@ class LocalAdNetwork final : public AdNetwork, public std::enable_shared_from_th
   std::vector<ManagerOptions> options_;
   int accepted_ = 0, ended_ = 0;
   bool throwOnBannerView_ = false;
+  bool throwOnShow_ = false;
 };
 
 }  // namespace Quarn::Mediation
