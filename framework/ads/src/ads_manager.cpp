@@ -51,6 +51,7 @@ struct State {
   // however often the network reports the completion.
   uint64_t rewardedShown = 0;
   uint64_t rewardedPaid = 0;
+  uint64_t bannerSwitches = 0;  // banner switches begun, to tell one made inside an event
 };
 
 State& state() {
@@ -153,6 +154,10 @@ void OnEnabledAdsChanged(AdTypeFlags flags) {
     m->SetEnableAd(AdFormat::Interstitial, HasAll(flags, AdTypeFlags::Interstitial));
     m->SetEnableAd(AdFormat::Rewarded, HasAll(flags, AdTypeFlags::Rewarded));
   }
+  // A banner on screen goes at once (a "no ads" purchase), not at the next transition.
+  if (!HasAll(flags, AdTypeFlags::Small))
+    if (IBannerLifecycle* lifecycle = AdsManager::bannerLifecycleIfAny())
+      lifecycle->OnBannersDisabled();
   state().adsEnabledEvent.Invoke(AdsInterop::AllowAdditionalAd());
 }
 
@@ -401,13 +406,15 @@ void AdsManager::RefreshSmallBannerForCurrentScene() {
 
 void AdsManager::SetBannerActiveInternal(bool active) {
   State& s = state();
+  // A listener that switches the banner again from the event has the last word.
+  const uint64_t serial = ++s.bannerSwitches;
   if (active && s.bannerView) {
     s.bannerShownEvent.Invoke();
-    s.bannerView->SetActive(true);
+    if (serial == s.bannerSwitches && s.bannerView) s.bannerView->SetActive(true);
     return;
   }
   s.bannerHiddenEvent.Invoke();
-  if (s.bannerView) s.bannerView->SetActive(false);
+  if (serial == s.bannerSwitches && s.bannerView) s.bannerView->SetActive(false);
 }
 
 const AdsManager::LifecyclePtr& AdsManager::bannerLifecycle() {
