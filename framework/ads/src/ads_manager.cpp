@@ -1,6 +1,7 @@
 #include "quarn/ads/ads_manager.h"
 
 #include "engine/core/engine.h"
+#include "interstitial_pacing.h"
 #include "quarn/ads/base_banner_lifecycle.h"
 #include "quarn/ads/revenue_level_analytics.h"
 #include "quarn/core/host.h"
@@ -305,6 +306,12 @@ bool AdsManager::ShowInternal(AdFormat format, const Manager& manager) {
                                 "Show " + name + " failed: Ads Manager bridge not created");
     return false;
   }
+  if (format == AdFormat::Interstitial) {
+    if (const std::string held = InterstitialHeldBack(); !held.empty()) {
+      log("Show " + name + " failed: " + held);
+      return false;
+    }
+  }
   if (manager->IsReadyAd(format)) {
     s.onScreen = format;
     AdsInterop::isFullscreenAdVisible(true);
@@ -532,6 +539,7 @@ void AdsManager::CreateManager() {
     SubscribeManager(*manager, true, true);
     manager->SetAppReturnAdsEnabled(true);
     RevenueLevelAnalytics::Init();
+    InterstitialPacing::Start();
     if (enabled != AdTypeFlags::None && !manager->isTestAdMode()) InitLastPageAd();
     if (const LifecyclePtr& lifecycle = bannerLifecycle()) lifecycle->RestoreImpression();
     if (builder.managerCount() >= 2 && enabled == AdTypeFlags::None) {
@@ -554,6 +562,7 @@ void AdsManager::SetLastPageAdInit(std::function<void()> init) {
 void AdsManager::Reset() {
   UndoCreation();
   state() = State{};
+  InterstitialPacing::Reset();
 }
 
 }  // namespace Quarn

@@ -330,6 +330,99 @@ TEST_F(AdsManagerTest, OneRewardPerShownAdHoweverOftenTheNetworkReportsIt) {
   EXPECT_EQ(rewards, 2);
 }
 
+// ---- pacing -----------------------------------------------------------------------------------
+
+TEST_F(AdsManagerTest, InterstitialsWaitForTheGameTheFirstSessionAndTheInterval) {
+  settings.interstitial_interval = 2;
+  settings.first_session_delay = 5;
+  bool tutorial = true;
+  AdsManager::SetInterstitialHold([&] { return tutorial; });
+  CreateReady();
+  ASSERT_TRUE(AdsManager::IsFirstSession());
+  QuarnDebugExtensions::SetEnabled(QuarnDebug::ADS, true);
+  engine::LogCapture log;
+  // Refused like any refusal: the close follows and the transition would not wait.
+  auto refused = [&](const char* why) {
+    events.clear();
+    const uint64_t at = Frame();
+    AdsManager::ShowInterstitial();
+    step();
+    EXPECT_EQ(EventsSince(at), (Strings{"+1:interClosed"})) << why;
+    EXPECT_TRUE(log.contains(LogLevel::Info, std::string("Show Interstitial failed: ") + why));
+  };
+  refused("held back by the game");
+  tutorial = false;
+  stepSeconds(3);
+  refused("first session, 3 s of 5 s before the first interstitial");
+  stepSeconds(2.5);
+  AdsManager::ShowInterstitial();
+  EXPECT_EQ(network->visibleAd(), AdFormat::Interstitial);
+  step();
+  ASSERT_TRUE(network->Close());
+  step();
+  refused("less than 2 s since the last interstitial");
+  stepSeconds(2.1);
+  AdsManager::ShowInterstitial();
+  EXPECT_EQ(network->acceptedShows(), 2);
+
+  // The next run of the installation waits only for the interval, which starts with the
+  // manager.
+  TearDown();
+  SetUp();
+  Host::prefs().setInt(AdsManager::kSessionsPref, 1);
+  settings.interstitial_interval = 2;
+  settings.first_session_delay = 5;
+  CreateReady();
+  EXPECT_FALSE(AdsManager::IsFirstSession());
+  EXPECT_EQ(Host::prefs().getInt(AdsManager::kSessionsPref), 2);
+  stepSeconds(2.1);
+  AdsManager::ShowInterstitial();
+  EXPECT_EQ(network->acceptedShows(), 1);
+}
+
+TEST_F(AdsManagerTest, RemotePacingReplacesTheNetworksOwnWhenItIsWholeSeconds) {
+  struct Case {
+    const char* interval;  // remote texts; nullptr: not configured
+    const char* delay;
+    int32_t wantInterval, wantDelay;
+    bool warned;
+  };
+  const Case cases[] = {
+      {"0", "0", 0, 0, false},
+      {nullptr, "30", 60, 30, false},
+      {"-5", "1.5", 60, 180, true},
+      {"90000", "ten", 60, 180, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message()
+                 << (c.interval ? c.interval : "-") << " / " << (c.delay ? c.delay : "-"));
+    TearDown();
+    SetUp();
+    std::map<std::string, std::string> values;
+    if (c.interval) values[AdsManager::kIntervalConfigKey] = c.interval;
+    if (c.delay) values[AdsManager::kFirstSessionDelayConfigKey] = c.delay;
+    UseRemoteValues(values);
+    settings.interstitial_interval = 60;
+    settings.first_session_delay = 180;
+    engine::LogCapture log;
+    Create();
+    const Mediation::GlobalSettings& global = Mediation::Service::settings();
+    EXPECT_EQ(global.interstitialInterval, c.wantInterval);
+    EXPECT_EQ(global.firstSessionInterstitialDelay, c.wantDelay);
+    EXPECT_EQ(log.contains(LogLevel::Warning, "Remote value QuarnAds"), c.warned);
+  }
+  // Both at 0: the first interstitial of a first session shows at once.
+  TearDown();
+  SetUp();
+  UseRemoteValues(
+      {{AdsManager::kIntervalConfigKey, "0"}, {AdsManager::kFirstSessionDelayConfigKey, "0"}});
+  settings.interstitial_interval = 60;
+  settings.first_session_delay = 180;
+  CreateReady();
+  AdsManager::ShowInterstitial();
+  EXPECT_EQ(network->visibleAd(), AdFormat::Interstitial);
+}
+
 // ---- creation ---------------------------------------------------------------------------------
 
 TEST_F(AdsManagerTest, CreationOnADesktopIsRefusedAsNotSupported) {

@@ -50,6 +50,22 @@ class AdsManager {
   static bool ShowInternal(Mediation::AdFormat format, const Manager& manager);
   static void ResetLastInterstitialTime();
 
+  // ---- interstitial pacing ----
+  // Runs of this installation that made the manager; the first is the first session.
+  static constexpr const char* kSessionsPref = "quarnAdsSessions";
+  // Remote values, whole seconds from 0 to a day, that replace the network's own pacing
+  // (GlobalSettings' interstitialInterval and firstSessionInterstitialDelay) once ready.
+  static constexpr const char* kIntervalConfigKey = "QuarnAdsInterstitialInterval";
+  static constexpr const char* kFirstSessionDelayConfigKey = "QuarnAdsFirstSessionDelay";
+  // While `hold` answers true no interstitial is shown (the game holds them back during its
+  // tutorial); the request is refused like one the network cannot serve.
+  static void SetInterstitialHold(std::function<bool()> hold);
+  // Why an interstitial would be refused now: the game's hold, the first seconds of a first
+  // session, or the interval since the last one; "" when nothing holds it back.
+  static std::string InterstitialHeldBack();
+  // This run is the installation's first (known once the manager exists).
+  static bool IsFirstSession();
+
   // ---- state ----
   // Every format of `types` is enabled (so None always is).
   static bool IsAdsEnabled(AdTypeFlags types);
