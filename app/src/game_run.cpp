@@ -1,6 +1,7 @@
 #include "game_run.h"
 
 #include <nlohmann/json.hpp>
+#include <vector>
 
 #include "engine/core.h"
 #include "engine/data/scene_manager.h"
@@ -30,9 +31,10 @@
 namespace petshop {
 
 namespace {
-// Interstitials that reached the screen during the run (opened by the ad network).
-int& interstitialsShown() {
-  static int shown = 0;
+// The unscaled seconds at which interstitials reached the screen during the run (opened by
+// the ad network).
+std::vector<double>& interstitialsShown() {
+  static std::vector<double> shown;
   return shown;
 }
 // Follows the main manager's openings from the first interstitial handed to it, which always
@@ -40,7 +42,10 @@ int& interstitialsShown() {
 void countInterstitialOpenings() {
   static int key;
   static const auto counter = engine::Action<void(const Quarn::Mediation::ImpressionData&)>::keyed(
-      &key, 1, [](const Quarn::Mediation::ImpressionData&) { ++interstitialsShown(); });
+      &key, 1, [](const Quarn::Mediation::ImpressionData&) {
+        engine::Engine* e = engine::Engine::current();
+        interstitialsShown().push_back(e ? e->time().unscaledTime : 0.0);
+      });
   if (const auto& manager = Quarn::AdsManager::current())
     manager->OnInterstitialAdOpening += counter;
 }
@@ -121,7 +126,8 @@ void addGameReport(nlohmann::ordered_json& report) {
   report["autosaves"] = saves.saves;
   report["autosave_us_mean"] = saves.saves ? saves.totalUs / double(saves.saves) : 0.0;
   report["autosave_us_max"] = saves.maxUs;
-  report["interstitials_shown"] = interstitialsShown();
+  report["interstitials_shown"] = interstitialsShown().size();
+  report["interstitial_seconds"] = interstitialsShown();
   report["banner_visible"] = Quarn::AdsManager::GetBannerVisible();
   report["remote_config_keys"] =
       Quarn::RemoteConfig::IsUpdated()

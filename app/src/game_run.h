@@ -34,7 +34,8 @@ void setStressPets(int pets);
 
 // balance, hero_position, scene (the active one), coins_on_desk (null where the level has
 // no hero or desk); autosaves, autosave_us_mean and autosave_us_max (what the saves during
-// play cost the frame); interstitials_shown (interstitials the ad network put on screen);
+// play cost the frame); interstitials_shown (interstitials the ad network put on screen) and
+// interstitial_seconds (the unscaled seconds of the run at which each did);
 // remote_config_keys (the keys of the remote values once they are ready,
 // else null; 0 on desktop).
 void addGameReport(nlohmann::ordered_json& report);

@@ -22,6 +22,7 @@ PETSHOP_FUZZ_TARGET(ad_network_settings) {
     if (!std::isfinite(f.revenue) || f.revenue < 0) fuzz::fail("a revenue below 0");
     if (f.depth < 1) fuzz::fail("an impression that counts for nothing");
   }
-  if (s.manager_count < 0 || s.interstitial_interval < 0) fuzz::fail("a negative count");
+  if (s.manager_count < 0 || s.interstitial_interval < 0 || s.first_session_delay < 0)
+    fuzz::fail("a negative count");
   return 0;
 }

@@ -1,6 +1,7 @@
 #include "quarn/ads/ads_manager.h"
 
 #include "engine/core/engine.h"
+#include "interstitial_pacing.h"
 #include "quarn/ads/base_banner_lifecycle.h"
 #include "quarn/ads/revenue_level_analytics.h"
 #include "quarn/core/host.h"
@@ -39,6 +40,19 @@ struct State {
   std::function<AdsManager::LifecyclePtr()> lifecycleFactory;
   std::function<void()> lastPageInit;
   bool interopSubscribed = false;
+
+  // The full-screen ad handed to the network whose end has not come yet. The flag follows it:
+  // a refused request's close handling and a close whose listeners started the next ad leave
+  // the flag to the ad on screen.
+  std::optional<AdFormat> onScreen;
+  // The ad on screen has ended and its close is being raised: a request made from the close
+  // is answered, though the flag is still set while the close is raised.
+  bool closing = false;
+  // Rewarded ads handed to the network and rewards paid for them: one reward per shown ad,
+  // however often the network reports the completion.
+  uint64_t rewardedShown = 0;
+  uint64_t rewardedPaid = 0;
+  uint64_t bannerSwitches = 0;  // banner switches begun, to tell one made inside an event
 };
 
 State& state() {
@@ -56,6 +70,7 @@ void SaveImpression(const ImpressionData& data) {
   std::string network = data.network;
   if (!data.creativeId.empty()) network += "(" + data.creativeId + ")";
   Host::prefs().setString(AdsManager::kLastActiveNetworkPref + EnumName(data.format), network);
+  Host::prefs().saveInBackground();
   RevenueLevelAnalytics::Collect(data);
 }
 
@@ -68,35 +83,69 @@ void OnBannerFailed(Mediation::AdError error) {
   log("Callback Banner Ad Failed to Show with error: " + EnumName(error));
 }
 
+// Clears the flag unless another ad is on screen by now.
+void ClearFullscreenFlag() {
+  if (!state().onScreen) AdsInterop::isFullscreenAdVisible(false);
+}
+
+// Raises a close of the ad on screen; the flag stays set while it is raised.
+void RaiseClosed(SafeEvent<>& closed) {
+  State& s = state();
+  s.onScreen.reset();
+  const bool outer = s.closing;
+  s.closing = true;
+  closed.Invoke();
+  s.closing = outer;
+  ClearFullscreenFlag();
+}
+
 void OnInterstitialClosedCallback() {
   log("Callback Interstitial Ad Closed");
-  state().interstitialClosedEvent.Invoke();
-  AdsInterop::isFullscreenAdVisible(false);
+  RaiseClosed(state().interstitialClosedEvent);
 }
 
 void OnInterstitialFailed(const std::string& error) {
   QuarnDebugExtensions::Warning(kChannel, "Interstitial Ad Failed to Show: " + error);
+  state().onScreen.reset();
   AdsInterop::isFullscreenAdVisible(false);
   state().interstitialClosedEvent.Invoke();
 }
 
-void OnRewardedCompletedCallback() {
+void GrantReward() {
   log("Callback Rewarded Ad Completed");
   state().rewardedCompletedEvent.Invoke();
 }
 
+void OnRewardedCompletedCallback() {
+  State& s = state();
+  if (s.rewardedPaid == s.rewardedShown) {
+    QuarnDebugExtensions::Warning(kChannel,
+                                  "Rewarded Ad Completed ignored: no shown ad is owed a reward");
+    return;
+  }
+  s.rewardedPaid = s.rewardedShown;
+  GrantReward();
+}
+
 void OnRewardedFailed(const std::string& error) {
   QuarnDebugExtensions::Warning(kChannel, "Rewarded Ad Failed to Show: " + error);
+  state().onScreen.reset();
   AdsInterop::isFullscreenAdVisible(false);
   state().rewardedClosedEvent.Invoke();
 }
 
-void OnRewardedClosedCallback() {
+// The rewarded close, of a shown ad or of a request that showed none.
+void RewardedClosed(bool shown) {
   log("Callback Rewarded Ad Closed");
   // No interstitial right after a rewarded ad.
   Mediation::Service::settings().RestartInterstitialInterval();
+  if (shown) return RaiseClosed(state().rewardedClosedEvent);
   state().rewardedClosedEvent.Invoke();
-  AdsInterop::isFullscreenAdVisible(false);
+  ClearFullscreenFlag();
+}
+
+void OnRewardedClosedCallback() {
+  RewardedClosed(true);
 }
 
 void OnEnabledAdsChanged(AdTypeFlags flags) {
@@ -106,6 +155,10 @@ void OnEnabledAdsChanged(AdTypeFlags flags) {
     m->SetEnableAd(AdFormat::Interstitial, HasAll(flags, AdTypeFlags::Interstitial));
     m->SetEnableAd(AdFormat::Rewarded, HasAll(flags, AdTypeFlags::Rewarded));
   }
+  // A banner on screen goes at once (a "no ads" purchase), not at the next transition.
+  if (!HasAll(flags, AdTypeFlags::Small))
+    if (IBannerLifecycle* lifecycle = AdsManager::bannerLifecycleIfAny())
+      lifecycle->OnBannersDisabled();
   state().adsEnabledEvent.Invoke(AdsInterop::AllowAdditionalAd());
 }
 
@@ -233,7 +286,8 @@ void InitLastPageAd() {
 bool AdsManager::ShowInternal(AdFormat format, const Manager& manager) {
   if (format != AdFormat::Interstitial && format != AdFormat::Rewarded) return false;
   const std::string name = EnumName(format);
-  if (AdsInterop::isFullscreenAdVisible()) {
+  State& s = state();
+  if (AdsInterop::isFullscreenAdVisible() && !(s.closing && !s.onScreen)) {
     // The visible ad's own close ends the caller's wait.
     QuarnDebugExtensions::Error(kChannel,
                                 "Show " + name + " failed: Fullscreen Ad already visible");
@@ -242,8 +296,8 @@ bool AdsManager::ShowInternal(AdFormat format, const Manager& manager) {
   if (format == AdFormat::Rewarded && !IsAdsEnabled(AdTypeFlags::Rewarded)) {
     // The reward is granted without an ad.
     NextFrameCall::Add([] {
-      OnRewardedCompletedCallback();
-      OnRewardedClosedCallback();
+      GrantReward();
+      RewardedClosed(false);
     });
     return true;
   }
@@ -252,12 +306,34 @@ bool AdsManager::ShowInternal(AdFormat format, const Manager& manager) {
                                 "Show " + name + " failed: Ads Manager bridge not created");
     return false;
   }
+  if (format == AdFormat::Interstitial) {
+    if (const std::string held = InterstitialHeldBack(); !held.empty()) {
+      log("Show " + name + " failed: " + held);
+      return false;
+    }
+  }
   if (manager->IsReadyAd(format)) {
+    s.onScreen = format;
     AdsInterop::isFullscreenAdVisible(true);
-    (format == AdFormat::Interstitial ? state().interstitialShowEvent : state().rewardedShowEvent)
-        .Invoke();
+    (format == AdFormat::Interstitial ? s.interstitialShowEvent : s.rewardedShowEvent).Invoke();
     log("Call Show " + name);
-    manager->ShowAd(format);
+    if (format == AdFormat::Rewarded) ++s.rewardedShown;
+    bool thrown = true;
+    try {
+      manager->ShowAd(format);
+      thrown = false;
+    } catch (const std::exception& e) {
+      QuarnDebugExtensions::Exception(kChannel, "Show " + name, e);
+    } catch (...) {
+      QuarnDebugExtensions::Error(kChannel, "Show " + name + " failed: the ad network threw");
+    }
+    if (thrown) {
+      // Refused: no ad is on screen, and the caller's close follows as for any refusal.
+      if (format == AdFormat::Rewarded) --s.rewardedShown;
+      s.onScreen.reset();
+      AdsInterop::isFullscreenAdVisible(false);
+      return false;
+    }
     return true;
   }
   log("Show " + name + " failed. Ad not ready.");
@@ -271,7 +347,7 @@ void AdsManager::ShowInterstitial() {
 
 bool AdsManager::ShowRewardedVideoAd() {
   if (ShowInternal(AdFormat::Rewarded, state().current)) return true;
-  NextFrameCall::Add([] { OnRewardedClosedCallback(); });
+  NextFrameCall::Add([] { RewardedClosed(false); });
   return false;
 }
 
@@ -337,13 +413,15 @@ void AdsManager::RefreshSmallBannerForCurrentScene() {
 
 void AdsManager::SetBannerActiveInternal(bool active) {
   State& s = state();
+  // A listener that switches the banner again from the event has the last word.
+  const uint64_t serial = ++s.bannerSwitches;
   if (active && s.bannerView) {
     s.bannerShownEvent.Invoke();
-    s.bannerView->SetActive(true);
+    if (serial == s.bannerSwitches && s.bannerView) s.bannerView->SetActive(true);
     return;
   }
   s.bannerHiddenEvent.Invoke();
-  if (s.bannerView) s.bannerView->SetActive(false);
+  if (serial == s.bannerSwitches && s.bannerView) s.bannerView->SetActive(false);
 }
 
 const AdsManager::LifecyclePtr& AdsManager::bannerLifecycle() {
@@ -461,6 +539,7 @@ void AdsManager::CreateManager() {
     SubscribeManager(*manager, true, true);
     manager->SetAppReturnAdsEnabled(true);
     RevenueLevelAnalytics::Init();
+    InterstitialPacing::Start();
     if (enabled != AdTypeFlags::None && !manager->isTestAdMode()) InitLastPageAd();
     if (const LifecyclePtr& lifecycle = bannerLifecycle()) lifecycle->RestoreImpression();
     if (builder.managerCount() >= 2 && enabled == AdTypeFlags::None) {
@@ -483,6 +562,7 @@ void AdsManager::SetLastPageAdInit(std::function<void()> init) {
 void AdsManager::Reset() {
   UndoCreation();
   state() = State{};
+  InterstitialPacing::Reset();
 }
 
 }  // namespace Quarn

@@ -116,6 +116,13 @@ void BaseBannerLifecycle::RestoreImpression() {
   ShowInternal();
 }
 
+void BaseBannerLifecycle::OnBannersDisabled() {
+  const AdsManager::BannerViewPtr& view = AdsManager::bannerView();
+  if (!visibleNow_ && !shouldVisible_ && !(view && view->isActive())) return;
+  log("Banner Hidden: banners are switched off");
+  HideInternal();
+}
+
 // ==== decisions ==============================================================================
 
 bool BaseBannerLifecycle::IsVisible(const std::string& scene) {

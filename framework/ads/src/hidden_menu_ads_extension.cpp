@@ -134,6 +134,15 @@ void Panel::OnClosedMenu() {
 
 // ---- building ---------------------------------------------------------------------------------
 
+std::string Panel::PacingText() {
+  const Mediation::GlobalSettings& s = Mediation::Service::settings();
+  const std::string held = AdsManager::InterstitialHeldBack();
+  return "Inter interval: " + std::to_string(s.interstitialInterval) +
+         " s, first session: " + std::to_string(s.firstSessionInterstitialDelay) + " s" +
+         (AdsManager::IsFirstSession() ? " (this one)" : "") +
+         ", now: " + (held.empty() ? "allowed" : held);
+}
+
 float Panel::Build(float contentHeight) {
   adManager = Mediation::Service::network()->defaultManager();
   AnchorMenu();
@@ -143,6 +152,9 @@ float Panel::Build(float contentHeight) {
   title->color = engine::Color::white();
   y += kLineHeight;
   AddText("- - - ADS - - -", base, kLineHeight, y)->color = engine::Color::white();
+  y += kLineHeight;
+  // The pacing in force when the menu opened (the panel itself lifts the interval).
+  pacingInfo = AddText(PacingText(), base, kLineHeight, y);
   y += kLineHeight;
   for (F format : {F::Interstitial, F::Rewarded, F::Banner}) y = AddBlock(block(format), y);
 

@@ -122,6 +122,7 @@ LocalAdNetworkSettings LocalAdNetworkSettings::FromJson(std::string_view text,
     read(doc, "manager_count", s.manager_count, "");
     if (s.manager_count < 1) throw BadMember{"member 'manager_count' must be at least 1"};
     read(doc, "interstitial_interval", s.interstitial_interval, "");
+    read(doc, "first_session_delay", s.first_session_delay, "");
     readEnum(doc, "banner_size", s.banner_size, "");
     if (auto it = doc.find("default_formats"); it != doc.end()) {
       if (!it->is_array()) throw BadMember{"member 'default_formats' must be a list"};
@@ -223,6 +224,7 @@ LocalAdNetwork::LocalAdNetwork(LocalAdNetworkSettings settings)
   impl_->settings.debugMode = config_.debug_mode;
   impl_->settings.userConsent = config_.consent;
   impl_->settings.interstitialInterval = config_.interstitial_interval;
+  impl_->settings.firstSessionInterstitialDelay = config_.first_session_delay;
 }
 
 LocalAdNetwork::~LocalAdNetwork() {
@@ -505,6 +507,10 @@ void LocalMediationManager::FailShow(AdFormat format, const std::string& error) 
 void LocalMediationManager::ShowAd(AdFormat format) {
   if (format == AdFormat::Banner || !network_) return;
   LocalAdNetwork& net = *network_;
+  if (net.throwOnShow_) {
+    net.throwOnShow_ = false;
+    throw std::runtime_error("show refused by the test driver");
+  }
   auto& impl = *net.impl_;
   ++net.accepted_;
   if (auto& next = impl.failNext[size_t(format)]) {

@@ -53,8 +53,9 @@ void RevenueLevelAnalytics::Collect(const Mediation::ImpressionData& meta) {
   config->erase(reached);
   const std::string key = kPrefPrefix + name;
   if (Host::prefs().getInt(key, 0) != 0) return;  // sent in an earlier run
-  // Stored without a flush: a crash before the next save may send it once more.
+  // On its way to the disk before the event goes, so that a crash cannot send it twice.
   Host::prefs().setInt(key, 1);
+  Host::prefs().saveInBackground();
   AnalyticsManager::Log(name,
                         AnalyticsFields{{"value", meta.lifetimeRevenue}, {"currency", kCurrency}});
 }

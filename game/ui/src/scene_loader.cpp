@@ -5,6 +5,7 @@
 #include "engine/core/engine.h"
 #include "game/ui/interstitial_ads_offer.h"
 #include "game/ui/sleepless_scene_offer.h"
+#include "game/ui/tutorial.h"
 #include "quarn/ads/ads_manager.h"
 #include "quarn/scenes/scene_offer_base.h"
 
@@ -116,6 +117,8 @@ void RegisterSceneOffers() {
   Quarn::InitializeSceneOfferAttribute::Register<SleeplessSceneOffer>("SleeplessSceneOffer");
   Quarn::InitializeSceneOfferAttribute::Register<InterstitialAdsOffer>("InterstitialAdsOffer");
   Quarn::InitializeSceneOfferAttribute::Register<PremiumInterAdOffer>("PremiumInterAdOffer");
+  // No interstitial interrupts the opening tutorial.
+  Quarn::AdsManager::SetInterstitialHold([] { return !TutorialController::Finished(); });
 }
 
 }  // namespace petshop

@@ -17,6 +17,8 @@ namespace petshop {
 
 namespace {
 
+engine::Ref<TutorialController> g_live;  // the controller that restored itself last
+
 PlayerController* hero() {
   return PlayerController::Instance();
 }
@@ -205,8 +207,14 @@ void TutorialController::SetStep(const std::string& name) {
     engine::Log::error("TutorialController '" + object().name() + "': the steps list is empty");
 }
 
+bool TutorialController::Finished() {
+  if (const TutorialController* live = g_live.get()) return live->isDone;
+  return Helper::ToInt(PlayerData::Instance().Vars[kDoneKey], 0) != 0;
+}
+
 void TutorialController::RestoreData() {
   restored_ = true;
+  g_live = this;
   const VarStorage& vars = PlayerData::Instance().Vars;
   // Read like every other stored value: anything but an integer counts as absent.
   isDone = Helper::ToInt(vars[kDoneKey], 0) != 0;

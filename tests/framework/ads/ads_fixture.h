@@ -39,7 +39,11 @@ class HeldConfigService final : public IService {
     return true;
   }
   void RemoveOnUpdated(const Callback&) override {}
-  std::string GetString(const std::string& key) override { throw RemoteConfigError(key); }
+  std::string GetString(const std::string& key) override {
+    auto it = values.find(key);
+    if (it == values.end()) throw RemoteConfigError(key);
+    return it->second;
+  }
   int32_t GetInt(const std::string& key) override { throw RemoteConfigError(key); }
   bool GetBool(const std::string& key) override { throw RemoteConfigError(key); }
   std::optional<RemoteDictionary> GetDictionary(const std::string& key) override {

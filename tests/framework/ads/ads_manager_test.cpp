@@ -185,6 +185,244 @@ TEST_F(AdsManagerTest, CallbackOrderAndTheFullscreenFlag) {
   EXPECT_FALSE(AdsInterop::isFullscreenAdVisible());
 }
 
+TEST_F(AdsManagerTest, AShowThatThrowsIsRefusedLoggedAndClosed) {
+  struct Case {
+    AdFormat format;
+    Strings events;
+  };
+  const Case cases[] = {
+      {AdFormat::Interstitial, {"+0:flag=1", "+0:interShown", "+0:flag=0", "+1:interClosed"}},
+      {AdFormat::Rewarded, {"+0:flag=1", "+0:rewShown", "+0:flag=0", "+1:rewClosed", "+1:flag=0"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(EnumName(c.format));
+    TearDown();
+    SetUp();
+    CreateReady();
+    network->ThrowOnNextShow();
+    events.clear();
+    engine::LogCapture log;
+    const uint64_t at = Frame();
+    if (c.format == AdFormat::Interstitial)
+      AdsManager::ShowInterstitial();
+    else
+      EXPECT_FALSE(AdsManager::ShowRewardedVideoAd());
+    step(2);
+    EXPECT_EQ(EventsSince(at), c.events);
+    EXPECT_TRUE(log.contains(LogLevel::Exception, "show refused by the test driver"));
+    // Nothing is left waiting for an ad that never came: the next one shows.
+    ASSERT_TRUE(AdsManager::ShowInternal(c.format, AdsManager::current()));
+    EXPECT_EQ(network->visibleAd(), c.format);
+  }
+}
+
+TEST_F(AdsManagerTest, ARewardedCloseWithoutAnAdLeavesTheFlagToTheInterstitialOnScreen) {
+  struct Case {
+    const char* name;
+    bool rewardedFills;
+    A enabled;
+    Strings events;
+  };
+  const Case cases[] = {
+      {"refused: not ready",
+       false,
+       A::Everything,
+       {"+0:flag=1", "+0:interShown", "+1:rewClosed(flag)"}},
+      {"rewarded disabled: paid without an ad",
+       true,
+       A::Small | A::Interstitial,
+       {"+0:flag=1", "+0:interShown", "+1:rewComplete", "+1:rewClosed(flag)"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TearDown();
+    SetUp();
+    settings.of(AdFormat::Rewarded).fill = c.rewardedFills;
+    CreateReady();
+    AdsInterop::enabledAds(c.enabled);
+    events.clear();
+    const uint64_t at = Frame();
+    AdsManager::ShowRewardedVideoAd();
+    AdsManager::ShowInterstitial();  // in the same frame, before the rewarded handling
+    ASSERT_EQ(network->visibleAd(), AdFormat::Interstitial);
+    step(2);
+    EXPECT_EQ(EventsSince(at), c.events);
+    EXPECT_TRUE(AdsInterop::isFullscreenAdVisible());
+    ASSERT_TRUE(network->Close());
+    step();
+    EXPECT_FALSE(AdsInterop::isFullscreenAdVisible());
+  }
+}
+
+TEST_F(AdsManagerTest, ARequestFromACloseEventIsAnswered) {
+  struct Case {
+    AdFormat first, next;
+    Strings events;  // frames counted from the close button of the first ad
+  };
+  // The flag stays up from the first ad to the second and goes down after the second's close.
+  const Case cases[] = {
+      {AdFormat::Rewarded,
+       AdFormat::Rewarded,
+       {"+1:rewComplete", "+1:rewClosed(flag)", "+1:flag=1", "+1:rewShown", "+2:rewComplete",
+        "+2:rewClosed(flag)", "+2:flag=0"}},
+      {AdFormat::Interstitial,
+       AdFormat::Interstitial,
+       {"+1:interClosed(flag)", "+1:flag=1", "+1:interShown", "+2:interClosed(flag)", "+2:flag=0"}},
+      {AdFormat::Interstitial,
+       AdFormat::Rewarded,
+       {"+1:interClosed(flag)", "+1:flag=1", "+1:rewShown", "+2:rewComplete", "+2:rewClosed(flag)",
+        "+2:flag=0"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(EnumName(c.first) + " then " + EnumName(c.next));
+    TearDown();
+    SetUp();
+    CreateReady();
+    bool asked = false, taken = false;
+    auto again = [&] {
+      if (asked) return;
+      asked = true;
+      network->SetReady(c.next, true);
+      if (c.next == AdFormat::Rewarded)
+        taken = AdsManager::ShowRewardedVideoAd();
+      else
+        AdsManager::ShowInterstitial(), taken = true;
+    };
+    (c.first == AdFormat::Rewarded ? AdsManager::OnRewardedClosed()
+                                   : AdsManager::OnInterstitialClosed()) += again;
+    ASSERT_TRUE(AdsManager::ShowInternal(c.first, AdsManager::current()));
+    step();
+    events.clear();
+    const uint64_t at = Frame();
+    ASSERT_TRUE(network->Close());
+    step();
+    EXPECT_TRUE(taken);
+    EXPECT_EQ(network->visibleAd(), c.next);
+    EXPECT_EQ(network->acceptedShows(), 2);
+    ASSERT_TRUE(network->Close());
+    step();
+    EXPECT_EQ(EventsSince(at), c.events);
+    EXPECT_FALSE(AdsInterop::isFullscreenAdVisible());
+  }
+}
+
+TEST_F(AdsManagerTest, OneRewardPerShownAdHoweverOftenTheNetworkReportsIt) {
+  CreateReady();
+  int rewards = 0;
+  AdsManager::OnRewardedComplete() += [&] { ++rewards; };
+  Mediation::MediationManager& m = *AdsManager::current();
+  ASSERT_TRUE(AdsManager::ShowRewardedVideoAd());
+  step();
+  ASSERT_TRUE(network->CompleteReward());
+  step();
+  m.OnRewardedAdCompleted.Invoke();  // reported once more
+  network->Close();
+  step();
+  m.OnRewardedAdCompleted.Invoke();  // and after the close
+  EXPECT_EQ(rewards, 1);
+
+  step(2);
+  ASSERT_TRUE(AdsManager::ShowRewardedVideoAd());
+  step();
+  network->Close();  // earns on the close
+  step();
+  m.OnRewardedAdCompleted.Invoke();
+  EXPECT_EQ(rewards, 2);
+}
+
+// ---- pacing -----------------------------------------------------------------------------------
+
+TEST_F(AdsManagerTest, InterstitialsWaitForTheGameTheFirstSessionAndTheInterval) {
+  settings.interstitial_interval = 2;
+  settings.first_session_delay = 5;
+  bool tutorial = true;
+  AdsManager::SetInterstitialHold([&] { return tutorial; });
+  CreateReady();
+  ASSERT_TRUE(AdsManager::IsFirstSession());
+  QuarnDebugExtensions::SetEnabled(QuarnDebug::ADS, true);
+  engine::LogCapture log;
+  // Refused like any refusal: the close follows and the transition would not wait.
+  auto refused = [&](const char* why) {
+    events.clear();
+    const uint64_t at = Frame();
+    AdsManager::ShowInterstitial();
+    step();
+    EXPECT_EQ(EventsSince(at), (Strings{"+1:interClosed"})) << why;
+    EXPECT_TRUE(log.contains(LogLevel::Info, std::string("Show Interstitial failed: ") + why));
+  };
+  refused("held back by the game");
+  tutorial = false;
+  stepSeconds(3);
+  refused("first session, 3 s of 5 s before the first interstitial");
+  stepSeconds(2.5);
+  AdsManager::ShowInterstitial();
+  EXPECT_EQ(network->visibleAd(), AdFormat::Interstitial);
+  step();
+  ASSERT_TRUE(network->Close());
+  step();
+  refused("less than 2 s since the last interstitial");
+  stepSeconds(2.1);
+  AdsManager::ShowInterstitial();
+  EXPECT_EQ(network->acceptedShows(), 2);
+
+  // The next run of the installation waits only for the interval, which starts with the
+  // manager.
+  TearDown();
+  SetUp();
+  Host::prefs().setInt(AdsManager::kSessionsPref, 1);
+  settings.interstitial_interval = 2;
+  settings.first_session_delay = 5;
+  CreateReady();
+  EXPECT_FALSE(AdsManager::IsFirstSession());
+  EXPECT_EQ(Host::prefs().getInt(AdsManager::kSessionsPref), 2);
+  stepSeconds(2.1);
+  AdsManager::ShowInterstitial();
+  EXPECT_EQ(network->acceptedShows(), 1);
+}
+
+TEST_F(AdsManagerTest, RemotePacingReplacesTheNetworksOwnWhenItIsWholeSeconds) {
+  struct Case {
+    const char* interval;  // remote texts; nullptr: not configured
+    const char* delay;
+    int32_t wantInterval, wantDelay;
+    bool warned;
+  };
+  const Case cases[] = {
+      {"0", "0", 0, 0, false},
+      {nullptr, "30", 60, 30, false},
+      {"-5", "1.5", 60, 180, true},
+      {"90000", "ten", 60, 180, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message()
+                 << (c.interval ? c.interval : "-") << " / " << (c.delay ? c.delay : "-"));
+    TearDown();
+    SetUp();
+    std::map<std::string, std::string> values;
+    if (c.interval) values[AdsManager::kIntervalConfigKey] = c.interval;
+    if (c.delay) values[AdsManager::kFirstSessionDelayConfigKey] = c.delay;
+    UseRemoteValues(values);
+    settings.interstitial_interval = 60;
+    settings.first_session_delay = 180;
+    engine::LogCapture log;
+    Create();
+    const Mediation::GlobalSettings& global = Mediation::Service::settings();
+    EXPECT_EQ(global.interstitialInterval, c.wantInterval);
+    EXPECT_EQ(global.firstSessionInterstitialDelay, c.wantDelay);
+    EXPECT_EQ(log.contains(LogLevel::Warning, "Remote value QuarnAds"), c.warned);
+  }
+  // Both at 0: the first interstitial of a first session shows at once.
+  TearDown();
+  SetUp();
+  UseRemoteValues(
+      {{AdsManager::kIntervalConfigKey, "0"}, {AdsManager::kFirstSessionDelayConfigKey, "0"}});
+  settings.interstitial_interval = 60;
+  settings.first_session_delay = 180;
+  CreateReady();
+  AdsManager::ShowInterstitial();
+  EXPECT_EQ(network->visibleAd(), AdFormat::Interstitial);
+}
+
 // ---- creation ---------------------------------------------------------------------------------
 
 TEST_F(AdsManagerTest, CreationOnADesktopIsRefusedAsNotSupported) {
@@ -339,6 +577,24 @@ TEST_F(AdsManagerTest, ImpressionsStoreTheServingNetwork) {
   EXPECT_EQ(AdsManager::GetInfoLastActiveAd(AdFormat::Interstitial), "HouseAds(shop-7)");
   EXPECT_EQ(Host::prefs().getString("LastActiveNetworkBanner"), "Strip");
   EXPECT_EQ(AdsManager::GetInfoLastActiveAd(AdFormat::Rewarded), "");
+}
+
+TEST_F(AdsManagerTest, AnImpressionsNetworkAndMilestoneReachTheDiskWithIt) {
+  // Depth 1 is the banner's impression at creation; the interstitial's is the second.
+  UseRemoteValues({{"QuarnAdsDepthLevel", R"({"second": 2})"}});
+  settings.of(AdFormat::Interstitial).network = "HouseAds";
+  CreateReady();
+  step(2);
+  int sent = 0;
+  AnalyticsManager::OnLogEvent += [&](const std::string&, const AnalyticsFields*) { ++sent; };
+  AdsManager::ShowInterstitial();
+  step();
+  ASSERT_EQ(sent, 1);
+  // What is on the disk now, as a run that ends here would find it next time.
+  ASSERT_TRUE(Host::prefs().flush());
+  const engine::Preferences disk(Host::prefs().path());
+  EXPECT_EQ(disk.getString("LastActiveNetworkInterstitial"), "HouseAds");
+  EXPECT_EQ(disk.getInt("quarnAdsAnalyticsecond"), 1);
 }
 
 TEST_F(AdsManagerTest, BannerSwitchPositionAndSize) {

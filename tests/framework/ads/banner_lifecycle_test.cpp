@@ -74,6 +74,42 @@ TEST_F(BannerLifecycleFade, HiddenByCodeUntilTheNextTransition) {
   EXPECT_TRUE(ViewOn());
 }
 
+TEST_F(BannerLifecycleFade, ARequestMadeFromTheBannersOwnEventHolds) {
+  struct Case {
+    const char* what;
+    bool shownFirst;              // the banner is on before the switch
+    std::function<void()> flip;   // the switch that raises the event
+    bool fromShown;               // the request is made from OnBannerShown, else OnBannerHidden
+    std::function<void()> again;  // the request made inside the event
+    bool on;
+    int32_t override_;
+  };
+  const Case cases[] = {
+      {"hidden from OnBannerShown", false, [] { AdsManager::RefreshSmallBannerForCurrentScene(); },
+       true, [] { AdsManager::HideSmallBanner(); }, false, BaseBannerLifecycle::kForcedHidden},
+      {"shown from OnBannerHidden", true, [] { AdsManager::HideSmallBanner(); }, false,
+       [] { AdsManager::ShowSmallBanner(); }, true, BaseBannerLifecycle::kForcedVisible},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TearDown();
+    SetUp();
+    CreateReady();
+    if (!c.shownFirst) AdsManager::HideSmallBanner();
+    ASSERT_EQ(ViewOn(), c.shownFirst);
+    bool asked = false;
+    (c.fromShown ? AdsManager::OnBannerShown() : AdsManager::OnBannerHidden()) += [&] {
+      if (!asked) asked = true, c.again();
+    };
+    c.flip();
+    ASSERT_TRUE(asked);
+    EXPECT_EQ(ViewOn(), c.on);
+    EXPECT_EQ(Active().visibleNow(), c.on);
+    EXPECT_EQ(AdsManager::GetBannerVisible(), c.on);
+    EXPECT_EQ(Active().visibleByAPI(), c.override_);
+  }
+}
+
 // ---- the checks before showing ----------------------------------------------------------------
 
 class BannerLifecycleAllowed : public testing::BannerTest {};

@@ -106,5 +106,29 @@ TEST_F(BannerCollider, FollowsTheBannerAsItIsShownHiddenAndSwitchedOff) {
   ExpectNear(box->size, {13.2f, 2.4f, 0.01f});
 }
 
+TEST_F(BannerCollider, BannersSwitchedOffMidSceneTakeTheBannerAwayAtOnce) {
+  BannerPannelCollider* c = MakeCollider();
+  CreateReady();
+  ASSERT_TRUE(AdsManager::GetBannerVisible());
+  ASSERT_GT(box->size.x, 0);
+
+  AdsInterop::enabledAds(AdTypeFlags::Interstitial | AdTypeFlags::Rewarded);  // "no ads" bought
+  EXPECT_FALSE(AdsManager::GetBannerVisible());
+  EXPECT_FALSE(ViewOn());
+  EXPECT_FALSE(Active().shouldVisible());
+  ExpectNear(box->size, {0, 0, 0.01f});
+  ExpectNear(c->transform().position(), {0, -5, 0});
+  EXPECT_EQ(banner.back(), '-');
+
+  // A dialog that comes and goes does not bring it back, and neither does the next scene.
+  testing::PlainView dialog;
+  OrderedViewsManager::AddView(&dialog, 0);
+  OrderedViewsManager::RemoveView(&dialog);
+  ServiceFade::CallEventBeganToGetDark();
+  ServiceFade::CallEventBecameFullyVisible();
+  EXPECT_FALSE(AdsManager::GetBannerVisible());
+  ExpectNear(box->size, {0, 0, 0.01f});
+}
+
 }  // namespace
 }  // namespace Quarn

@@ -58,6 +58,10 @@ TEST_F(AdsDebugTest, TheIntervalIsZeroWhileOpenAndTheBannerFollowsTheSceneASecon
   ASSERT_NE(panel, nullptr);
   EXPECT_EQ(Mediation::Service::settings().interstitialInterval, 0);
   EXPECT_EQ(panel->interstiitalInterval, 30);
+  // The pacing in force, not the panel's own interval.
+  EXPECT_EQ(panel->pacingInfo->text,
+            "Inter interval: 30 s, first session: 0 s (this one), now: less than 30 s since the "
+            "last interstitial");
   EXPECT_EQ(panel->block(AdFormat::Interstitial).adReadyInfo->text, "Ready");
   EXPECT_EQ(panel->block(AdFormat::Interstitial).lastAdNetwork->text(),
             "Last Interstitial information not found");

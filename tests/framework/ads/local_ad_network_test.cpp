@@ -37,7 +37,8 @@ class AdNetworkTest : public AdsTest {
 
 TEST_F(AdNetworkTest, SettingsFileIsReadWithEveryMember) {
   WriteSettings(R"({"supported_platforms": ["ios"], "test_mode": true, "consent": "Denied",
-    "manager_count": 2, "interstitial_interval": 15, "banner_size": "Leaderboard",
+    "manager_count": 2, "interstitial_interval": 15, "first_session_delay": 120,
+    "banner_size": "Leaderboard",
     "default_formats": ["Interstitial"],
     "formats": {"Rewarded": {"fill": true, "fill_delay": 0.5, "load_failure": "Timeout",
       "show": "fail", "display_seconds": 3, "reward": false, "network": "N",
@@ -50,6 +51,8 @@ TEST_F(AdNetworkTest, SettingsFileIsReadWithEveryMember) {
   EXPECT_EQ(s.consent, Mediation::ConsentStatus::Denied);
   EXPECT_EQ(s.manager_count, 2);
   EXPECT_EQ(s.interstitial_interval, 15);
+  EXPECT_EQ(s.first_session_delay, 120);
+  EXPECT_EQ(LocalAdNetwork(s).settings().firstSessionInterstitialDelay, 120);
   EXPECT_EQ(s.banner_size, Mediation::AdSize::Leaderboard);
   EXPECT_EQ(s.default_formats, A::Interstitial);
   const LocalFormatSettings& r = s.of(AdFormat::Rewarded);

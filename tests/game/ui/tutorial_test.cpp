@@ -173,6 +173,22 @@ TEST_F(TutorialTest, TheSavedDoneFlagIsReadAsAStoredInteger) {
   }
 }
 
+TEST_F(TutorialTest, FinishedFollowsTheControllerInTheLevelElseTheSave) {
+  EXPECT_FALSE(TutorialController::Finished());  // a new installation
+  PlayerData::Instance().Vars.Set("Tutor.isDone", "1");
+  EXPECT_TRUE(TutorialController::Finished());
+
+  PlayerData::Instance().Vars.Set("Tutor.isDone", "0");
+  build<TutorStep3>();
+  start();
+  EXPECT_FALSE(TutorialController::Finished());
+  giveTomato();
+  step(2);
+  EXPECT_TRUE(TutorialController::Finished());  // before any save
+  engine().destroyImmediate(root);
+  EXPECT_FALSE(TutorialController::Finished());  // the save still says not done
+}
+
 TEST_F(TutorialTest, ASaveBeforeTheFirstRestoreKeepsTheSavedProgress) {
   struct Case {
     const char* done;

@@ -9,9 +9,10 @@
 //   AdsManager::ShowInterstitial();  // closed follows in every case, never inside this call
 //   if (!AdsManager::ShowRewardedVideoAd()) ...;  // refused: the rewarded close still follows
 //
-// Everything is static and main-thread only. Before the manager exists (the first seconds of
-// a run, or the whole run when creation failed) every show is refused, the banner stays off
-// and GetBannerSizeInPX() is (0, 0).
+// A close event's listener may ask for the next ad at once; the full-screen flag then stays
+// up from one ad to the next. Everything is static and main-thread only. Before the manager exists
+// (the first seconds of a run, or the whole run when creation failed) every show is refused, the
+// banner stays off and GetBannerSizeInPX() is (0, 0).
 
 #include <functional>
 #include <memory>
@@ -44,9 +45,26 @@ class AdsManager {
   static void ShowInterstitial();
   // True when taken; when refused, the rewarded close follows on the next frame.
   static bool ShowRewardedVideoAd();
-  // Interstitial or rewarded on `manager` (see the .cpp for the six outcomes); true: taken.
+  // Interstitial or rewarded on `manager` (see the .cpp for the outcomes; a show that the
+  // network throws from is refused); true: taken.
   static bool ShowInternal(Mediation::AdFormat format, const Manager& manager);
   static void ResetLastInterstitialTime();
+
+  // ---- interstitial pacing ----
+  // Runs of this installation that made the manager; the first is the first session.
+  static constexpr const char* kSessionsPref = "quarnAdsSessions";
+  // Remote values, whole seconds from 0 to a day, that replace the network's own pacing
+  // (GlobalSettings' interstitialInterval and firstSessionInterstitialDelay) once ready.
+  static constexpr const char* kIntervalConfigKey = "QuarnAdsInterstitialInterval";
+  static constexpr const char* kFirstSessionDelayConfigKey = "QuarnAdsFirstSessionDelay";
+  // While `hold` answers true no interstitial is shown (the game holds them back during its
+  // tutorial); the request is refused like one the network cannot serve.
+  static void SetInterstitialHold(std::function<bool()> hold);
+  // Why an interstitial would be refused now: the game's hold, the first seconds of a first
+  // session, or the interval since the last one; "" when nothing holds it back.
+  static std::string InterstitialHeldBack();
+  // This run is the installation's first (known once the manager exists).
+  static bool IsFirstSession();
 
   // ---- state ----
   // Every format of `types` is enabled (so None always is).

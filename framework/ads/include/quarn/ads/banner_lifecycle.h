@@ -24,6 +24,8 @@ class IBannerLifecycle {
   virtual void RestoreImpression() = 0;
   // The banner is switched on now.
   virtual bool IsVisible() const = 0;
+  // Banners left the enabled formats: a banner shown or asked for is hidden now.
+  virtual void OnBannersDisabled() = 0;
 };
 
 }  // namespace Quarn

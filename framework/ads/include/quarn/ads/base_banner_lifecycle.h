@@ -58,6 +58,8 @@ class BaseBannerLifecycle : public IBannerLifecycle,
   void RefreshForCurrentScene() override;
   void RestoreImpression() override;
   bool IsVisible() const override { return visibleNow_; }
+  // Hides the banner (not as an override: the next scene's rules decide again).
+  void OnBannersDisabled() override;
 
   // The decisions for a scene (logged when the banner may not show).
   bool IsVisible(const std::string& scene);

@@ -2,9 +2,10 @@
 // The advertising section of the hidden diagnostics menu: a line of the ad network's facts in
 // the build information, a "Debug Ads" switch, and the "Ads Manager" panel with one block per
 // format (readiness, last event, last serving network) and buttons to show each format and
-// to move the banner. While the panel is open the network's interstitial interval is 0, so
-// test ads can be shown back to back; closing the menu puts it back, and one second later the
-// banner follows the scene's rules again.
+// to move the banner, under a line on the interstitial pacing in force. While the panel is
+// open the network's interstitial interval is 0, so test ads can be shown back to back;
+// closing the menu puts it back, and one second later the banner follows the scene's rules
+// again.
 //
 //   RegisterHiddenMenuAdsExtensions();  // once, before the menu opens
 //
@@ -47,8 +48,9 @@ class HiddenMenuAdsExtension : public CanvasConstructor,
   engine::Ref<RectTransform> contentRect;
   std::shared_ptr<Mediation::MediationManager> adManager;
   engine::Ref<engine::ui::Toggle> bannerDownToggle;
-  std::array<AdFormat, 3> adFormats;  // by the format's number
-  int32_t interstiitalInterval = 0;   // the network's interval while the panel is open
+  std::array<AdFormat, 3> adFormats;         // by the format's number
+  int32_t interstiitalInterval = 0;          // the network's interval while the panel is open
+  engine::Ref<engine::ui::Text> pacingInfo;  // the interstitial pacing when the panel opened
 
   // ---- the menu's extensions ----
   static void AddDebugModeToggle(RectTransform& parent);
@@ -66,6 +68,9 @@ class HiddenMenuAdsExtension : public CanvasConstructor,
   // The menu's area clear of the banner: 17 %-100 % of the height with the banner at the
   // bottom, else 0 %-83 %.
   void AnchorMenu();
+  // The interstitial pacing in force: the interval, the first session's delay and whether
+  // an interstitial would be refused now, and why.
+  static std::string PacingText();
   // "Last <format>: <network>", or that nothing is known.
   void RefreshLastNetwork(AdFormat& block);
   AdFormat& block(Mediation::AdFormat format) { return adFormats[size_t(format)]; }

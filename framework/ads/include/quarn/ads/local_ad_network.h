@@ -6,7 +6,8 @@
 // position; without a window nothing is drawn and an ad closes after its display seconds.
 //
 //   {"supported_platforms": ["android", "ios"], "test_mode": false, "debug_mode": false,
-//    "consent": "Undefined", "manager_count": 1, "interstitial_interval": 0,
+//    "consent": "Undefined", "manager_count": 1, "interstitial_interval": 60,
+//    "first_session_delay": 180,
 //    "formats": {"Interstitial": {"fill": true, "fill_delay": 2, "display_seconds": 5,
 //                                 "network": "HouseAds", "creative_id": "shop-1",
 //                                 "revenue": 0.01}}}
@@ -57,6 +58,7 @@ struct LocalAdNetworkSettings {
   ConsentStatus consent = ConsentStatus::Undefined;
   int32_t manager_count = 1;
   int32_t interstitial_interval = 0;  // seconds
+  int32_t first_session_delay = 0;    // seconds of a first session without interstitials
   AdTypeFlags default_formats =
       AdTypeFlags::Small | AdTypeFlags::Interstitial | AdTypeFlags::Rewarded;
   AdSize banner_size = AdSize::Banner;
@@ -118,6 +120,8 @@ class LocalAdNetwork final : public AdNetwork, public std::enable_shared_from_th
   std::optional<LastPageAdContent> LastPageContent(size_t managerIndex = 0) const;
   // The next banner view asked for is refused with an exception.
   void ThrowOnNextBannerView() { throwOnBannerView_ = true; }
+  // The next show of a full-screen ad throws instead of showing.
+  void ThrowOnNextShow() { throwOnShow_ = true; }
   // The format of the full-screen ad on screen, if any.
   std::optional<AdFormat> visibleAd() const;
   // Accepted shows and ends (closed or failed callbacks delivered) so far.
@@ -138,6 +142,7 @@ class LocalAdNetwork final : public AdNetwork, public std::enable_shared_from_th
   std::vector<ManagerOptions> options_;
   int accepted_ = 0, ended_ = 0;
   bool throwOnBannerView_ = false;
+  bool throwOnShow_ = false;
 };
 
 }  // namespace Quarn::Mediation

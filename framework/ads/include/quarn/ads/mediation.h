@@ -116,7 +116,9 @@ class GlobalSettings {
   bool debugMode = false;
   ConsentStatus userConsent = ConsentStatus::Undefined;
   Audience taggedAudience = Audience::Mixed;
-  int32_t interstitialInterval = 0;    // seconds that must pass between two interstitials
+  int32_t interstitialInterval = 0;  // seconds that must pass between two interstitials
+  // Seconds from the start of an installation's first session before its first interstitial.
+  int32_t firstSessionInterstitialDelay = 0;
   int32_t bannerRefreshInterval = 30;  // seconds
 
   // Starts the interstitial interval again from now.

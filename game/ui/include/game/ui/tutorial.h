@@ -122,6 +122,10 @@ class TutorialController : public engine::Component, public ISaveable {
   bool isDone = false;
   engine::Ref<TutorStep> currentStep;
 
+  // Whether the opening tutorial is over: the state of the controller in the level, or the
+  // saved one while no controller has restored itself (nothing saved: not over).
+  static bool Finished();
+
   // The running step's object name ("" when none runs).
   std::string Step() const;
   // The first step of that name, or the first step when none matches; then its Setup().
