@@ -295,8 +295,8 @@ TEST_F(PreferencesTest, HostileFilesAreMovedAsideWithAShortWarning) {
   const Case cases[] = {
       // Nested far deeper than any stack could walk.
       {"100,000 levels deep", std::string(100'000, '[') + std::string(100'000, ']')},
-      {"deep inside a value",
-       R"({"format":1,"values":{"a":{"int":)" + std::string(50'000, '[') + "}}}"},
+      {"deep inside a value", R"({"format":1,"values":{"a":{"int":)" + std::string(100'000, '[') +
+                                  std::string(100'000, ']') + "}}}"},
       {"a long bad format", R"({"format":")" + std::string(1 << 20, 'x') + R"(","values":{}})"},
       {"larger than the limit",
        R"({"format":1,"values":{"a":{"string":")" + std::string(4096, 'y') + R"("}}})"},
