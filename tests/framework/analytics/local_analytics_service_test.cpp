@@ -429,6 +429,24 @@ TEST_F(LocalClientTest, AnOutboxThatCannotBeReadIsReportedAndKept) {
   EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), earlier);
 }
 
+TEST_F(LocalClientTest, AnOutboxBeyondItsSizeLimitIsMovedAsideUnread) {
+  const auto folder = dir() / "analytics";
+  std::filesystem::create_directories(folder);
+  const std::string huge =
+      R"({"id":"x-1","time":"t","name":")" + std::string(4096, 'h') + R"(","params":[]})" + "\n";
+  std::ofstream(folder / LocalAnalyticsService::kOutboxFileName) << huge;
+  LocalAnalyticsSettings s = settings(1);
+  s.max_outbox_bytes = 1024;
+  engine::LogCapture log;
+  auto client = LocalAnalyticsService::Create(s);
+  EXPECT_EQ(client->queued(), 0u);
+  EXPECT_TRUE(log.contains(LogLevel::Warning, "outbox.jsonl.corrupt"));
+  std::ifstream in(folder / "outbox.jsonl.corrupt");
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), huge);
+  client->LogEvent("fresh");
+  ASSERT_TRUE(stepUntil([&] { return server.received().size() == 1; }));
+}
+
 TEST_F(LocalClientTest, NothingIsLostAcrossARestartWhileOffline) {
   engine::Application::setInternetReachability(engine::NetworkReachability::NotReachable);
   {
