@@ -1,6 +1,7 @@
 #include "engine/platform/atomic_file.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -11,6 +12,8 @@
 #include <filesystem>
 #include <string>
 #include <system_error>
+
+#include "engine/core/log.h"
 
 namespace engine {
 
@@ -76,9 +79,40 @@ void setAtomicWriteInterruptHook(std::function<void(const std::string&)> hook) {
   interruptHook() = std::move(hook);
 }
 
+bool clearTemporaryPath(const std::string& path, std::string& note, std::string* error) {
+  note.clear();
+  const std::string tmp = temporaryPathFor(path);
+  struct stat st {};
+  if (::lstat(tmp.c_str(), &st) != 0) {
+    if (errno == ENOENT) return true;
+    return fail(error, errnoText("cannot look at", tmp));
+  }
+  if (S_ISREG(st.st_mode)) {
+    if (::unlink(tmp.c_str()) != 0 && errno != ENOENT)
+      return fail(error, errnoText("cannot remove", tmp));
+    note = "removed '" + tmp + "' left by an interrupted save; '" + path +
+           "' holds the last complete save";
+    return true;
+  }
+  // Not something a save of ours leaves: kept for whoever put it there, out of the way.
+  std::string why;
+  const std::string aside = moveFileAside(tmp, &why);
+  if (aside.empty()) return fail(error, "'" + tmp + "' is in the way and cannot be moved: " + why);
+  note = "'" + tmp + "' was not a regular file; moved it to '" + aside + "'";
+  return true;
+}
+
 bool writeFileAtomically(const std::string& path, std::string_view data, std::string* error) {
   const std::string tmp = temporaryPathFor(path);
-  const int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  // A regular leftover is an earlier cut-off write of ours and goes quietly; anything else
+  // standing there is worth a line.
+  struct stat st {};
+  const bool foreign = ::lstat(tmp.c_str(), &st) == 0 && !S_ISREG(st.st_mode);
+  std::string note;
+  if (!clearTemporaryPath(path, note, error)) return false;
+  if (foreign) Log::warning("Saving '" + path + "': " + note);
+  // Created afresh: O_EXCL never opens an existing file or a link planted at the name.
+  const int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
   if (fd < 0) return fail(error, errnoText("cannot create", tmp));
 
   size_t done = 0;

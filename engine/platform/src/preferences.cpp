@@ -15,8 +15,11 @@
 #include <thread>
 
 #include "engine/core/log.h"
+#include "engine/data/json_excerpt.h"
+#include "engine/data/json_text.h"
 #include "engine/platform/atomic_file.h"
 #include "engine/platform/folders.h"
+#include "engine/platform/stored_file.h"
 
 namespace engine {
 
@@ -26,6 +29,9 @@ using nlohmann::json;
 namespace {
 
 constexpr int kFormat = 1;
+// The file is three levels deep ({"values": {key: {kind: value}}}); anything much deeper is
+// not ours and is refused before it is built.
+constexpr size_t kMaxDepth = 16;
 
 std::unique_ptr<Preferences>& sharedSlot() {
   static std::unique_ptr<Preferences> slot;
@@ -105,7 +111,8 @@ struct Preferences::Writer {
   std::thread thread;
 };
 
-Preferences::Preferences(std::string filePath) : path_(std::move(filePath)) {
+Preferences::Preferences(std::string filePath, PreferencesOptions options)
+    : path_(std::move(filePath)), options_(std::move(options)) {
   load();
 }
 
@@ -123,33 +130,39 @@ Preferences::~Preferences() {
 }
 
 void Preferences::load() {
-  std::error_code ec;
-  const std::string tmp = temporaryPathFor(path_);
-  if (fs::exists(tmp, ec)) {
-    // A save was cut short before its rename: the file itself is the last complete one.
-    Log::warning("Preferences: removing '" + tmp + "' left by an interrupted save; '" + path_ +
-                 "' holds the last complete save");
-    fs::remove(tmp, ec);
+  // A save cut short before its rename leaves its temporary file; the file itself is the last
+  // complete one. Something else at that name is moved out of the way of every later save.
+  std::string note, error;
+  if (!clearTemporaryPath(path_, note, &error))
+    Log::warning("Preferences: " + error + "; saves will fail until it is removed");
+  else if (!note.empty())
+    Log::warning("Preferences: " + note);
+
+  std::string text, why;
+  switch (readStoredFile(path_, options_.maxFileBytes, text, why)) {
+    case StoredRead::Missing:
+      return;
+    case StoredRead::Ok:
+      break;
+    default:
+      return moveAside(why);
   }
-  if (!fs::exists(path_, ec)) return;
 
-  std::ifstream in(path_, std::ios::binary);
-  if (!in) return moveAside("it cannot be opened");
-  std::stringstream buffer;
-  buffer << in.rdbuf();
-  if (in.bad()) return moveAside("it cannot be read");
-
-  json doc = json::parse(buffer.str(), nullptr, /*allow_exceptions=*/false);
-  if (doc.is_discarded()) return moveAside("it is not valid JSON");
+  json doc;
+  if (!parseJsonText(text, doc, why, kMaxDepth))
+    return moveAside("it is not valid JSON: " + textExcerpt(why, 160));
+  text.clear();
+  text.shrink_to_fit();
   if (!doc.is_object() || !doc.contains("values") || !doc["values"].is_object())
     return moveAside("it has no \"values\" object");
   if (doc.contains("format") && doc["format"] != kFormat)
-    return moveAside("its format " + doc["format"].dump() + " is not " + std::to_string(kFormat));
+    return moveAside("its format " + jsonExcerpt(doc["format"]) + " is not " +
+                     std::to_string(kFormat));
 
   // One bad entry costs only that entry.
   for (auto& [key, entry] : doc["values"].items()) {
     auto skip = [&, &key = key](const std::string& why) {
-      Log::warning("Preferences: '" + path_ + "': key '" + key + "' skipped: " + why);
+      Log::warning("Preferences: '" + path_ + "': key '" + textExcerpt(key) + "' skipped: " + why);
     };
     if (!entry.is_object() || entry.size() != 1) {
       skip("expected {\"int\"|\"float\"|\"string\": value}");
@@ -161,25 +174,25 @@ void Preferences::load() {
     if (kind == "int") {
       if (!value.is_number_integer() || value.get<int64_t>() < std::numeric_limits<int>::min() ||
           value.get<int64_t>() > std::numeric_limits<int>::max()) {
-        skip("\"int\" needs a 32-bit integer, got " + value.dump());
+        skip("\"int\" needs a 32-bit integer, got " + jsonExcerpt(value));
         continue;
       }
       values_[key] = value.get<int>();
     } else if (kind == "float") {
       float f = 0;
       if (!floatFromJson(value, f)) {
-        skip("\"float\" needs a number, got " + value.dump());
+        skip("\"float\" needs a number, got " + jsonExcerpt(value));
         continue;
       }
       values_[key] = f;
     } else if (kind == "string") {
       if (!value.is_string()) {
-        skip("\"string\" needs a string, got " + value.dump());
+        skip("\"string\" needs a string, got " + jsonExcerpt(value));
         continue;
       }
       values_[key] = value.get<std::string>();
     } else {
-      skip("unknown kind \"" + kind + "\"");
+      skip("unknown kind \"" + textExcerpt(kind) + "\"");
     }
   }
 }
@@ -323,8 +336,27 @@ void Preferences::saveInBackground() {
     dirty_ = false;  // set again if the write fails
   }
   if (!writer_) {
-    writer_ = std::make_unique<Writer>();
-    writer_->thread = std::thread([this] { writerLoop(); });
+    auto writer = std::make_unique<Writer>();
+    Writer* w = writer.get();
+    try {
+      auto loop = [this, w] { writerLoop(*w); };
+      writer->thread = options_.startThread ? options_.startThread(loop) : std::thread(loop);
+    } catch (const std::exception& e) {
+      // No thread to be had (the process is at its limit): this save costs the caller the
+      // disk write rather than being lost.
+      Log::warning(std::string("Preferences: cannot start the writer thread (") + e.what() +
+                   "); saving on this thread");
+      std::string error;
+      if (!writeStore(path_, text, &error)) {
+        {
+          std::lock_guard lock(mutex_);
+          dirty_ = true;
+        }
+        Log::error(saveFailure(error));
+      }
+      return;
+    }
+    writer_ = std::move(writer);
   }
   std::vector<std::string> errors;
   {
@@ -350,8 +382,7 @@ bool Preferences::flush() {
   return ok;
 }
 
-void Preferences::writerLoop() {
-  Writer& w = *writer_;
+void Preferences::writerLoop(Writer& w) {
   std::unique_lock lock(w.mutex);
   for (;;) {
     w.changed.wait(lock, [&] { return w.pending || w.stop; });

@@ -17,6 +17,7 @@ namespace engine {
 namespace {
 
 WebClient* g_current = nullptr;
+constexpr int kMaxRedirects = 3;
 
 void globalInit() {
   static const bool once = [] {
@@ -56,6 +57,9 @@ struct Transfer {
   std::atomic<int64_t>* total = nullptr;
   uint64_t maxBytes = 0;
   const std::atomic<bool>* cancel = nullptr;
+  std::string url;              // where the transfer goes now (after the redirects followed so far)
+  int redirects = 0;            // followed so far
+  std::string redirectRefused;  // why the redirect that ended the transfer was not followed
 
   ~Transfer() {
     if (easy) curl_easy_cleanup(easy);
@@ -117,19 +121,17 @@ std::string refusalFor(const WebRequestOptions& o) {
 bool prepareTransfer(Transfer& t) {
   const WebRequestOptions& o = *t.options;
   t.maxBytes = o.maxResponseBytes;
+  t.url = o.url;
   CURL* e = curl_easy_init();
   if (!e) return false;
   t.easy = e;
-  curl_easy_setopt(e, CURLOPT_URL, o.url.c_str());
+  curl_easy_setopt(e, CURLOPT_URL, t.url.c_str());
   curl_easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
   // Dropping a transfer never waits for a name look-up still running (shutdown stays quick).
   curl_easy_setopt(e, CURLOPT_QUICK_EXIT, 1L);
   curl_easy_setopt(e, CURLOPT_PROTOCOLS_STR, "http,https");
-  // A secure request never follows a redirect to plain http.
-  const bool secure = lower(o.url.substr(0, 6)) == "https:";
-  curl_easy_setopt(e, CURLOPT_REDIR_PROTOCOLS_STR, secure ? "https" : "http,https");
-  curl_easy_setopt(e, CURLOPT_FOLLOWLOCATION, 1L);
-  curl_easy_setopt(e, CURLOPT_MAXREDIRS, 5L);
+  // Redirects are followed by hand (followRedirect), under our own rules.
+  curl_easy_setopt(e, CURLOPT_FOLLOWLOCATION, 0L);
   // Certificate and host-name checks are never switched off.
   curl_easy_setopt(e, CURLOPT_SSL_VERIFYPEER, 1L);
   curl_easy_setopt(e, CURLOPT_SSL_VERIFYHOST, 2L);
@@ -160,6 +162,58 @@ bool prepareTransfer(Transfer& t) {
   return true;
 }
 
+// Scheme, host and port of an absolute URL, lower case; empty when it cannot be parsed.
+std::string originOf(const std::string& url) {
+  CURLU* u = curl_url();
+  if (!u) return {};
+  std::string origin;
+  if (curl_url_set(u, CURLUPART_URL, url.c_str(), 0) == CURLUE_OK) {
+    char *scheme = nullptr, *host = nullptr, *port = nullptr;
+    if (curl_url_get(u, CURLUPART_SCHEME, &scheme, 0) == CURLUE_OK &&
+        curl_url_get(u, CURLUPART_HOST, &host, 0) == CURLUE_OK &&
+        curl_url_get(u, CURLUPART_PORT, &port, CURLU_DEFAULT_PORT) == CURLUE_OK)
+      origin = lower(std::string(scheme) + "://" + host + ":" + port);
+    curl_free(scheme);
+    curl_free(host);
+    curl_free(port);
+  }
+  curl_url_cleanup(u);
+  return origin;
+}
+
+// After a transfer ended: when its answer is a redirect that may be followed, points the
+// handle at the new address and returns true (the caller runs the transfer again). A redirect
+// is followed only for a GET, to the same scheme, host and port, at most kMaxRedirects times;
+// otherwise the 3xx answer stands, and redirectRefused says why.
+bool followRedirect(Transfer& t, CURLcode code) {
+  if (code != CURLE_OK || t.tooLarge) return false;
+  long status = 0;
+  curl_easy_getinfo(t.easy, CURLINFO_RESPONSE_CODE, &status);
+  char* location = nullptr;
+  curl_easy_getinfo(t.easy, CURLINFO_REDIRECT_URL, &location);
+  if (status < 300 || status > 399 || !location) return false;
+  const std::string target = location;
+  if (t.options->method != HttpMethod::Get) {
+    t.redirectRefused = "a POST is never redirected";
+  } else if (t.redirects >= kMaxRedirects) {
+    t.redirectRefused = "more than " + std::to_string(kMaxRedirects) + " redirects";
+  } else if (hasLineBreak(target) || originOf(target).empty() ||
+             originOf(target) != originOf(t.url)) {
+    t.redirectRefused = "it leads to another scheme or host";
+  } else {
+    ++t.redirects;
+    t.url = target;
+    t.response = WebResponse();
+    t.received->store(0);
+    t.errorBuffer[0] = '\0';
+    curl_easy_setopt(t.easy, CURLOPT_URL, t.url.c_str());
+    return true;
+  }
+  t.redirectRefused =
+      "redirect to '" + target.substr(0, 200) + "' not followed: " + t.redirectRefused;
+  return false;
+}
+
 // The answer of a finished transfer: its status, and the error that the outcome means.
 WebResponse transferResult(Transfer& t, CURLcode code) {
   WebResponse& r = t.response;
@@ -179,6 +233,7 @@ WebResponse transferResult(Transfer& t, CURLcode code) {
     if (t.errorBuffer[0]) r.error += std::string(": ") + t.errorBuffer;
   } else if (status < 200 || status > 299) {
     r.error = "HTTP status " + std::to_string(status);
+    if (!t.redirectRefused.empty()) r.error += " (" + t.redirectRefused + ")";
   }
   return std::move(t.response);
 }
@@ -348,6 +403,11 @@ WebResponse WebClient::fetch(const WebRequestOptions& options, const std::atomic
     curl_multi_perform(multi, &running);
     while (CURLMsg* m = curl_multi_info_read(multi, &running))
       if (m->msg == CURLMSG_DONE) code = m->data.result;
+    if (code && followRedirect(t, *code)) {
+      curl_multi_remove_handle(multi, t.easy);
+      code.reset();
+      if (curl_multi_add_handle(multi, t.easy) != CURLM_OK) code = CURLE_FAILED_INIT;
+    }
     if (!code && t.cancel->load()) code = CURLE_ABORTED_BY_CALLBACK;
     if (!code) curl_multi_poll(multi, nullptr, 0, 20, nullptr);
   }
@@ -376,9 +436,11 @@ void WebClient::workerLoop() {
   auto complete = [&](CURL* easy, CURLcode code) {
     auto it = active.find(easy);
     if (it == active.end()) return;
+    curl_multi_remove_handle(multi, easy);
+    if (followRedirect(*it->second, code) && curl_multi_add_handle(multi, easy) == CURLM_OK)
+      return;  // the same transfer goes on at the new address
     std::unique_ptr<Transfer> t = std::move(it->second);
     active.erase(it);
-    curl_multi_remove_handle(multi, easy);
     WebResponse r = transferResult(*t, code);
     finish(t->request, std::move(r));
   };

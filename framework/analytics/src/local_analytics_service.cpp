@@ -11,9 +11,12 @@
 
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
+#include "engine/data/json_excerpt.h"
+#include "engine/data/json_text.h"
 #include "engine/platform/application.h"
 #include "engine/platform/atomic_file.h"
 #include "engine/platform/folders.h"
+#include "engine/platform/stored_file.h"
 #include "engine/platform/web_request.h"
 #include "quarn/core/host.h"
 
@@ -50,7 +53,13 @@ void readMember(const json& doc, const char* key, T& out, std::string_view sourc
   out = value;
 }
 
+// Settings and event lines are a few levels deep; deeper text is refused before it is built.
+constexpr size_t kMaxLineDepth = 16;
+
 bool positiveCount(const size_t& v) {
+  return v > 0;
+}
+bool positiveBytes(const uint64_t& v) {
   return v > 0;
 }
 bool positiveSeconds(const double& v) {
@@ -69,11 +78,13 @@ LocalAnalyticsSettings LocalAnalyticsSettings::FromJson(std::string_view text,
                                                         std::string_view source,
                                                         std::vector<std::string>* problems) {
   LocalAnalyticsSettings s;
-  const json doc = json::parse(text, nullptr, false);
-  if (doc.is_discarded() || !doc.is_object()) {
+  json doc;
+  std::string why;
+  if (!engine::parseJsonText(text, doc, why, kMaxLineDepth) || !doc.is_object()) {
     if (problems)
-      problems->push_back(std::string(source) +
-                          ": not a JSON object; the default analytics settings are used");
+      problems->push_back(std::string(source) + ": not a JSON object" +
+                          (why.empty() ? "" : " (" + engine::textExcerpt(why, 160) + ")") +
+                          "; the default analytics settings are used");
     return s;
   }
   readMember(doc, "folder", s.folder, source, problems);
@@ -86,6 +97,7 @@ LocalAnalyticsSettings LocalAnalyticsSettings::FromJson(std::string_view text,
   readMember(doc, "timeout", s.timeout, source, problems, &positiveSeconds);
   readMember(doc, "ca_file", s.ca_file, source, problems);
   readMember(doc, "max_log_bytes", s.max_log_bytes, source, problems);
+  readMember(doc, "max_outbox_bytes", s.max_outbox_bytes, source, problems, &positiveBytes);
   if (s.retry_max < s.retry_min) s.retry_max = s.retry_min;
   return s;
 }
@@ -162,13 +174,23 @@ std::string dumpLine(const json& j) {
   return j.dump(-1, ' ', false, json::error_handler_t::replace);
 }
 
-bool retryable(long status) {
-  return status == 0 || status == 408 || status == 429 || status >= 500;
+// What a failed transfer came to, in words for the log.
+std::string describeFailure(long status, const std::string& error) {
+  const std::string what = engine::textExcerpt(error, 200);
+  if (status == 0) return "no answer: " + what;
+  if (status >= 200 && status <= 299)
+    return "the answer broke off after status " + std::to_string(status) + ": " + what;
+  if (status >= 300 && status <= 399) return "redirected: " + what;
+  return "the server answered: " + what;
 }
 
-std::FILE* openAppend(const std::string& path) {
-  std::FILE* f = std::fopen(path.c_str(), "ab");
-  if (!f) engine::Log::error("Analytics: cannot write '" + path + "'; events are not kept there");
+// Never through a link: a link planted at the name is left as it is, and not written to.
+std::FILE* openAppend(const std::string& path, uint64_t* size = nullptr, bool truncate = false) {
+  std::string why;
+  std::FILE* f = engine::openStoredFileForAppend(path, truncate, why, size);
+  if (!f)
+    engine::Log::error("Analytics: cannot write '" + path + "' (" + why +
+                       "); it is left as it is and events are not kept there");
   return f;
 }
 
@@ -199,9 +221,7 @@ LocalAnalyticsService::LocalAnalyticsService(LocalAnalyticsSettings settings)
   oldLogPath_ = folder + "/" + kOldLogFileName;
   outboxPath_ = folder + "/" + kOutboxFileName;
 
-  log_ = openAppend(logPath_);
-  logBytes_ = std::filesystem::file_size(logPath_, ec);
-  if (ec) logBytes_ = 0;
+  log_ = openAppend(logPath_, &logBytes_);
 
   posting_ = !settings_.endpoint.empty();
   if (posting_ && !webUrl(settings_.endpoint)) {
@@ -262,18 +282,19 @@ void LocalAnalyticsService::record(const std::string& name,
 }
 
 void LocalAnalyticsService::appendLog(const std::string& line) {
+  if (!log_) return;  // refused or unwritable: nothing at that name is touched
   if (settings_.max_log_bytes > 0 && logBytes_ + line.size() + 1 > settings_.max_log_bytes &&
       logBytes_ > 0) {
     // One older generation is kept; the log never grows past about twice the limit.
-    if (log_) std::fclose(log_);
+    std::fclose(log_);
     std::error_code ec;
     std::filesystem::rename(logPath_, oldLogPath_, ec);
     if (ec)
       engine::Log::warning("Analytics: cannot move '" + logPath_ + "' aside: " + ec.message());
-    log_ = std::fopen(logPath_.c_str(), ec ? "wb" : "ab");
+    log_ = openAppend(logPath_, nullptr, /*truncate=*/bool(ec));
     logBytes_ = 0;
+    if (!log_) return;
   }
-  if (!log_) return;
   std::fputs(line.c_str(), log_);
   std::fputc('\n', log_);
   std::fflush(log_);
@@ -304,21 +325,52 @@ void LocalAnalyticsService::enqueue(std::string line) {
 }
 
 void LocalAnalyticsService::loadOutbox() {
-  std::ifstream in(outboxPath_, std::ios::binary);
-  size_t lineNumber = 0, broken = 0;
-  std::string line;
-  while (in && std::getline(in, line)) {
+  std::string text, why;
+  switch (engine::readStoredFile(outboxPath_, settings_.max_outbox_bytes, text, why)) {
+    case engine::StoredRead::Missing:
+    case engine::StoredRead::Ok:
+      break;
+    case engine::StoredRead::TooLarge: {
+      // Far beyond what the bound lets a run leave: kept aside, not read.
+      std::string error;
+      const std::string aside = engine::moveFileAside(outboxPath_, &error);
+      if (aside.empty()) {
+        outboxUsable_ = false;
+        engine::Log::error("Analytics: '" + outboxPath_ + "' is not used (" + why +
+                           ") and cannot be moved aside (" + error +
+                           "); events wait only in memory this run");
+        return;
+      }
+      engine::Log::warning("Analytics: '" + outboxPath_ + "' is not read (" + why +
+                           "); moved to '" + aside + "'");
+      break;
+    }
+    default:
+      // A link, a folder, a file we may not read: it may hold events of earlier runs, so it
+      // is neither replaced nor written through.
+      outboxUsable_ = false;
+      engine::Log::error("Analytics: '" + outboxPath_ + "' cannot be used (" + why +
+                         "); it is left as it is and events wait only in memory this run");
+      return;
+  }
+  size_t lineNumber = 0;
+  for (size_t begin = 0; begin < text.size();) {
+    size_t end = text.find('\n', begin);
+    if (end == std::string::npos) end = text.size();
+    const std::string_view line(text.data() + begin, end - begin);
+    begin = end + 1;
     ++lineNumber;
     if (line.empty()) continue;
-    const json doc = json::parse(line, nullptr, false);
-    if (doc.is_discarded() || !doc.is_object() || !doc.contains("name")) {
+    json doc;
+    std::string error;
+    if (!engine::parseJsonText(line, doc, error, kMaxLineDepth) || !doc.is_object() ||
+        !doc.contains("name")) {
       // A line cut short by a crash while it was written, or damaged on the disk.
-      ++broken;
       engine::Log::warning("Analytics: '" + outboxPath_ + "' line " + std::to_string(lineNumber) +
                            " is not an event; it is skipped");
       continue;
     }
-    queue_.push_back(Pending{nextSeq_++, line});
+    queue_.push_back(Pending{nextSeq_++, std::string(line)});
   }
   if (queue_.size() > settings_.max_queue) {
     const size_t excess = queue_.size() - settings_.max_queue;
@@ -330,10 +382,10 @@ void LocalAnalyticsService::loadOutbox() {
     flushWanted_ = true;  // what an earlier run left goes out first
   }
   rewriteOutbox();
-  (void)broken;
 }
 
 void LocalAnalyticsService::rewriteOutbox() {
+  if (!outboxUsable_) return;
   if (outbox_) {
     std::fclose(outbox_);
     outbox_ = nullptr;
@@ -393,7 +445,7 @@ void LocalAnalyticsService::send() {
   options.body = std::move(body);
   options.timeoutSeconds = settings_.timeout;
   options.caFile = settings_.ca_file;
-  options.maxResponseBytes = 1u << 20;
+  options.maxResponseBytes = kMaxAnswerBytes;
   std::weak_ptr<LocalAnalyticsService> self = weak_from_this();
   client->send(std::move(options), [self, last, count](const engine::WebResponse& r) {
     if (auto s = self.lock()) s->onAnswer(last, count, r.status, r.error);
@@ -403,31 +455,25 @@ void LocalAnalyticsService::send() {
 void LocalAnalyticsService::onAnswer(uint64_t lastSeq, size_t count, long status,
                                      const std::string& error) {
   inFlight_ = 0;
-  const bool ok = error.empty();
-  if (!ok && retryable(status)) {
+  if (!error.empty()) {
+    // Only a 2xx answer to this very request takes events out; whatever else happened (no
+    // answer, an answer cut short or too long, a redirect, a refusal), they wait for the next
+    // try.
     ++failures_;
     const double delay =
         std::min(settings_.retry_max, settings_.retry_min * std::pow(2.0, failures_ - 1.0));
     nextTry_ = now() + delay;
     if (failures_ == 1 || failures_ % 10 == 0)
       engine::Log::warning("Analytics: sending " + std::to_string(count) + " events failed (" +
-                           error + "); trying again in " + std::to_string(int(std::ceil(delay))) +
-                           " s");
+                           describeFailure(status, error) + "); they stay in the outbox, " +
+                           "trying again in " + std::to_string(int(std::ceil(delay))) + " s");
     return;
   }
   failures_ = 0;
   nextTry_ = 0;
-  size_t removed = 0;
   while (!queue_.empty() && queue_.front().seq <= lastSeq) {
     queue_.pop_front();
-    ++removed;
-  }
-  if (ok) {
-    sent_ += removed;
-  } else {
-    dropped_ += removed;
-    engine::Log::error("Analytics: the server refused " + std::to_string(removed) + " events (" +
-                       error + "); they are dropped");
+    ++sent_;
   }
   if (!queue_.empty()) oldestSince_ = now() - settings_.flush_interval;  // the rest goes next
   rewriteOutbox();

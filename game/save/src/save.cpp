@@ -1,8 +1,12 @@
 #include <algorithm>
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <nlohmann/json.hpp>
+#include <optional>
 
+#include "engine/data/json_excerpt.h"
+#include "engine/data/json_text.h"
 #include "engine/platform/preferences.h"
 #include "game/save/guid.h"
 #include "game/save/isaveable.h"
@@ -79,27 +83,78 @@ void PlayerData::Save() {
   engine::Preferences::shared().setString(PlayerDataKey, ToJson());
 }
 
+namespace {
+
+// The store is {"Vars":{"_keys":[...],"_values":[...]}}: three levels. Deeper text is refused
+// before it is built.
+constexpr size_t kMaxSaveDepth = 8;
+
+// The strings of member `name` of `vars`, or false with `why` set.
+bool readStrings(const nlohmann::json& vars, const char* name, std::vector<std::string>& out,
+                 std::string& why) {
+  auto it = vars.find(name);
+  if (it == vars.end() || !it->is_array()) {
+    why = std::string("\"Vars\" has no \"") + name + "\" array";
+    return false;
+  }
+  for (const auto& v : *it) {
+    if (!v.is_string()) {
+      why = std::string("\"") + name + "\" holds " + engine::jsonExcerpt(v) + ", not a string";
+      return false;
+    }
+    out.push_back(v.get<std::string>());
+  }
+  return true;
+}
+
+bool parseStore(const std::string& text, VarStorage& loaded, std::string& why) {
+  nlohmann::json doc;
+  if (!engine::parseJsonText(text, doc, why, kMaxSaveDepth)) {
+    why = "not valid JSON: " + engine::textExcerpt(why, 160);
+    return false;
+  }
+  if (!doc.is_object() || !doc.contains("Vars") || !doc["Vars"].is_object()) {
+    why = "no \"Vars\" object";
+    return false;
+  }
+  const auto& vars = doc["Vars"];
+  return readStrings(vars, "_keys", loaded._keys, why) &&
+         readStrings(vars, "_values", loaded._values, why);
+}
+
+}  // namespace
+
+std::string FirstFreeAsideName(
+    std::string_view base, const std::string& text,
+    const std::function<std::optional<std::string>(const std::string&)>& storedUnder) {
+  std::string aside(base);
+  for (uint64_t i = 1;; ++i) {
+    const std::optional<std::string> held = storedUnder(aside);
+    if (!held || *held == text) return aside;  // free, or the same text kept already
+    aside = std::string(base) + "." + std::to_string(i);
+  }
+}
+
 bool PlayerData::Load() {
   auto& prefs = engine::Preferences::shared();
   if (!prefs.hasKey(PlayerDataKey)) return false;
   const std::string text = prefs.getString(PlayerDataKey);
-  try {
-    const auto j = nlohmann::json::parse(text);
-    const auto& vars = j.at("Vars");
-    VarStorage loaded;
-    for (const auto& k : vars.at("_keys")) loaded._keys.push_back(k.get<std::string>());
-    for (const auto& v : vars.at("_values")) loaded._values.push_back(v.get<std::string>());
-    loaded.AfterDeserialize();
-    Vars = std::move(loaded);
-    return true;
-  } catch (const std::exception& e) {
-    // Keep the unreadable text under another key, so the next save cannot destroy it.
+  VarStorage loaded;
+  std::string why;
+  if (!parseStore(text, loaded, why)) {
+    // Kept under another key, so the next save cannot destroy it; an earlier run's copy stays.
+    const std::string aside = FirstFreeAsideName(UnreadableKey, text, [&](const std::string& k) {
+      return prefs.hasKey(k) ? std::optional(prefs.getString(k, "\x01")) : std::nullopt;
+    });
     engine::Log::error(std::string("the saved game under \"") + PlayerDataKey +
-                       "\" cannot be read (" + e.what() +
-                       "); starting fresh, the old text is kept under \"" + UnreadableKey + "\"");
-    prefs.setString(UnreadableKey, text);
+                       "\" cannot be read (" + why +
+                       "); starting fresh, the old text is kept under \"" + aside + "\"");
+    prefs.setString(aside, text);
     return false;
   }
+  loaded.AfterDeserialize();
+  Vars = std::move(loaded);
+  return true;
 }
 
 int PlayerData::RestoreInt(std::string_view key, int fallback, int min, int max) {
@@ -109,9 +164,10 @@ int PlayerData::RestoreInt(std::string_view key, int fallback, int min, int max)
   // Two different defaults tell "not a number" apart from a stored number equal to one of them.
   const int value = Helper::ToInt(text, 0);
   if (value == 0 && Helper::ToInt(text, 1) == 1) {
-    std::string aside = std::string(key) + ".unreadable";
-    for (int i = 2; Vars.Contains(aside) && Vars[aside] != text; ++i)
-      aside = std::string(key) + ".unreadable." + std::to_string(i);
+    const std::string aside =
+        FirstFreeAsideName(std::string(key) + ".unreadable", text, [&](const std::string& k) {
+          return Vars.Contains(k) ? std::optional(Vars[k]) : std::nullopt;
+        });
     Vars.Set(aside, text);
     engine::Log::warning("saved game: \"" + std::string(key) + "\" holds \"" + text +
                          "\", not a whole number the game can hold; using " +

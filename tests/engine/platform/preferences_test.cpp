@@ -3,10 +3,12 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
 #include <functional>
 #include <limits>
+#include <system_error>
 
 #include "platform_test_support.h"
 
@@ -274,6 +276,132 @@ TEST_F(PreferencesTest, BadEntriesCostOnlyThemselves) {
   for (const char* key : {"'wrongKind'", "'tooBig'", "'unknown'", "'shape'"})
     EXPECT_TRUE(log.contains(LogLevel::Warning, key)) << key;
   EXPECT_TRUE(exists(file()));  // not moved aside
+}
+
+// The longest line the log heard.
+size_t longestLine(const LogCapture& log) {
+  size_t longest = 0;
+  for (const auto& entry : log.entries()) longest = std::max(longest, entry.message.size());
+  return longest;
+}
+
+// Files an attacker can leave: each is moved aside (never read into the store, never deleted)
+// with one short warning, and play goes on with an empty store.
+TEST_F(PreferencesTest, HostileFilesAreMovedAsideWithAShortWarning) {
+  struct Case {
+    const char* name;
+    std::string content;
+  };
+  const Case cases[] = {
+      // Nested far deeper than any stack could walk.
+      {"100,000 levels deep", std::string(100'000, '[') + std::string(100'000, ']')},
+      {"deep inside a value", R"({"format":1,"values":{"a":{"int":)" + std::string(100'000, '[') +
+                                  std::string(100'000, ']') + "}}}"},
+      {"a long bad format", R"({"format":")" + std::string(1 << 20, 'x') + R"(","values":{}})"},
+      {"larger than the limit",
+       R"({"format":1,"values":{"a":{"string":")" + std::string(4096, 'y') + R"("}}})"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::filesystem::remove(file() + ".corrupt");
+    writeFile(file(), c.content);
+    LogCapture log;
+    PreferencesOptions options;
+    options.maxFileBytes = 2u << 20;
+    if (std::string(c.name) == "larger than the limit") options.maxFileBytes = 1024;
+    Preferences prefs(file(), options);
+    EXPECT_TRUE(prefs.keys().empty());
+    EXPECT_FALSE(exists(file()));
+    EXPECT_EQ(readFile(file() + ".corrupt"), c.content);
+    EXPECT_TRUE(log.contains(LogLevel::Warning, file() + ".corrupt"));
+    EXPECT_LT(longestLine(log), 600u);
+  }
+}
+
+// A bad entry is skipped, and its warning quotes a short excerpt of it, not the whole value.
+TEST_F(PreferencesTest, SkippedEntriesAreQuotedShort) {
+  writeFile(file(), R"({"format":1,"values":{"good":{"int":1},"long":{"int":")" +
+                        std::string(1 << 20, 'z') + R"("},"nested":{"float":)" +
+                        std::string(10, '[') + std::string(10, ']') + "}}}");
+  LogCapture log;
+  Preferences prefs(file());
+  EXPECT_EQ(prefs.keys(), (std::vector<std::string>{"good"}));
+  EXPECT_TRUE(log.contains(LogLevel::Warning, "'long' skipped"));
+  EXPECT_TRUE(log.contains(LogLevel::Warning, "'nested' skipped"));
+  EXPECT_LT(longestLine(log), 600u);
+}
+
+// Something that is not a file standing at the temporary name (left there by hand or by an
+// attacker) is moved out of the way; it is never written through, and every save succeeds.
+TEST_F(PreferencesTest, ALeftoverTemporaryThatIsNotAFileIsMovedAsideAndSavesGoOn) {
+  const std::string tmp = temporaryPathFor(file());
+  const std::string outside = dir / "system-file";
+  writeFile(outside, "root:x:0:0\n");
+  struct Case {
+    const char* name;
+    std::function<void()> plant;
+  };
+  const Case cases[] = {
+      {"a folder",
+       [&] {
+         std::filesystem::create_directories(tmp + "/inside");
+         writeFile(tmp + "/inside/kept", "kept");
+       }},
+      {"a link to another file", [&] { std::filesystem::create_symlink(outside, tmp); }},
+      {"a dangling link", [&] { std::filesystem::create_symlink(dir / "nowhere", tmp); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (const char* aside : {".corrupt", ".corrupt.1"}) std::filesystem::remove_all(tmp + aside);
+    // Planted before the store opens...
+    c.plant();
+    LogCapture log;
+    Preferences prefs(file());
+    EXPECT_TRUE(log.contains(LogLevel::Warning, tmp + ".corrupt"));
+    prefs.setInt("coins", 10);
+    EXPECT_TRUE(prefs.save());
+    // ... and again while it runs.
+    c.plant();
+    prefs.setInt("coins", 20);
+    EXPECT_TRUE(prefs.save());
+    prefs.setInt("coins", 30);
+    prefs.saveInBackground();
+    EXPECT_TRUE(prefs.flush());
+    EXPECT_EQ(Preferences(file()).getInt("coins"), 30);
+    EXPECT_EQ(readFile(outside), "root:x:0:0\n");
+    EXPECT_TRUE(std::filesystem::is_symlink(tmp + ".corrupt") ||
+                std::filesystem::is_directory(tmp + ".corrupt"));
+    EXPECT_TRUE(std::filesystem::is_symlink(tmp + ".corrupt.1") ||
+                std::filesystem::is_directory(tmp + ".corrupt.1"));
+    EXPECT_EQ(log.count(LogLevel::Error), 0u);
+    if (std::filesystem::is_directory(tmp + ".corrupt")) {
+      EXPECT_EQ(readFile(tmp + ".corrupt/inside/kept"), "kept");
+    }
+  }
+}
+
+TEST_F(PreferencesTest, ASaveWithoutAWriterThreadIsWrittenOnTheCallingThread) {
+  PreferencesOptions options;
+  int starts = 0;
+  options.startThread = [&](std::function<void()> loop) -> std::thread {
+    if (++starts == 1)
+      throw std::system_error(std::make_error_code(std::errc::resource_unavailable_try_again));
+    return std::thread(std::move(loop));
+  };
+  Preferences prefs(file(), options);
+  prefs.setInt("coins", 5);
+  LogCapture log;
+  prefs.saveInBackground();
+  EXPECT_TRUE(log.contains(LogLevel::Warning, "writer thread"));
+  EXPECT_FALSE(prefs.unsaved());
+  EXPECT_EQ(Preferences(file()).getInt("coins"), 5);
+  EXPECT_TRUE(prefs.flush());  // nothing waits on a writer that never started
+  // The next background save gets its thread.
+  prefs.setInt("coins", 6);
+  prefs.saveInBackground();
+  EXPECT_TRUE(prefs.flush());
+  EXPECT_EQ(starts, 2);
+  EXPECT_EQ(Preferences(file()).getInt("coins"), 6);
 }
 
 }  // namespace

@@ -32,6 +32,14 @@ void addRoutes(httplib::Server& s, std::atomic<bool>& release) {
   s.Get("/redirect", [](const httplib::Request& req, httplib::Response& res) {
     res.set_redirect(req.get_param_value("to"));
   });
+  // n more redirects to itself, then to /ok.
+  s.Get("/hop", [](const httplib::Request& req, httplib::Response& res) {
+    const int n = std::stoi(req.get_param_value("n"));
+    res.set_redirect(n > 0 ? "/hop?n=" + std::to_string(n - 1) : "/ok");
+  });
+  s.Post("/moved", [](const httplib::Request& req, httplib::Response& res) {
+    res.set_redirect(req.get_param_value("to"), 307);
+  });
   s.Post("/echo", [](const httplib::Request& req, httplib::Response& res) {
     res.set_header("X-Seen-Token", req.get_header_value("X-Token"));
     res.set_content(req.get_header_value("Content-Type") + "|" + req.body, "text/plain");
@@ -152,6 +160,50 @@ TEST_F(WebRequestTest, RedirectsAreFollowed) {
   ASSERT_TRUE(stepUntilDone(*request));
   EXPECT_TRUE(request->response().ok()) << request->response().error;
   EXPECT_EQ(request->response().body, "hello");
+}
+
+// Redirects stay where the request was sent: same scheme, host and port, a few at most, and
+// never for a post (its body would go to the new address).
+TEST_F(WebRequestTest, RedirectsOnlyToTheSameHostAndNeverForAPost) {
+  const std::string otherHost = "http://localhost:" + std::to_string(http.port);
+  struct Case {
+    const char* name;
+    WebRequestOptions options;
+    bool followed;
+    const char* why;  // in the error when not followed
+  };
+  WebRequestOptions post =
+      requestTo(url("/moved?to=") + httplib::detail::encode_query_param(url("/echo")));
+  post.method = HttpMethod::Post;
+  post.body = "secret";
+  const Case cases[] = {
+      {"three hops", requestTo(url("/hop?n=2")), true, ""},
+      {"four hops", requestTo(url("/hop?n=3")), false, "more than 3 redirects"},
+      {"another host",
+       requestTo(url("/redirect?to=") + httplib::detail::encode_query_param(otherHost + "/ok")),
+       false, "another scheme or host"},
+      {"a post", post, false, "a POST is never redirected"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto request = client->send(c.options);
+    ASSERT_TRUE(stepUntilDone(*request));
+    const WebResponse& r = request->response();
+    if (c.followed) {
+      EXPECT_TRUE(r.ok()) << r.error;
+      EXPECT_EQ(r.body, "hello");
+      continue;
+    }
+    EXPECT_FALSE(r.ok());
+    EXPECT_GE(r.status, 300);
+    EXPECT_LE(r.status, 399);
+    EXPECT_NE(r.error.find(c.why), std::string::npos) << r.error;
+    EXPECT_EQ(r.body.find("secret"), std::string::npos);
+  }
+  // The same rules on the caller's thread.
+  const WebResponse fetched = WebClient::fetch(cases[1].options);
+  EXPECT_NE(fetched.error.find("more than 3 redirects"), std::string::npos) << fetched.error;
+  EXPECT_TRUE(WebClient::fetch(cases[0].options).ok());
 }
 
 TEST_F(WebRequestTest, PostSendsBodyAndHeaders) {

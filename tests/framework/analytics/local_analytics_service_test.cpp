@@ -2,11 +2,15 @@
 // retries, an outbox that survives restarts, and a bound on what waits.
 
 #include <httplib.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <deque>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <mutex>
 #include <nlohmann/json.hpp>
 #include <regex>
@@ -224,15 +228,223 @@ TEST_F(LocalClientTest, TriesAreSpacedByADoublingDelay) {
   ASSERT_TRUE(stepUntil([&] { return server.received().size() == 1; }));
 }
 
-TEST_F(LocalClientTest, ARefusedBatchIsDroppedAndTheQueueMovesOn) {
+TEST_F(LocalClientTest, ARefusedBatchStaysAndIsSentAgain) {
   server.answerNext({400});
   auto client = LocalAnalyticsService::Create(settings(2));
   engine::LogCapture log;
   logNamed(*client, "q", 4);
-  ASSERT_TRUE(stepUntil([&] { return server.received().size() == 2; }));
-  EXPECT_EQ(server.received(), numbered("q", 2, 4));
-  EXPECT_EQ(client->droppedCount(), 2u);
-  EXPECT_TRUE(log.contains(LogLevel::Error, "the server refused 2 events"));
+  ASSERT_TRUE(stepUntil([&] { return server.received().size() == 4; }));
+  EXPECT_EQ(server.received(), numbered("q", 0, 4));
+  EXPECT_EQ(client->droppedCount(), 0u);
+  EXPECT_TRUE(log.contains(LogLevel::Warning, "the server answered: HTTP status 400"));
+}
+
+// A server that answers in the ways a transfer can go wrong after its status line, until it
+// is healed; then every route takes the batch. "/other" stands for a different host.
+class TroubleServer {
+ public:
+  TroubleServer() {
+    auto take = [this](const httplib::Request& req, httplib::Response& res) {
+      std::lock_guard lock(mutex_);
+      received_.push_back(json::parse(req.body));
+      res.set_content("{}", "application/json");
+    };
+    server_.Post("/stall", [this, take](const httplib::Request& req, httplib::Response& res) {
+      if (healed) return take(req, res);
+      res.set_chunked_content_provider("application/json", [this](size_t, httplib::DataSink& sink) {
+        sink.write("[", 1);  // then nothing more until the client gives up
+        const auto start = Clock::now();
+        while (!healed && Clock::now() - start < std::chrono::seconds(3))
+          std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        return false;
+      });
+    });
+    server_.Post("/huge", [this, take](const httplib::Request& req, httplib::Response& res) {
+      if (healed) return take(req, res);
+      res.set_content(std::string(1 << 20, ' '), "application/json");
+    });
+    server_.Post("/loop", [this, take](const httplib::Request& req, httplib::Response& res) {
+      if (healed) return take(req, res);
+      res.set_redirect("/loop");
+    });
+    for (int code : {302, 307})
+      server_.Post("/away" + std::to_string(code),
+                   [this, take, code](const httplib::Request& req, httplib::Response& res) {
+                     if (healed) return take(req, res);
+                     res.set_redirect(otherHost() + "/other", code);
+                   });
+    server_.Post("/other", [this](const httplib::Request&, httplib::Response& res) {
+      ++elsewhere;
+      res.set_content("{}", "application/json");
+    });
+    server_.Get("/other",
+                [](const httplib::Request&, httplib::Response& res) { res.status = 404; });
+    server_.set_keep_alive_max_count(1);
+    port_ = server_.bind_to_any_port("127.0.0.1");
+    thread_ = std::thread([this] { server_.listen_after_bind(); });
+    while (!server_.is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  ~TroubleServer() {
+    healed = true;
+    server_.stop();
+    thread_.join();
+  }
+  std::string url(const std::string& path) const {
+    return "http://127.0.0.1:" + std::to_string(port_) + path;
+  }
+  std::string otherHost() const { return "http://localhost:" + std::to_string(port_); }
+  size_t received() const {
+    std::lock_guard lock(mutex_);
+    size_t n = 0;
+    for (const auto& batch : received_) n += batch.size();
+    return n;
+  }
+  std::atomic<bool> healed{false};
+  std::atomic<int> elsewhere{0};  // posts that reached the other host
+
+ private:
+  httplib::Server server_;
+  int port_ = 0;
+  std::thread thread_;
+  mutable std::mutex mutex_;
+  std::vector<json> received_;
+};
+
+// Events leave the outbox only on a 2xx answer to their own request; a transfer that fails
+// after its status line keeps them, says what happened, and they go on the next try.
+TEST_F(LocalClientTest, EventsStayUntilTheirOwnRequestIsAnswered) {
+  TroubleServer trouble;
+  struct Case {
+    const char* path;
+    const char* said;
+  };
+  const Case cases[] = {
+      {"/stall", "the answer broke off after status 200: timed out"},
+      {"/huge", "the answer broke off after status 200: response larger than"},
+      {"/loop", "redirected: HTTP status 302"},
+      {"/away302", "redirected: HTTP status 302"},
+      {"/away307", "redirected: HTTP status 307"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.path);
+    trouble.healed = false;
+    const size_t before = trouble.received();
+    LocalAnalyticsSettings s = settings(3);
+    s.folder = (dir() / "analytics" / (c.path + 1)).string();
+    s.endpoint = trouble.url(c.path);
+    s.timeout = 0.5;
+    auto client = LocalAnalyticsService::Create(s);
+    engine::LogCapture log;
+    logNamed(*client, "t", 3);
+    ASSERT_TRUE(stepUntil([&] { return client->failureCount() >= 1 && !client->sending(); }));
+    EXPECT_EQ(client->queued(), 3u);
+    EXPECT_EQ(client->sentCount(), 0u);
+    EXPECT_EQ(client->droppedCount(), 0u);
+    EXPECT_EQ(names(readLines(client->outboxPath())), numbered("t", 0, 3));
+    EXPECT_TRUE(log.contains(LogLevel::Warning, std::string("sending 3 events failed (") + c.said))
+        << ::testing::PrintToString(log.messages(LogLevel::Warning));
+    EXPECT_FALSE(log.contains(LogLevel::Error, "refused"));
+    EXPECT_EQ(trouble.elsewhere, 0) << "the body went to another host";
+
+    trouble.healed = true;
+    ASSERT_TRUE(stepUntil([&] { return client->queued() == 0; }));
+    EXPECT_EQ(trouble.received(), before + 3);
+    EXPECT_EQ(client->sentCount(), 3u);
+  }
+}
+
+// The log and the outbox are the client's own files: a link planted at either name is left as
+// it is and never written through, with an error line; the events still go out.
+TEST_F(LocalClientTest, FilesThatAreLinksAreNeitherFollowedNorReplaced) {
+  for (const char* name :
+       {LocalAnalyticsService::kLogFileName, LocalAnalyticsService::kOutboxFileName}) {
+    SCOPED_TRACE(name);
+    const auto folder = dir() / "analytics" / name;
+    const auto target = dir() / (std::string("system-") + name);
+    std::filesystem::create_directories(folder);
+    std::ofstream(target) << "root:x:0:0\n";
+    std::filesystem::create_symlink(target, folder / name);
+    LocalAnalyticsSettings s = settings(2);
+    s.folder = folder.string();
+    engine::LogCapture log;
+    {
+      auto client = LocalAnalyticsService::Create(s);
+      logNamed(*client, std::string(name) + "-", 2);
+      ASSERT_TRUE(stepUntil([&] { return client->queued() == 0; }));
+    }
+    EXPECT_TRUE(log.contains(LogLevel::Error, "it is a symbolic link"));
+    EXPECT_TRUE(std::filesystem::is_symlink(folder / name));
+    std::ifstream in(target);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "root:x:0:0\n");
+  }
+  EXPECT_EQ(server.received().size(), 4u);
+}
+
+// Runs `check` in a child process that has given up the rights of the super-user (so that file
+// permissions hold for it); true when it returned true there.
+bool asUnprivilegedUser(const std::function<bool()>& check) {
+  const pid_t child = fork();
+  if (child == 0) {
+    if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) _exit(2);
+    _exit(check() ? 0 : 1);
+  }
+  int status = 0;
+  waitpid(child, &status, 0);
+  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+// An outbox the run may not read still holds an earlier run's events: it is reported and left
+// untouched, not replaced by an empty one.
+TEST_F(LocalClientTest, AnOutboxThatCannotBeReadIsReportedAndKept) {
+  const auto folder = dir() / "analytics";
+  std::filesystem::create_directories(folder);
+  const auto outbox = folder / LocalAnalyticsService::kOutboxFileName;
+  std::string earlier;
+  for (int i = 0; i < 24; ++i)
+    earlier += json{{"id", "x-" + std::to_string(i)},
+                    {"time", "t"},
+                    {"name", "e"},
+                    {"params", json::array()}}
+                   .dump() +
+               "\n";
+  std::ofstream(outbox) << earlier;
+  std::filesystem::permissions(dir(), std::filesystem::perms::all);
+  std::filesystem::permissions(folder, std::filesystem::perms::all);
+  std::filesystem::permissions(outbox, std::filesystem::perms::none);
+  engine::Application::setInternetReachability(engine::NetworkReachability::NotReachable);
+
+  LocalAnalyticsSettings s = settings(2);
+  EXPECT_TRUE(asUnprivilegedUser([&] {
+    engine::LogCapture log;
+    {
+      auto client = LocalAnalyticsService::Create(s);
+      client->LogEvent("fresh");
+      if (client->queued() != 1) return false;
+    }
+    return log.contains(LogLevel::Error, "Permission denied") &&
+           log.contains(LogLevel::Error, "it is left as it is");
+  }));
+  std::filesystem::permissions(outbox, std::filesystem::perms::owner_read);
+  std::ifstream in(outbox);
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), earlier);
+}
+
+TEST_F(LocalClientTest, AnOutboxBeyondItsSizeLimitIsMovedAsideUnread) {
+  const auto folder = dir() / "analytics";
+  std::filesystem::create_directories(folder);
+  const std::string huge =
+      R"({"id":"x-1","time":"t","name":")" + std::string(4096, 'h') + R"(","params":[]})" + "\n";
+  std::ofstream(folder / LocalAnalyticsService::kOutboxFileName) << huge;
+  LocalAnalyticsSettings s = settings(1);
+  s.max_outbox_bytes = 1024;
+  engine::LogCapture log;
+  auto client = LocalAnalyticsService::Create(s);
+  EXPECT_EQ(client->queued(), 0u);
+  EXPECT_TRUE(log.contains(LogLevel::Warning, "outbox.jsonl.corrupt"));
+  std::ifstream in(folder / "outbox.jsonl.corrupt");
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), huge);
+  client->LogEvent("fresh");
+  ASSERT_TRUE(stepUntil([&] { return server.received().size() == 1; }));
 }
 
 TEST_F(LocalClientTest, NothingIsLostAcrossARestartWhileOffline) {

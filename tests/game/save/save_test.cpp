@@ -87,6 +87,34 @@ TEST_F(SaveTest, UnreadableSaveIsKeptAsideAndTheGameStartsFresh) {
   EXPECT_TRUE(log.contains(engine::LogLevel::Error, "cannot be read"));
 }
 
+// Every unreadable save is kept under the first free name: a copy an earlier run kept stays,
+// and the error quotes no more than a short excerpt of what it could not read.
+TEST_F(SaveTest, UnreadableSavesNeverReplaceAnEarlierCopy) {
+  auto& prefs = engine::Preferences::shared();
+  prefs.setString("PlayerData.unreadable", "kept by an earlier run");
+  const std::string texts[] = {
+      std::string(100'000, '[') + std::string(100'000, ']'),  // deeper than any stack
+      R"({"Vars":{"_keys":["a"],"_values":[7]}})",
+      R"({"Vars":{"_keys":[")" + std::string(1 << 20, 'k') + R"(],"_values":[]}})",
+  };
+  for (size_t i = 0; i < std::size(texts); ++i) {
+    SCOPED_TRACE(i);
+    engine::LogCapture log;
+    prefs.setString("PlayerData", texts[i]);
+    PlayerData::Reset();
+    EXPECT_FALSE(PlayerData::Instance().Load());
+    const std::string aside = "PlayerData.unreadable." + std::to_string(i + 1);
+    EXPECT_EQ(prefs.getString(aside), texts[i]);
+    EXPECT_TRUE(log.contains(engine::LogLevel::Error, "\"" + aside + "\""));
+    for (const auto& e : log.entries()) EXPECT_LT(e.message.size(), 600u);
+  }
+  EXPECT_EQ(prefs.getString("PlayerData.unreadable"), "kept by an earlier run");
+  // The same text read again is not copied a second time.
+  PlayerData::Reset();
+  EXPECT_FALSE(PlayerData::Instance().Load());
+  EXPECT_FALSE(prefs.hasKey("PlayerData.unreadable.4"));
+}
+
 TEST_F(SaveTest, SaveStepAsksEverySaveableAndWritesTheFile) {
   auto* active = create("hero")->addComponent<Balance>();
   auto* off = create("off");
@@ -127,7 +155,7 @@ TEST_F(SaveTest, UnreadableStoredNumberIsKeptAsideAndSurvivesTheNextSave) {
   PlayerData::Instance().Vars.Set("PlayerController.Balance", "0x10");
   EXPECT_EQ(PlayerData::Instance().RestoreInt("PlayerController.Balance", 150, 0, 1000), 150);
   EXPECT_EQ(PlayerData::Instance().Vars["PlayerController.Balance.unreadable"], "12.7");
-  EXPECT_EQ(PlayerData::Instance().Vars["PlayerController.Balance.unreadable.2"], "0x10");
+  EXPECT_EQ(PlayerData::Instance().Vars["PlayerController.Balance.unreadable.1"], "0x10");
   EXPECT_EQ(log.count(engine::LogLevel::Warning), 2u);
 }
 

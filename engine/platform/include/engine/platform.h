@@ -10,5 +10,6 @@
 #include "engine/platform/preferences.h"
 #include "engine/platform/remote_settings.h"
 #include "engine/platform/screen.h"
+#include "engine/platform/stored_file.h"
 #include "engine/platform/system_info.h"
 #include "engine/platform/web_request.h"

@@ -4,6 +4,8 @@
 // The data goes to "<path>.tmp" in the same folder, is flushed to the disk (fsync), and only
 // then renamed over the old file; the folder is synced after the rename. A leftover temporary
 // file means a write was cut short: the file itself is still the previous, complete version.
+// The temporary file is created afresh (never opened through a link or reused); whatever else
+// stands at its name, a folder or a link, is moved aside first and the write goes on.
 
 #include <functional>
 #include <string>
@@ -16,6 +18,12 @@ namespace engine {
 bool writeFileAtomically(const std::string& path, std::string_view data,
                          std::string* error = nullptr);
 std::string temporaryPathFor(const std::string& path);
+
+// Clears "<path>.tmp" left by an earlier write: a regular file is removed; anything else (a
+// folder, a link, a pipe) is moved aside with moveFileAside, never followed or deleted.
+// Returns false with `error` set when the name could not be cleared. `note` receives a line
+// saying what was found and done, or stays empty when nothing stood there.
+bool clearTemporaryPath(const std::string& path, std::string& note, std::string* error = nullptr);
 
 // Renames an unusable file to "<path>.corrupt" (or ".corrupt.1", ".corrupt.2", ... when that
 // is taken), so that nothing is deleted and the next start finds no file. Returns the new

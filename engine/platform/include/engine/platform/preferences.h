@@ -12,14 +12,19 @@
 // a crash during a save leaves the previous file readable. A file that cannot be parsed is
 // moved aside as "<file>.corrupt", or "<file>.corrupt.N" with the first free N: an aside copy
 // is never overwritten or deleted. A warning names both files, and the store starts empty.
+// So is a file larger than `PreferencesOptions::maxFileBytes` (16 MB), unread: nothing the
+// game stores comes near it, and every save would have to carry it. Warnings quote at most
+// a short excerpt of what they found.
 // Numbers are written in the invariant format; floats read back bit for bit.
 // Safe to call from any thread (one lock), though the game uses it from the main thread.
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <variant>
 #include <vector>
 
@@ -27,10 +32,18 @@
 
 namespace engine {
 
+struct PreferencesOptions {
+  // A file longer than this is moved aside unread and the store starts empty.
+  uint64_t maxFileBytes = 16ull << 20;
+  // Starts the background writer; may throw (std::system_error) when no thread can be had,
+  // and the save is then written on the calling thread. Empty: a std::thread.
+  std::function<std::thread(std::function<void()>)> startThread;
+};
+
 class Preferences {
  public:
   // Opens (reads) the file now; a missing file is an empty store.
-  explicit Preferences(std::string filePath);
+  explicit Preferences(std::string filePath, PreferencesOptions options = {});
   ~Preferences();  // waits for a background write still under way
   Preferences(const Preferences&) = delete;
   Preferences& operator=(const Preferences&) = delete;
@@ -61,7 +74,9 @@ class Preferences {
   // only for turning the values into text (a flush to the disk takes milliseconds, a frame
   // cannot afford it). Writes happen in order; a newer text waiting replaces an older one that
   // has not started. A failed write is logged by the next save or flush() and leaves the store
-  // unsaved, so the next save tries again. save() waits for the writer first.
+  // unsaved, so the next save tries again. save() waits for the writer first. When the writer
+  // thread cannot be started, this save is written on the calling thread (and the next one
+  // tries to start it again).
   void saveInBackground();
   // Waits until the writer is idle; false when its last write failed.
   bool flush();
@@ -75,9 +90,10 @@ class Preferences {
   void load();
   void moveAside(const std::string& reason);
   std::string fileText() const;  // under mutex_
-  void writerLoop();
+  void writerLoop(Writer& w);
 
   std::string path_;
+  PreferencesOptions options_;
   mutable std::mutex mutex_;
   std::map<std::string, Value> values_;
   bool dirty_ = false;

@@ -13,8 +13,9 @@
 // start of a frame): progress first, then completion, then the callbacks. A status outside
 // 200..299 is an error (the body is still kept). Certificates and host names are always
 // verified; a request may name an extra CA file (PEM) to trust, which replaces the system's
-// list for that request. Only http and https are spoken, redirects included (up to 5, and
-// never from https down to http). When the device is offline
+// list for that request. Only http and https are spoken. A GET follows up to 3 redirects that
+// stay on its scheme, host and port; a POST follows none (its body never goes elsewhere);
+// any other redirect is the answer, an error that names where it led. When the device is offline
 // (Application::internetReachability) requests fail at once.
 
 #include <atomic>

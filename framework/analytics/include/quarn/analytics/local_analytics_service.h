@@ -10,11 +10,16 @@
 // while the device is offline or the server fails, and a restart resends what was left. The
 // outbox holds at most `max_queue` events; beyond that the oldest are dropped (and counted).
 // A batch is a JSON array of event objects, posted when `batch_size` events wait or the
-// oldest has waited `flush_interval` seconds. A failed batch (no answer, 408, 429, 5xx) is
-// retried after a delay that doubles from `retry_min` up to `retry_max`; a batch the server
-// refuses outright (any other status) is dropped with an error line, since sending it again
-// would only block the events behind it. Each event carries an id unique to the run, so a
-// receiver can ignore a batch it sees twice.
+// oldest has waited `flush_interval` seconds. Events leave the outbox only when the server
+// answers their own request with a 2xx status (redirects are not followed for a post, and the
+// answer may hold at most 64 KB). Every other outcome (no answer, an answer that breaks off or
+// runs too long, a redirect, any other status) keeps the batch, says what happened in the log
+// and tries again after a delay that doubles from `retry_min` up to `retry_max`. Each event
+// carries an id unique to the run, so a receiver can ignore a batch it sees twice.
+//
+// The log and the outbox are never written through a symbolic link. An outbox that cannot be
+// read (a link, a folder, no permission) is left untouched, with an error line, and the run's
+// events then wait in memory only; one larger than `max_outbox_bytes` is moved aside unread.
 //
 // Event names are data: they go into the lines and the batches, never into a file name.
 // Main thread only; the web requests run on the web client's worker and their results come
@@ -44,7 +49,8 @@ struct LocalAnalyticsSettings {
   double retry_max = 120;     // seconds, the longest wait between tries
   double timeout = 15;        // seconds for one request
   std::string ca_file;        // extra certificates (PEM) for the endpoint; empty: the system's
-  uint64_t max_log_bytes = 8u << 20;  // the log moves to "events.1.jsonl" beyond this
+  uint64_t max_log_bytes = 8u << 20;      // the log moves to "events.1.jsonl" beyond this
+  uint64_t max_outbox_bytes = 16u << 20;  // a larger outbox left by a run is moved aside, > 0
 
   // Reads the JSON object form; missing members keep their defaults. A member of the wrong
   // kind or out of range keeps its default and adds a line naming `source` and the member.
@@ -60,6 +66,7 @@ class LocalAnalyticsService final : public AnalyticsService,
   static constexpr const char* kLogFileName = "events.jsonl";
   static constexpr const char* kOldLogFileName = "events.1.jsonl";
   static constexpr const char* kOutboxFileName = "outbox.jsonl";
+  static constexpr uint64_t kMaxAnswerBytes = 64u << 10;  // a longer answer fails the post
 
   // Opens the folder and takes up the outbox left by an earlier run. It is driven every
   // frame of the current and of every later engine while it lives.
@@ -83,7 +90,7 @@ class LocalAnalyticsService final : public AnalyticsService,
   size_t queued() const { return queue_.size(); }  // waiting, in flight included
   bool sending() const { return inFlight_ != 0; }
   uint64_t sentCount() const { return sent_; }
-  uint64_t droppedCount() const { return dropped_; }   // to the bound or refused by the server
+  uint64_t droppedCount() const { return dropped_; }   // beyond the bound
   uint32_t failureCount() const { return failures_; }  // consecutive failed tries
 
  private:
@@ -102,7 +109,8 @@ class LocalAnalyticsService final : public AnalyticsService,
   static double now();
 
   LocalAnalyticsSettings settings_;
-  bool posting_ = false;  // an endpoint is set and usable
+  bool posting_ = false;      // an endpoint is set and usable
+  bool outboxUsable_ = true;  // false: the file is not ours to replace this run
   std::string logPath_, oldLogPath_, outboxPath_;
   std::FILE* log_ = nullptr;
   std::FILE* outbox_ = nullptr;

@@ -2,6 +2,8 @@
 // The game's one save object, stored as compact JSON under the preference key "PlayerData":
 //   {"Vars":{"_keys":["PlayerController.Balance","Tutor.isDone"],"_values":["150","1"]}}
 
+#include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -12,7 +14,8 @@ namespace petshop {
 class PlayerData {
  public:
   static constexpr const char* PlayerDataKey = "PlayerData";
-  // Kept beside the save when its text could not be read, so nothing is lost.
+  // Kept beside the save when its text could not be read, so nothing is lost: the first free
+  // of "PlayerData.unreadable", "PlayerData.unreadable.1", ... (a copy is never overwritten).
   static constexpr const char* UnreadableKey = "PlayerData.unreadable";
   // The largest balance or count a restore accepts: far beyond anything play reaches, with
   // room left to add to it without overflow.
@@ -33,11 +36,18 @@ class PlayerData {
   // A whole number the game stored under `key`, read the one way every restore reads
   // (Helper::ToInt); `fallback` when the key is absent or empty. Text that is not a whole number
   // the game can hold ("12.7", " 42 ", "99999999999") gives `fallback` with a warning naming the
-  // key, and is kept under "<key>.unreadable" so the next save cannot destroy it. A number
+  // key, and is kept under "<key>.unreadable" (or the first free "<key>.unreadable.N") so the
+  // next save cannot destroy it. A number
   // outside [min, max] is clamped into it, with a warning.
   int RestoreInt(std::string_view key, int fallback, int min, int max);
 
   VarStorage Vars;
 };
+
+// The first of `base`, `base`.1, `base`.2, ... that holds nothing (`storedUnder` answers
+// nullopt) or already holds `text`: where a copy of `text` is kept without replacing another.
+std::string FirstFreeAsideName(
+    std::string_view base, const std::string& text,
+    const std::function<std::optional<std::string>(const std::string&)>& storedUnder);
 
 }  // namespace petshop
