@@ -133,10 +133,12 @@ void TransitionHandler::ScreenObscured() {
 OfferReply TransitionHandler::CheckAllOffers(const std::string& current_scene) {
   const OfferReply reply = SceneLoaderBase::CheckAllOffers(current_scene, target_scene);
   if (completed_) return reply;  // an offer stopped the transition
-  if (reply == OfferReply::ShowWithAds)
+  if (reply == OfferReply::ShowWithAds) {
+    if (AdsInterop::isFullscreenAdVisible()) AdvertShown();
     WaitForAdvert();
-  else
+  } else {
     ContinueLoad();
+  }
   return reply;
 }
 
@@ -190,9 +192,18 @@ void TransitionHandler::ContinueLoad() {
 
 void TransitionHandler::StartLoadRoutine(engine::Routine routine) {
   loadStarted_ = true;
-  // The first step runs inside Start and may complete the handler already.
+  // The first step runs inside Start and may complete the handler already (a progress
+  // listener or a loading step that stops it): then the routine goes no further.
   engine::RoutineHandle handle = RoutineHandler::Start(std::move(routine));
-  if (!completed_) loadAction = handle;
+  if (completed_)
+    RoutineHandler::Stop(handle);
+  else
+    loadAction = handle;
+}
+
+bool TransitionHandler::Report(float progress) {
+  SceneLoaderBase::ChangeLoadProgress(progress);
+  return !completed_;
 }
 
 void TransitionHandler::ClearLoadAction() {
@@ -266,15 +277,16 @@ std::shared_ptr<engine::SceneOperation> TransitionHandler::LoadTarget() {
 
 engine::Routine TransitionHandler::LoadAndArrive(float start, float scale, float offset,
                                                  bool (*arrived)(const std::string&)) {
+  const TransitionPtr keep = shared_from_this();
   operation = LoadTarget();
-  if (!operation) co_return;  // stays covered: nothing to arrive in
+  if (!operation || completed_) co_return;  // without a scene to arrive in it stays covered
   operation->allowSceneActivation = allow_done_transition;
   co_await AnimationWait(start);
   while (!operation->isDone()) {
-    SceneLoaderBase::ChangeLoadProgress(std::min(operation->progress() * scale + offset, 1.0f));
+    if (!Report(std::min(operation->progress() * scale + offset, 1.0f))) co_return;
     co_await engine::nextFrame();
   }
-  SceneLoaderBase::ChangeLoadProgress(1);
+  if (!Report(1)) co_return;
   while (!allow_done_transition || !arrived(target_scene)) co_await engine::nextFrame();
   Complete();
 }
@@ -293,10 +305,12 @@ void TransitionHandlerMain::ChangeScene() {
 }
 
 engine::Routine TransitionHandlerMain::LoadAction() {
+  const TransitionPtr keep = shared_from_this();
   if (visible_loading_ui) ServiceFade::ShowLoadingUI();
-  SceneLoaderBase::ChangeLoadProgress(0.01f);
+  if (!Report(0.01f)) co_return;
   const float start = RealNow();
   if (handle_loadables) co_await RunLoadables();
+  if (completed()) co_return;
   co_await LoadAndArrive(start, 1.0f, 0.05f, activeSceneIs);
 }
 
@@ -314,32 +328,43 @@ void TransitionViaEmpty::SceneFaded() {
   ScreenObscured();
   if (completed()) return;
   if (visible_loading_ui) ServiceFade::ShowLoadingUI();
-  SceneLoaderBase::ChangeLoadProgress(0.01f);
+  if (!Report(0.01f)) return;
   current_scene = SceneLoaderBase::GetCurrentSceneName();
-  coveredAction = RoutineHandler::Start(LoadEmptyScene());
+  engine::RoutineHandle handle = RoutineHandler::Start(LoadEmptyScene());
+  if (completed())
+    RoutineHandler::Stop(handle);
+  else
+    coveredAction = handle;
 }
 
 engine::Routine TransitionViaEmpty::LoadEmptyScene() {
+  const TransitionPtr keep = shared_from_this();
   QuarnDebugExtensions::Log(kChannel, "Load empty scene");
   engine::SceneManager& scenes = engine::SceneManager::of(engine::Engine::get());
   if (!scenes.findScene(SceneLoaderBase::none_scene))
     scenes.createScene(SceneLoaderBase::none_scene);
   if (auto unload = scenes.unloadSceneAsync(current_scene)) {
     while (!unload->isDone()) {
-      SceneLoaderBase::ChangeLoadProgress(unload->progress() * 0.5f);
+      if (!Report(unload->progress() * 0.5f)) co_return;
       co_await engine::nextFrame();
     }
   }
   if (engine::Scene* none = scenes.findScene(SceneLoaderBase::none_scene))
     scenes.setActiveScene(*none);
-  if (CheckAllOffers(current_scene) == OfferReply::ShowWithAds && !completed())
-    ServiceFade::SetAlpha(0);  // nothing may cover the advert
+  if (completed()) co_return;
+  CheckAllOffers(current_scene);
+}
+
+void TransitionViaEmpty::AdvertShown() {
+  ServiceFade::SetAlpha(0);  // nothing may cover the advert; loading covers the screen again
 }
 
 engine::Routine TransitionViaEmpty::LoadAction() {
+  const TransitionPtr keep = shared_from_this();
   ServiceFade::SetAlpha(1);
   const float start = RealNow();
   if (handle_loadables) co_await RunLoadables();
+  if (completed()) co_return;
   co_await LoadAndArrive(start, 0.5f, 0.6f, SceneLoaderBase::IsSceneActive);
 }
 
@@ -368,9 +393,11 @@ void TransitionHandler::UseSimulationLook() {
 
 engine::Routine TransitionHandler::FinishSimulated(float start, Callback screen_changed,
                                                    std::string screen_name) {
+  const TransitionPtr keep = shared_from_this();
   if (handle_loadables && SceneLoaderBase::IsResourcesAreWaiting()) {
     if (visible_loading_ui) ServiceFade::ShowLoadingUI();
     co_await RunLoadables();
+    if (completed_) co_return;
   }
   co_await AnimationWait(start);
   while (!allow_done_transition) co_await engine::nextFrame();
@@ -444,9 +471,10 @@ void SimulationTransitionOffersHandler::Covered() {
     auto load = scenes.isInBuild(target_scene)
                     ? scenes.loadSceneAsync(target_scene, engine::LoadMode::Additive)
                     : nullptr;
-    if (load)
+    if (load) {
+      offer_scene_loading_ = true;
       StartLoadRoutine(OfferSceneRoutine(std::move(load)));
-    else
+    } else
       StartLoadRoutine(LoadAction());
   } else if (reply == OfferReply::ShowWithAds) {
     WaitForAdvert();
@@ -457,8 +485,16 @@ void SimulationTransitionOffersHandler::Covered() {
 
 engine::Routine SimulationTransitionOffersHandler::OfferSceneRoutine(
     std::shared_ptr<engine::SceneOperation> load) {
+  const TransitionPtr keep = shared_from_this();
   if (animation_duration > 0) co_await engine::realSeconds(animation_duration);
   while (!load->isDone()) co_await engine::nextFrame();
+  offer_scene_loading_ = false;
+  if (offer_completed_) {
+    // The offer was over before its scene was shown: on to the end, under the cover.
+    ClearLoadAction();
+    ContinueLoad();
+    co_return;
+  }
   if (engine::Scene* scene = load->scene()) {
     // The present scene keeps hearing: the offer scene's first listener is switched off.
     for (engine::SceneObject* root : scene->rootObjects())
@@ -476,6 +512,10 @@ engine::Routine SimulationTransitionOffersHandler::OfferSceneRoutine(
 
 void SimulationTransitionOffersHandler::CompleteOffer(ISceneOffer* /*sceneOffer*/) {
   QuarnDebugExtensions::Log(kChannel, "Complete offer");
+  if (offer_scene_loading_) {
+    offer_completed_ = true;  // the screen is still covered: the offer routine goes on
+    return;
+  }
   CoverScreen(
       static_cast<void (TransitionHandler::*)()>(&SimulationTransitionOffersHandler::OfferCovered));
 }
@@ -485,6 +525,7 @@ void SimulationTransitionOffersHandler::OfferCovered() {
 }
 
 engine::Routine SimulationTransitionOffersHandler::LoadAction() {
+  const TransitionPtr keep = shared_from_this();
   const float start = RealNow();
   if (target_scene != transition_name) {
     engine::SceneManager& scenes = engine::SceneManager::of(engine::Engine::get());
