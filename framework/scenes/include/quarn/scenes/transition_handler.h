@@ -117,6 +117,8 @@ class TransitionHandler : public std::enable_shared_from_this<TransitionHandler>
   // view (when named), Complete, then `screen_changed` (a throwing one is logged).
   engine::Routine FinishSimulated(float start, Callback screen_changed, std::string screen_name);
   void ClearLoadAction();
+  // The UI needs one once a scene is shown; made on the service container when missing.
+  static void EnsureEventSystem();
 
   engine::RoutineHandle loadAction;     // the running loading routine
   engine::RoutineHandle coveredAction;  // a routine of the covered step, before loading
