@@ -260,7 +260,11 @@ std::vector<std::string> LoadableObject::ScenesList() const {
 }
 
 bool LoadableObject::IsValidURL() const {
-  return isHttpsUri(identifier_);
+  try {
+    return isHttpsUri(identifier_);
+  } catch (...) {
+    return false;
+  }
 }
 
 std::string LoadableObject::BytesToString(double current, double total) {

@@ -252,7 +252,7 @@ bool SceneLoaderBase::TrySetPreviousSceneName(const std::string& scene) {
     try {
       if (offer->OfferScene() == scene) return false;
     } catch (...) {
-      logException("offer", std::current_exception());  // an offer that cannot say: not its
+      logException("offer", std::current_exception());  // cannot name its scene: not this one
     }
   }
   state().previous_scene = scene;
