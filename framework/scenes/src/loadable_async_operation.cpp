@@ -16,7 +16,8 @@ LoadableAsyncOperation::LoadableAsyncOperation(std::shared_ptr<engine::SceneOper
 
 std::shared_ptr<LoadableAsyncOperation> LoadableAsyncOperation::OnComplete(Completion onComplete) {
   if (!onComplete) throw ArgumentNullException("onComplete");
-  if (disposed || !operation) {
+  // The operation announces its end only once: after that (or while it does), call at once.
+  if (disposed || !operation || operation->isDone()) {
     if (operation) onComplete(*operation);
     return shared_from_this();
   }

@@ -2,9 +2,13 @@
 
 #include <algorithm>
 #include <array>
+#include <cctype>
 #include <charconv>
 #include <cmath>
-#include <regex>
+#include <string_view>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
 
 #include "engine/core/engine.h"
 #include "quarn/core/quarn_debug.h"
@@ -28,6 +32,97 @@ std::string shortest(double value) {
 
 double round2(double value) {
   return std::nearbyint(value * 100.0) / 100.0;  // the default mode rounds halves to even
+}
+
+// ---- absolute https addresses, by the generic URI syntax ----
+
+bool isAlpha(char c) {
+  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+}
+bool isDigit(char c) {
+  return c >= '0' && c <= '9';
+}
+bool isHex(char c) {
+  return isDigit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
+}
+bool isUnreserved(char c) {
+  return isAlpha(c) || isDigit(c) || c == '-' || c == '.' || c == '_' || c == '~';
+}
+bool isSubDelim(char c) {
+  return c != '\0' && std::string_view("!$&'()*+,;=").find(c) != std::string_view::npos;
+}
+
+// Every character is unreserved, a sub-delimiter, one of `extra`, or part of a %XX escape.
+bool validPart(std::string_view part, std::string_view extra) {
+  for (size_t i = 0; i < part.size(); ++i) {
+    const char c = part[i];
+    if (c == '%') {
+      if (i + 2 >= part.size() || !isHex(part[i + 1]) || !isHex(part[i + 2])) return false;
+      i += 2;
+    } else if (!isUnreserved(c) && !isSubDelim(c) && extra.find(c) == std::string_view::npos) {
+      return false;
+    }
+  }
+  return true;
+}
+
+bool validIpLiteral(std::string_view inside) {
+  if (!inside.empty() && (inside[0] == 'v' || inside[0] == 'V')) {  // a future address form
+    const size_t dot = inside.find('.');
+    if (dot == std::string_view::npos || dot < 2 || dot + 1 == inside.size()) return false;
+    for (char c : inside.substr(1, dot - 1))
+      if (!isHex(c)) return false;
+    for (char c : inside.substr(dot + 1))
+      if (!isUnreserved(c) && !isSubDelim(c) && c != ':') return false;
+    return true;
+  }
+  in6_addr address{};
+  return inside.size() < INET6_ADDRSTRLEN &&
+         inet_pton(AF_INET6, std::string(inside).c_str(), &address) == 1;
+}
+
+// [userinfo "@"] host [":" port], with a host that is not empty.
+bool validAuthority(std::string_view authority) {
+  if (const size_t at = authority.find('@'); at != std::string_view::npos) {
+    if (!validPart(authority.substr(0, at), ":")) return false;
+    authority.remove_prefix(at + 1);
+  }
+  std::string_view port;
+  if (!authority.empty() && authority[0] == '[') {
+    const size_t close = authority.find(']');
+    if (close == std::string_view::npos || !validIpLiteral(authority.substr(1, close - 1)))
+      return false;
+    const std::string_view after = authority.substr(close + 1);
+    if (!after.empty() && after[0] != ':') return false;
+    if (!after.empty()) port = after.substr(1);
+  } else {
+    const size_t colon = authority.find(':');
+    const std::string_view host = authority.substr(0, colon);
+    if (host.empty() || !validPart(host, "")) return false;
+    if (colon != std::string_view::npos) port = authority.substr(colon + 1);
+  }
+  if (port.size() > 5) return false;
+  for (char c : port)
+    if (!isDigit(c)) return false;
+  return port.empty() || std::stoi(std::string(port)) <= 65535;
+}
+
+bool isHttpsUri(std::string_view uri) {
+  constexpr std::string_view scheme = "https://";
+  if (uri.size() < scheme.size()) return false;
+  for (size_t i = 0; i < scheme.size(); ++i)
+    if (char(std::tolower(static_cast<unsigned char>(uri[i]))) != scheme[i]) return false;
+  uri.remove_prefix(scheme.size());
+  const size_t end = std::min(uri.find_first_of("/?#"), uri.size());
+  if (!validAuthority(uri.substr(0, end))) return false;
+  uri.remove_prefix(end);
+  const size_t hash = std::min(uri.find('#'), uri.size());
+  const std::string_view fragment = hash < uri.size() ? uri.substr(hash + 1) : "";
+  uri = uri.substr(0, hash);
+  const size_t question = std::min(uri.find('?'), uri.size());
+  const std::string_view query = question < uri.size() ? uri.substr(question + 1) : "";
+  return validPart(uri.substr(0, question), ":@/") && validPart(query, ":@/?") &&
+         validPart(fragment, ":@/?");
 }
 }  // namespace
 
@@ -166,9 +261,7 @@ std::vector<std::string> LoadableObject::ScenesList() const {
 
 bool LoadableObject::IsValidURL() const {
   try {
-    static const std::regex https(R"(^https://[A-Za-z0-9.-]+(:[0-9]+)?(/[^\s]*)?$)",
-                                  std::regex::icase);
-    return std::regex_match(identifier_, https);
+    return isHttpsUri(identifier_);
   } catch (...) {
     return false;
   }

@@ -221,6 +221,13 @@ bool SceneLoaderBase::HasOffer(const ISceneOffer* offer) {
 
 void SceneLoaderBase::AddOffer(std::shared_ptr<ISceneOffer> offer) {
   if (!offer) return;
+  bool empty = true;
+  try {
+    empty = offer->IsEmpty();
+  } catch (...) {
+    logException("offer", std::current_exception());
+  }
+  if (empty) return;  // nothing to do here: never asked
   auto& list = mutableOffers();
   if (HasOffer(offer.get())) return;
   const std::string name = describe(*offer);
@@ -240,8 +247,14 @@ void SceneLoaderBase::RemoveOffer(const ISceneOffer* offer) {
 }
 
 bool SceneLoaderBase::TrySetPreviousSceneName(const std::string& scene) {
-  for (const auto& offer : state().offers)
-    if (offer && offer->OfferScene() == scene) return false;
+  for (const auto& offer : state().offers) {
+    if (!offer) continue;
+    try {
+      if (offer->OfferScene() == scene) return false;
+    } catch (...) {
+      logException("offer", std::current_exception());  // cannot name its scene: not this one
+    }
+  }
   state().previous_scene = scene;
   return true;
 }
@@ -404,7 +417,8 @@ void SceneLoaderBase::Reset() {
 
 // ---- loading the waiting loadables --------------------------------------------------------------
 
-LoadResources::LoadResources() {
+LoadResources::LoadResources()
+    : owner_(state().transition_handler), madeInTransition_(state().transition_handler != nullptr) {
   loading_message = SceneHooks::CurrentLanguage() == Language::Russian
                         ? " Пожалуйста, подождите, скачивается обновление."
                         : " Please wait, the update is downloading.";
@@ -425,7 +439,7 @@ bool LoadResources::MoveNext() {
         done_percent = float(position) / float(list.size());
         handled_.push_back(entry);
         LoadablePtr loadable = entry;
-        current_.wait = [loadable, this] { return HandleLoadable(loadable, *this); };
+        current_.wait = [loadable, this] { return HandleLoadable(loadable, shared_from_this()); };
         return true;
       }
       ++position;
@@ -438,6 +452,12 @@ bool LoadResources::MoveNext() {
   list.clear();
   QuarnDebugExtensions::Log(kChannel, "Load resources for scene done!");
   return false;
+}
+
+bool LoadResources::Stopped() const {
+  if (!madeInTransition_) return false;
+  const TransitionPtr owner = owner_.lock();
+  return !owner || owner->completed();
 }
 
 void LoadResources::UpdateLoadPercent(float progress) {
@@ -465,7 +485,7 @@ void LoadResources::HandleMessage(const std::string& progressBytes) {
   }
 }
 
-engine::Routine HandleLoadable(LoadablePtr loadable, LoadResources& loader) {
+engine::Routine HandleLoadable(LoadablePtr loadable, std::shared_ptr<LoadResources> loader) {
   QuarnDebugExtensions::Log(kChannel, "Load resources for scene: " + loadable->identifier());
   EnumeratorPtr steps;
   try {
@@ -473,11 +493,18 @@ engine::Routine HandleLoadable(LoadablePtr loadable, LoadResources& loader) {
   } catch (...) {
     logException("Loadable", std::current_exception());
   }
-  if (steps) {
-    ILoadable* raw = loadable.get();
-    co_await RunEnumerator(
-        std::move(steps), "Loadable", [raw, &loader] { loader.UpdateLoadPercent(raw->progress()); },
-        [raw, &loader] { loader.HandleMessage(raw->GetProgressBytesString()); });
+  if (steps && !loader->Stopped()) {
+    // The reports hold what they read: a step may stop the transition, and with it the
+    // routines above this one. Named, not temporaries of the awaited call, so that each is
+    // destroyed once with this frame.
+    std::function<void()> afterStep = [loadable, loader] {
+      if (!loader->Stopped()) loader->UpdateLoadPercent(loadable->progress());
+    };
+    std::function<void()> afterResume = [loadable, loader] {
+      if (!loader->Stopped()) loader->HandleMessage(loadable->GetProgressBytesString());
+    };
+    co_await RunEnumerator(std::move(steps), "Loadable", std::move(afterStep),
+                           std::move(afterResume));
   }
   co_await engine::endOfFrame();
 }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <utility>
+#include <vector>
 
 #include "engine/core/log.h"
 #include "quarn/core/catched_exception.h"
@@ -163,40 +164,45 @@ float ServiceFade::CurrentAlpha() {
 
 void ServiceFade::AddReceiver(IFadeCallbackReceiver* receiver) {
   if (!receiver) return;
-  if (std::find(fade_receivers.begin(), fade_receivers.end(), receiver) != fade_receivers.end())
-    return;
-  fade_receivers.push_back(receiver);
+  for (const auto& e : fade_receivers)
+    if (e->receiver == receiver) return;
+  fade_receivers.push_back(std::make_shared<ReceiverEntry>(ReceiverEntry{receiver}));
 }
 
 void ServiceFade::RemoveReceiver(IFadeCallbackReceiver* receiver) {
-  auto it = std::find(fade_receivers.begin(), fade_receivers.end(), receiver);
-  if (it != fade_receivers.end()) fade_receivers.erase(it);
+  auto it = std::find_if(fade_receivers.begin(), fade_receivers.end(),
+                         [&](const auto& e) { return e->receiver == receiver; });
+  if (it == fade_receivers.end()) return;
+  (*it)->live = false;
+  fade_receivers.erase(it);
 }
 
-namespace {
 template <class F>
-void callEach(const std::list<IFadeCallbackReceiver*>& receivers, F call) {
-  // A receiver may add or remove receivers while it is called.
-  const std::vector<IFadeCallbackReceiver*> snapshot(receivers.begin(), receivers.end());
-  for (IFadeCallbackReceiver* r : snapshot) {
+void ServiceFade::CallEach(F call) {
+  // The entries as they are now: one added meanwhile waits for the next event, one removed
+  // meanwhile (and perhaps destroyed) is skipped.
+  const std::vector<std::shared_ptr<ReceiverEntry>> snapshot(fade_receivers.begin(),
+                                                             fade_receivers.end());
+  for (const auto& e : snapshot) {
+    if (!e->live) continue;
     try {
-      call(*r);
+      call(*e->receiver);
     } catch (...) {
       CatchedException::Log(kReceiverContext, std::current_exception());
     }
   }
 }
-}  // namespace
 
 void ServiceFade::CallEventBeganToGetDark() {
-  callEach(fade_receivers, [](IFadeCallbackReceiver& r) { r.OnScreenBeganToGetDark(); });
+  CallEach([](IFadeCallbackReceiver& r) { r.OnScreenBeganToGetDark(); });
 }
 
 void ServiceFade::CallEventBecameFullyVisible() {
-  callEach(fade_receivers, [](IFadeCallbackReceiver& r) { r.OnScreenBecameFullyVisible(); });
+  CallEach([](IFadeCallbackReceiver& r) { r.OnScreenBecameFullyVisible(); });
 }
 
 void ServiceFade::Reset() {
+  for (auto& e : fade_receivers) e->live = false;
   fade_receivers.clear();
   fadeJob.reset();
 }

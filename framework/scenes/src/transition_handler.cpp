@@ -2,9 +2,7 @@
 
 #include <algorithm>
 
-#include "engine/audio/audio_listener.h"
 #include "engine/ui/events.h"
-#include "quarn/analytics/analytics_manager.h"
 #include "quarn/core/ads_interop.h"
 #include "quarn/core/catched_exception.h"
 #include "quarn/core/enum_names.h"
@@ -30,14 +28,15 @@ bool activeSceneIs(const std::string& name) {
   return detail::equalsIgnoreCase(SceneLoaderBase::GetCurrentSceneName(), name);
 }
 
-void ensureEventSystem() {
+}  // namespace
+
+void TransitionHandler::EnsureEventSystem() {
   if (!engine::ui::EventSystem::current())
     ServiceContainer::containerObject()
         ->scene()
         ->createObject("EventSystem", ServiceContainer::containerObject())
         ->addComponent<engine::ui::EventSystem>();
 }
-}  // namespace
 
 TransitionHandler::TransitionHandler(std::string target, float duration)
     : fade_out_duration(settingsDuration(duration)),
@@ -133,10 +132,12 @@ void TransitionHandler::ScreenObscured() {
 OfferReply TransitionHandler::CheckAllOffers(const std::string& current_scene) {
   const OfferReply reply = SceneLoaderBase::CheckAllOffers(current_scene, target_scene);
   if (completed_) return reply;  // an offer stopped the transition
-  if (reply == OfferReply::ShowWithAds)
+  if (reply == OfferReply::ShowWithAds) {
+    if (AdsInterop::isFullscreenAdVisible()) AdvertShown();
     WaitForAdvert();
-  else
+  } else {
     ContinueLoad();
+  }
   return reply;
 }
 
@@ -190,9 +191,18 @@ void TransitionHandler::ContinueLoad() {
 
 void TransitionHandler::StartLoadRoutine(engine::Routine routine) {
   loadStarted_ = true;
-  // The first step runs inside Start and may complete the handler already.
+  // The first step runs inside Start and may complete the handler already (a progress
+  // listener or a loading step that stops it): then the routine goes no further.
   engine::RoutineHandle handle = RoutineHandler::Start(std::move(routine));
-  if (!completed_) loadAction = handle;
+  if (completed_)
+    RoutineHandler::Stop(handle);
+  else
+    loadAction = handle;
+}
+
+bool TransitionHandler::Report(float progress) {
+  SceneLoaderBase::ChangeLoadProgress(progress);
+  return !completed_;
 }
 
 void TransitionHandler::ClearLoadAction() {
@@ -206,7 +216,7 @@ void TransitionHandler::Complete() {
   if (completed_) return;
   completed_ = true;
   Unsubscribe();
-  ensureEventSystem();
+  EnsureEventSystem();
   if (visible_loading_ui) ServiceFade::HideLoadingUI();
   ServiceFade::FadeScreen(0, fade_out_duration, nullptr, fade_color);
   SceneLoaderBase::CompleteTransition(*this);
@@ -266,15 +276,16 @@ std::shared_ptr<engine::SceneOperation> TransitionHandler::LoadTarget() {
 
 engine::Routine TransitionHandler::LoadAndArrive(float start, float scale, float offset,
                                                  bool (*arrived)(const std::string&)) {
+  const TransitionPtr keep = shared_from_this();
   operation = LoadTarget();
-  if (!operation) co_return;  // stays covered: nothing to arrive in
+  if (!operation || completed_) co_return;  // without a scene to arrive in it stays covered
   operation->allowSceneActivation = allow_done_transition;
   co_await AnimationWait(start);
   while (!operation->isDone()) {
-    SceneLoaderBase::ChangeLoadProgress(std::min(operation->progress() * scale + offset, 1.0f));
+    if (!Report(std::min(operation->progress() * scale + offset, 1.0f))) co_return;
     co_await engine::nextFrame();
   }
-  SceneLoaderBase::ChangeLoadProgress(1);
+  if (!Report(1)) co_return;
   while (!allow_done_transition || !arrived(target_scene)) co_await engine::nextFrame();
   Complete();
 }
@@ -293,10 +304,12 @@ void TransitionHandlerMain::ChangeScene() {
 }
 
 engine::Routine TransitionHandlerMain::LoadAction() {
+  const TransitionPtr keep = shared_from_this();
   if (visible_loading_ui) ServiceFade::ShowLoadingUI();
-  SceneLoaderBase::ChangeLoadProgress(0.01f);
+  if (!Report(0.01f)) co_return;
   const float start = RealNow();
   if (handle_loadables) co_await RunLoadables();
+  if (completed()) co_return;
   co_await LoadAndArrive(start, 1.0f, 0.05f, activeSceneIs);
 }
 
@@ -314,185 +327,44 @@ void TransitionViaEmpty::SceneFaded() {
   ScreenObscured();
   if (completed()) return;
   if (visible_loading_ui) ServiceFade::ShowLoadingUI();
-  SceneLoaderBase::ChangeLoadProgress(0.01f);
+  if (!Report(0.01f)) return;
   current_scene = SceneLoaderBase::GetCurrentSceneName();
-  coveredAction = RoutineHandler::Start(LoadEmptyScene());
+  engine::RoutineHandle handle = RoutineHandler::Start(LoadEmptyScene());
+  if (completed())
+    RoutineHandler::Stop(handle);
+  else
+    coveredAction = handle;
 }
 
 engine::Routine TransitionViaEmpty::LoadEmptyScene() {
+  const TransitionPtr keep = shared_from_this();
   QuarnDebugExtensions::Log(kChannel, "Load empty scene");
   engine::SceneManager& scenes = engine::SceneManager::of(engine::Engine::get());
   if (!scenes.findScene(SceneLoaderBase::none_scene))
     scenes.createScene(SceneLoaderBase::none_scene);
   if (auto unload = scenes.unloadSceneAsync(current_scene)) {
     while (!unload->isDone()) {
-      SceneLoaderBase::ChangeLoadProgress(unload->progress() * 0.5f);
+      if (!Report(unload->progress() * 0.5f)) co_return;
       co_await engine::nextFrame();
     }
   }
   if (engine::Scene* none = scenes.findScene(SceneLoaderBase::none_scene))
     scenes.setActiveScene(*none);
-  if (CheckAllOffers(current_scene) == OfferReply::ShowWithAds && !completed())
-    ServiceFade::SetAlpha(0);  // nothing may cover the advert
+  if (completed()) co_return;
+  CheckAllOffers(current_scene);
+}
+
+void TransitionViaEmpty::AdvertShown() {
+  ServiceFade::SetAlpha(0);  // nothing may cover the advert; loading covers the screen again
 }
 
 engine::Routine TransitionViaEmpty::LoadAction() {
+  const TransitionPtr keep = shared_from_this();
   ServiceFade::SetAlpha(1);
   const float start = RealNow();
   if (handle_loadables) co_await RunLoadables();
+  if (completed()) co_return;
   co_await LoadAndArrive(start, 0.5f, 0.6f, SceneLoaderBase::IsSceneActive);
-}
-
-// ---- simulations --------------------------------------------------------------------------------
-
-namespace {
-void callScreenChanged(const TransitionHandler::Callback& screen_changed) {
-  QuarnDebugExtensions::Log(kChannel, "Simulation call Screen Changed event");
-  if (!screen_changed) return;
-  try {
-    screen_changed();
-  } catch (const std::exception& e) {
-    QuarnDebugExtensions::Exception(kChannel, "On Screen Changed", e);
-  } catch (...) {
-    CatchedException::Log(QuarnDebugExtensions::GetTag(kChannel) + "On Screen Changed",
-                          std::current_exception());
-  }
-}
-}  // namespace
-
-void TransitionHandler::UseSimulationLook() {
-  visible_loading_ui = false;
-  handle_loadables = true;
-  fade_color = engine::Color::black();
-}
-
-engine::Routine TransitionHandler::FinishSimulated(float start, Callback screen_changed,
-                                                   std::string screen_name) {
-  if (handle_loadables && SceneLoaderBase::IsResourcesAreWaiting()) {
-    if (visible_loading_ui) ServiceFade::ShowLoadingUI();
-    co_await RunLoadables();
-  }
-  co_await AnimationWait(start);
-  while (!allow_done_transition) co_await engine::nextFrame();
-  if (!screen_name.empty()) AnalyticsManager::LogScreen(screen_name);
-  Complete();
-  callScreenChanged(screen_changed);
-}
-
-SimulationTransitionHandler::SimulationTransitionHandler(Callback changed, Callback ads,
-                                                         float duration)
-    : TransitionHandler(SceneLoaderBase::transition_simulation, duration),
-      show_ads(std::move(ads)),
-      screen_changed(std::move(changed)) {
-  UseSimulationLook();
-}
-
-void SimulationTransitionHandler::PrepareTransition() {
-  QuarnDebugExtensions::Log(kChannel, "Prepare simulation transition without change scene");
-  CoverScreen(static_cast<void (TransitionHandler::*)()>(&SimulationTransitionHandler::Covered));
-}
-
-void SimulationTransitionHandler::Covered() {
-  ScreenObscured();
-  if (completed()) return;
-  if (!show_ads || AdsInterop::isFullscreenAdVisible()) {
-    ContinueLoad();
-    return;
-  }
-  // Subscribed before the call, so an advert that closes within it is not missed.
-  SubscribeAdvert();
-  try {
-    show_ads();
-  } catch (const std::exception& e) {
-    QuarnDebugExtensions::Exception(kChannel, "Show ads", e);
-  } catch (...) {
-    CatchedException::Log(QuarnDebugExtensions::GetTag(kChannel) + "Show ads",
-                          std::current_exception());
-  }
-  WaitForAdvert();
-}
-
-engine::Routine SimulationTransitionHandler::LoadAction() {
-  co_await FinishSimulated(RealNow(), screen_changed, "");
-}
-
-SimulationTransitionOffersHandler::SimulationTransitionOffersHandler(std::string name,
-                                                                     Callback changed,
-                                                                     float duration)
-    : TransitionHandler(name, duration),
-      screen_changed(std::move(changed)),
-      transition_name(std::move(name)) {
-  UseSimulationLook();
-}
-
-void SimulationTransitionOffersHandler::PrepareTransition() {
-  QuarnDebugExtensions::Log(kChannel, "Prepare simulation transition without change scene");
-  CoverScreen(
-      static_cast<void (TransitionHandler::*)()>(&SimulationTransitionOffersHandler::Covered));
-}
-
-void SimulationTransitionOffersHandler::Covered() {
-  ScreenObscured();
-  if (completed()) return;
-  const OfferReply reply =
-      SceneLoaderBase::CheckAllOffers(transition_name, SceneLoaderBase::transition_simulation);
-  if (completed()) return;
-  if (reply == OfferReply::ShownNoAds) {
-    if (visible_loading_ui) ServiceFade::ShowLoadingUI();
-    QuarnDebugExtensions::Log(kChannel, "Load Offer scene: " + target_scene);
-    engine::SceneManager& scenes = engine::SceneManager::of(engine::Engine::get());
-    auto load = scenes.isInBuild(target_scene)
-                    ? scenes.loadSceneAsync(target_scene, engine::LoadMode::Additive)
-                    : nullptr;
-    if (load)
-      StartLoadRoutine(OfferSceneRoutine(std::move(load)));
-    else
-      StartLoadRoutine(LoadAction());
-  } else if (reply == OfferReply::ShowWithAds) {
-    WaitForAdvert();
-  } else {
-    ContinueLoad();
-  }
-}
-
-engine::Routine SimulationTransitionOffersHandler::OfferSceneRoutine(
-    std::shared_ptr<engine::SceneOperation> load) {
-  if (animation_duration > 0) co_await engine::realSeconds(animation_duration);
-  while (!load->isDone()) co_await engine::nextFrame();
-  if (engine::Scene* scene = load->scene()) {
-    // The present scene keeps hearing: the offer scene's first listener is switched off.
-    for (engine::SceneObject* root : scene->rootObjects())
-      if (auto* listener = root->getComponent<engine::AudioListener>()) {
-        listener->setEnabled(false);
-        break;
-      }
-    engine::SceneManager::of(engine::Engine::get()).setActiveScene(*scene);
-  }
-  ServiceFade::HideLoadingUI();
-  ClearLoadAction();
-  ServiceFade::FadeScreen(0, fade_out_duration, nullptr, fade_color);
-  ensureEventSystem();
-}
-
-void SimulationTransitionOffersHandler::CompleteOffer(ISceneOffer* /*sceneOffer*/) {
-  QuarnDebugExtensions::Log(kChannel, "Complete offer");
-  CoverScreen(
-      static_cast<void (TransitionHandler::*)()>(&SimulationTransitionOffersHandler::OfferCovered));
-}
-
-void SimulationTransitionOffersHandler::OfferCovered() {
-  ContinueLoad();
-}
-
-engine::Routine SimulationTransitionOffersHandler::LoadAction() {
-  const float start = RealNow();
-  if (target_scene != transition_name) {
-    engine::SceneManager& scenes = engine::SceneManager::of(engine::Engine::get());
-    if (auto unload = scenes.unloadSceneAsync(target_scene))
-      while (!unload->isDone()) co_await engine::nextFrame();
-    target_scene = transition_name;
-  }
-  co_await FinishSimulated(start, screen_changed, transition_name);
 }
 
 }  // namespace Quarn

@@ -286,11 +286,43 @@ TEST_F(LoadableTest, BytesToStringTable) {
 }
 
 TEST_F(LoadableTest, ValidUrlAndEnumeratorProgress) {
-  for (auto [id, valid] :
-       std::vector<std::pair<std::string, bool>>{{"https://cdn.example.com/texts.json", true},
-                                                 {"http://cdn.example.com/texts.json", false},
-                                                 {"texts.json", false},
-                                                 {"https://", false}}) {
+  for (auto [id, valid] : std::vector<std::pair<std::string, bool>>{
+           // any absolute, well-formed https address
+           {"https://cdn.example.com/texts.json", true},
+           {"https://example.com", true},
+           {"https://example.com/", true},
+           {"HTTPS://Example.COM/a", true},
+           {"https://example.com?lang=en", true},
+           {"https://example.com/a?lang=en&v=2#top", true},
+           {"https://example.com#top", true},
+           {"https://user@example.com/a", true},
+           {"https://user:secret@example.com:8443/a", true},
+           {"https://example.com:443", true},
+           {"https://127.0.0.1/a", true},
+           {"https://[::1]:8080/a", true},
+           {"https://example.com/a%20b/c;p=1/~x!$&'()*+,=:@", true},
+           {"https://example.com/a?q=/b?c", true},
+           // anything else
+           {"http://cdn.example.com/texts.json", false},
+           {"texts.json", false},
+           {"/texts.json", false},
+           {"//example.com/a", false},
+           {"https://", false},
+           {"https:///a", false},
+           {"https:example.com", false},
+           {"https://user@/a", false},
+           {"https://example.com:port/a", false},
+           {"https://example.com:70000/a", false},
+           {"https://exa mple.com/a", false},
+           {"https://example.com/a b", false},
+           {"https://example.com/a%2", false},
+           {"https://example.com/a%zz", false},
+           {"https://example.com/a#b#c", false},
+           {"https://[::1/a", false},
+           {"https://[not-an-address]/a", false},
+           {"https://example.com/\u00e4", false},
+           {"https://example.com/a\tb", false},
+           {"", false}}) {
     EXPECT_EQ(Make(id)->IsValidURL(), valid) << id;
   }
   auto wrapped = std::make_shared<LoadableObject::LoadableEnumerator>(nullptr, "wrapped");
@@ -318,6 +350,20 @@ TEST_F(LoadableTest, AsyncOperationAdapter) {
   EXPECT_TRUE(op->isDone());
   EXPECT_FALSE(op->MoveNext());
   EXPECT_EQ(completed, 1);
+
+  // Attached once the operation has finished, or while it announces that: still called, once.
+  int late = 0, during = 0;
+  op->OnComplete([&](engine::SceneOperation&) { ++late; });
+  EXPECT_EQ(late, 1);
+  std::weak_ptr<LoadableAsyncOperation> weak;
+  auto other = LoadableExtensions::OnComplete(
+      scenes().loadSceneAsync("B", engine::LoadMode::Additive), [&](engine::SceneOperation&) {
+        if (auto self = weak.lock()) self->OnComplete([&](engine::SceneOperation&) { ++during; });
+      });
+  weak = other;
+  step(10);
+  EXPECT_TRUE(other->isDone());
+  EXPECT_EQ(during, 1);
 }
 
 TEST_F(LoadableTest, BufferKeepsTypedValues) {

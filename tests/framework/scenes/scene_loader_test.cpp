@@ -129,6 +129,19 @@ TEST_F(SceneLoaderTest, ThrowingProgressListenerIsLoggedAndOthersHear) {
   EXPECT_TRUE(log.contains(LogLevel::Exception, "OnLoadProgressChange"));
 }
 
+// A listener that takes another away during a report: that one hears nothing more.
+TEST_F(SceneLoaderTest, ProgressListenerRemovedDuringAReportIsNotCalled) {
+  std::vector<float> heard;
+  const auto second =
+      SceneLoaderBase::ProgressListener::keyed(this, 7, [&](float p) { heard.push_back(p); });
+  SceneLoaderBase::AddLoadProgressListener(
+      [&](float) { SceneLoaderBase::RemoveLoadProgressListener(second); });
+  SceneLoaderBase::AddLoadProgressListener(second);
+  SceneLoaderBase::ChangeLoadProgress(0.25f);
+  SceneLoaderBase::ChangeLoadProgress(0.5f);
+  EXPECT_TRUE(heard.empty());
+}
+
 TEST_F(SceneLoaderTest, LoadingViewsFollowTheProgressWhileEnabled) {
   EXPECT_EQ(LoadingPercent::Format(0.456f), "45.6%");
   EXPECT_EQ(LoadingPercent::Format(1.0f), "100.0%");

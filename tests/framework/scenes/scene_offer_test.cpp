@@ -172,6 +172,74 @@ TEST_F(SceneOfferTest, OfferSceneLeavesTheListenerToThePresentScene) {
   ASSERT_TRUE(StepUntilIdle());
 }
 
+// The offer is done before its scene has finished loading: the transition goes on once the
+// scene is there, without showing it, and the loader is free again.
+TEST_F(SceneOfferTest, OfferCompletedWhileItsSceneLoadsStillEndsTheTransition) {
+  WriteScene("O", 6);
+  StartIn("A");
+  auto offer = std::make_shared<OfferSceneOffer>();
+  offer->after = {"Pause"};
+  SceneLoaderBase::AddOffer(offer);
+  int changed = 0;
+  TransitionPtr t = SceneLoaderBase::SimulateTransition("Pause", [&] { ++changed; });
+  ASSERT_TRUE(runner().runUntil([&] { return t->loadActionStarted(); }, 60));
+  step();
+  offer->OnComplete();
+  ASSERT_TRUE(StepUntilIdle());
+  EXPECT_EQ(changed, 1);
+  EXPECT_EQ(scenes().findScene("O"), nullptr);
+  EXPECT_EQ(Active(), "A");
+  stepSeconds(0.2);
+  EXPECT_EQ(Alpha(), 0.0f);
+}
+
+// Offers with nothing to do are refused at the door, so no transition asks them.
+TEST_F(SceneOfferTest, EmptyOffersAreNeverRegistered) {
+  struct EmptyScripted : ScriptedOffer {
+    using ScriptedOffer::ScriptedOffer;
+    bool IsEmpty() const override { return true; }
+  };
+  struct MissingScene : OfferSceneOffer {
+    std::optional<std::string> OfferScene() const override { return "Missing"; }
+  };
+  auto noScenes = std::make_shared<OfferSceneOffer>();
+  noScenes->after.clear();
+  const std::vector<std::pair<const char*, std::shared_ptr<ISceneOffer>>> empty{
+      {"says it is empty", std::make_shared<EmptyScripted>("empty", 5, &trace)},
+      {"no scenes", noScenes},
+      {"offer scene not in the build", std::make_shared<MissingScene>()}};
+  for (const auto& [name, offer] : empty) {
+    SCOPED_TRACE(name);
+    SceneLoaderBase::AddOffer(offer);
+    EXPECT_FALSE(SceneLoaderBase::HasOffer(offer.get()));
+  }
+  engine::LogCapture log;
+  EXPECT_EQ(SceneLoaderBase::CheckAllOffers("A", "B"), OfferReply::Skipped);
+  EXPECT_TRUE(log.contains(LogLevel::Info, "Check Scene Offers skipped, offers not found"));
+  EXPECT_TRUE(trace.empty());
+}
+
+// An offer that cannot name its scene (asked for the log lines and for the previous scene):
+// logged, a pass, and this transition and the later ones go on.
+TEST_F(SceneOfferTest, OfferSceneThatThrowsIsAPass) {
+  struct Nameless : ScriptedOffer {
+    using ScriptedOffer::ScriptedOffer;
+    std::optional<std::string> OfferScene() const override { throw std::runtime_error("no name"); }
+  };
+  StartIn("A");
+  SceneLoaderBase::AddOffer(std::make_shared<Nameless>("nameless", 5, &trace));
+  engine::LogCapture log;
+  for (const char* target : {"B", "A"}) {
+    SCOPED_TRACE(target);
+    ASSERT_NE(SceneLoaderBase::SwitchToScene(target), nullptr);
+    ASSERT_TRUE(StepUntilIdle());
+    EXPECT_EQ(Active(), target);
+  }
+  EXPECT_EQ(trace, (std::vector<std::string>{"nameless:A>B", "nameless:B>A"}));
+  EXPECT_TRUE(log.contains(LogLevel::Exception, "no name"));
+  EXPECT_EQ(SceneLoaderBase::GetPreviousSceneName(), "B");
+}
+
 TEST_F(SceneOfferTest, OfferBaseGates) {
   StartIn("A");
   struct Case {

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <functional>
+#include <memory>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -250,6 +252,40 @@ TEST_F(ServiceFadeTest, ReceiversAreKeptOnceAndAThrowingOneIsSkipped) {
   EXPECT_EQ(receiver.visible, 0);
   EXPECT_EQ(second.visible, 1);
   EXPECT_EQ(ServiceFade::FindReceiver<ThrowingReceiver>(), nullptr);
+}
+
+// A receiver may take others away while it is told: a removed one is not told any more (a
+// destroyed one is never touched), and one added meanwhile is told from the next event on.
+TEST_F(ServiceFadeTest, ReceiversRemovedDuringAnEventAreNotCalled) {
+  struct Remover : IFadeCallbackReceiver {
+    std::function<void()> act;
+    void OnScreenBeganToGetDark() override { act(); }
+    void OnScreenBecameFullyVisible() override { act(); }
+  };
+  Remover remover;
+  Receiver removed, added;
+  auto destroyed = std::make_unique<Receiver>();
+  ServiceFade::RemoveReceiver(&receiver);
+  ServiceFade::AddReceiver(&remover);
+  ServiceFade::AddReceiver(&removed);
+  ServiceFade::AddReceiver(destroyed.get());
+  remover.act = [&] {
+    ServiceFade::RemoveReceiver(&removed);
+    ServiceFade::RemoveReceiver(destroyed.get());
+    destroyed.reset();
+    ServiceFade::AddReceiver(&added);
+  };
+  ServiceFade::CallEventBeganToGetDark();
+  EXPECT_EQ(removed.dark, 0);
+  EXPECT_EQ(added.dark, 0);
+
+  remover.act = [] {};
+  ServiceFade::AddReceiver(&removed);
+  remover.act = [&] { ServiceFade::RemoveReceiver<Receiver>(); };
+  ServiceFade::CallEventBecameFullyVisible();
+  EXPECT_EQ(removed.visible + added.visible, 0);
+  EXPECT_EQ(ServiceFade::FindReceiver<Receiver>(), nullptr);
+  EXPECT_EQ(ServiceFade::FindReceiver<Remover>(), &remover);
 }
 
 TEST_F(ServiceFadeTest, FadeStartedByACallbackAtTheNaturalEndStaysTracked) {

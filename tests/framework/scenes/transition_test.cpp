@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include "quarn/scenes/loadable_object.h"
 #include "scenes_fixture.h"
 
 namespace Quarn {
@@ -11,6 +12,16 @@ namespace {
 using engine::LogLevel;
 using testing::AdsStandIn;
 using testing::ScenesTest;
+using testing::ScriptedOffer;
+
+// Five loading steps, one per frame; the step numbered `stopAt` calls `stop`.
+Enumerator StepsThatStop(int stopAt, int* steps, const std::function<void()>* stop) {
+  for (int i = 0; i < 5; ++i) {
+    ++*steps;
+    if (i == stopAt) (*stop)();
+    co_yield nullptr;
+  }
+}
 
 class TransitionTest : public ScenesTest {
  protected:
@@ -213,6 +224,104 @@ TEST_F(TransitionTest, StopInEveryPhaseDropsWhatWasPending) {
     ASSERT_NE(next, nullptr);
     EXPECT_NE(next, t);
     ASSERT_TRUE(StepUntilIdle());
+  }
+}
+
+// Stop() from the transition's own callbacks, with nobody else holding the handler: when Stop
+// returns the screen is clear and the loader idle, and nothing of the stopped transition runs
+// afterwards (no report, no loading step, no offer).
+TEST_F(TransitionTest, StopFromItsOwnCallbacksEndsItThere) {
+  enum class At { FirstReport, SceneLoaded, FirstLoadingStep, LaterLoadingStep, ViaEmptyOffer };
+  const std::pair<At, const char*> cases[] = {{At::FirstReport, "first report"},
+                                              {At::SceneLoaded, "scene loaded"},
+                                              {At::FirstLoadingStep, "first loading step"},
+                                              {At::LaterLoadingStep, "later loading step"},
+                                              {At::ViaEmptyOffer, "offer via empty"}};
+  for (auto [at, name] : cases) {
+    SCOPED_TRACE(name);
+    StartIn("A");
+    progress.clear();
+    bool stopped = false, clearWhenStopped = false;
+    size_t reportsAtStop = 0;
+    const std::function<void()> stopHere = [&] {
+      stopped = true;
+      TransitionHandler::Stop();
+      clearWhenStopped = Alpha() == 0.0f && !SceneLoaderBase::IsLoadingLevel();
+      reportsAtStop = progress.size();
+    };
+    SceneLoaderBase::AddLoadProgressListener([&](float p) {
+      if (stopped) return;
+      if ((at == At::FirstReport) || (at == At::SceneLoaded && p == 1.0f)) stopHere();
+    });
+    int steps = 0;
+    if (at == At::FirstLoadingStep || at == At::LaterLoadingStep) {
+      const int stopAt = at == At::FirstLoadingStep ? 0 : 2;
+      SceneLoaderBase::AddLoadable(std::make_shared<LoadableObject::LoadableEnumerator>(
+          StepsThatStop(stopAt, &steps, &stopHere).Share(), "stopper"));
+    }
+    std::vector<std::string> asked;
+    auto offer = std::make_shared<ScriptedOffer>("stopper", 1, &asked);
+    if (at == At::ViaEmptyOffer) {
+      offer->onAsk = [&] {
+        if (!stopped) stopHere();
+      };
+      SceneLoaderBase::AddOffer(offer);
+    }
+    std::weak_ptr<TransitionHandler> t = at == At::ViaEmptyOffer
+                                             ? SceneLoaderBase::SwitchViaEmpty("Level")
+                                             : SceneLoaderBase::SwitchToScene("Level");
+    ASSERT_FALSE(t.expired());
+    ASSERT_TRUE(runner().runUntil([&] { return stopped; }, 60));
+    EXPECT_TRUE(clearWhenStopped);
+    const int stepsAtStop = steps;
+    step(30);
+    EXPECT_EQ(progress.size(), reportsAtStop);
+    EXPECT_EQ(steps, stepsAtStop);
+    EXPECT_LE(asked.size(), 1u);
+    EXPECT_TRUE(t.expired());  // nothing of it is left running
+    EXPECT_EQ(Alpha(), 0.0f);
+
+    SceneLoaderBase::Reset();  // the listener and the offer go
+    SceneLoaderBase::AddLoadProgressListener([this](float p) { progress.push_back(p); });
+    ASSERT_NE(SceneLoaderBase::SwitchToScene("B"), nullptr);
+    ASSERT_TRUE(StepUntilIdle());
+    EXPECT_EQ(Active(), "B");
+  }
+}
+
+// A via-empty transition whose offer answers with an advert: the cover is lifted only while
+// an advert is actually on the screen, and the target loads under the cover in either case.
+TEST_F(TransitionTest, ViaEmptyKeepsTheTargetCoveredUnlessAnAdvertIsUp) {
+  for (bool accept : {true, false}) {
+    SCOPED_TRACE(accept);
+    StartIn("A");
+    AdsStandIn ads;
+    ads.accept = accept;
+    auto offer = std::make_shared<ScriptedOffer>("advert", 1, nullptr, OfferReply::ShowWithAds);
+    TransitionHandler::Callback show = ads.Show();
+    offer->onAsk = [show] { show(); };
+    SceneLoaderBase::AddOffer(offer);
+    std::vector<float> alphaWhileLoading;
+    const auto listener = SceneLoaderBase::ProgressListener::keyed(this, 2, [&](float p) {
+      if (p >= 0.6f) alphaWhileLoading.push_back(Alpha());
+    });
+    SceneLoaderBase::AddLoadProgressListener(listener);
+    SceneLoaderBase::SwitchViaEmpty("Level");
+    ASSERT_TRUE(runner().runUntil([&] { return ads.shown > 0; }, 60));
+    EXPECT_EQ(Alpha(), accept ? 0.0f : 1.0f);
+    if (accept) {
+      step(5);
+      EXPECT_EQ(Alpha(), 0.0f);
+      EXPECT_TRUE(alphaWhileLoading.empty());  // waiting for the advert
+      ads.Close();
+    }
+    ASSERT_TRUE(StepUntilIdle());
+    EXPECT_EQ(Active(), "Level");
+    ASSERT_FALSE(alphaWhileLoading.empty());
+    for (float a : alphaWhileLoading) EXPECT_EQ(a, 1.0f);
+    SceneLoaderBase::RemoveOffer(offer.get());
+    SceneLoaderBase::RemoveLoadProgressListener(listener);
+    AdsInterop::isFullscreenAdVisible(false);
   }
 }
 

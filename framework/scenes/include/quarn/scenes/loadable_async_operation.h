@@ -38,7 +38,7 @@ class LoadableAsyncOperation final : public ILoadable,
   void Reset() override { disposed = false; }
 
   // Throws ArgumentNullException("onComplete") for an empty callback. Called at once when
-  // disposed, else when the operation completes.
+  // disposed or when the operation has already completed, else when it completes.
   std::shared_ptr<LoadableAsyncOperation> OnComplete(Completion onComplete);
   // The next transition waits for it.
   std::shared_ptr<LoadableAsyncOperation> LoadForNextScene();

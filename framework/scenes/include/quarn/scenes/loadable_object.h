@@ -67,7 +67,8 @@ class LoadableObject : public ILoadable,
   LoadableObject& SetNecessaryFor(std::vector<std::string> necessary_for_scenes);
   LoadableObject& ClearNecessaryAll();
 
-  // The identifier is an absolute https URL.
+  // The identifier is an absolute, well-formed https address (user, port, query and fragment
+  // allowed; every character in its place or %-escaped); never throws.
   bool IsValidURL() const;
   // "<current>/<total> <unit>": both scaled to the unit of `total` (b, Kb, Mb, Gb) and
   // rounded to 2 decimals, halves to even; "512/1000 b", "1.5/3.25 Mb".

@@ -144,8 +144,9 @@ class SceneLoaderBase {
 
 // The enumerator that loads the waiting loadables one after another, reporting the overall
 // progress (the shown value moves at most one second's worth per second) and the byte
-// progress in a service message.
-class LoadResources final : public IEnumerator {
+// progress in a service message. Made by a transition, it reports nothing once that
+// transition is over (stopped from a loading step or a progress listener).
+class LoadResources final : public IEnumerator, public std::enable_shared_from_this<LoadResources> {
  public:
   LoadResources();
   bool MoveNext() override;
@@ -153,6 +154,8 @@ class LoadResources final : public IEnumerator {
 
   void UpdateLoadPercent(float progress);
   void HandleMessage(const std::string& progressBytes);
+  // The transition that made it has ended.
+  bool Stopped() const;
 
   float load_percent = 0;
   std::string loading_message;
@@ -162,10 +165,12 @@ class LoadResources final : public IEnumerator {
 
  private:
   YieldValue current_;
-  std::vector<LoadablePtr> handled_;  // in this run: none is handled twice
+  std::vector<LoadablePtr> handled_;        // in this run: none is handled twice
+  std::weak_ptr<TransitionHandler> owner_;  // the transition in progress when made, if any
+  bool madeInTransition_ = false;
 };
 
 // One loadable's loading, with progress and byte-progress reports after each step.
-engine::Routine HandleLoadable(LoadablePtr loadable, LoadResources& loader);
+engine::Routine HandleLoadable(LoadablePtr loadable, std::shared_ptr<LoadResources> loader);
 
 }  // namespace Quarn

@@ -46,18 +46,23 @@ class ServiceFade : public AgentObject<ServiceFade> {
   static void ShowLoadingUI();
   static void HideLoadingUI();
 
-  // Receivers are not owned; remove them before they are destroyed.
+  // Receivers are not owned; remove them before they are destroyed. A receiver may add or
+  // remove receivers (itself too) while it is told: one removed is not told any more, one
+  // added is told from the next event on.
   static void AddReceiver(IFadeCallbackReceiver* receiver);
   static void RemoveReceiver(IFadeCallbackReceiver* receiver);
   template <class T>
   static void RemoveReceiver() {
-    fade_receivers.remove_if(
-        [](IFadeCallbackReceiver* r) { return dynamic_cast<T*>(r) != nullptr; });
+    fade_receivers.remove_if([](const std::shared_ptr<ReceiverEntry>& e) {
+      if (!dynamic_cast<T*>(e->receiver)) return false;
+      e->live = false;
+      return true;
+    });
   }
   template <class T>
   static T* FindReceiver() {
-    for (IFadeCallbackReceiver* r : fade_receivers)
-      if (T* t = dynamic_cast<T*>(r)) return t;
+    for (const auto& e : fade_receivers)
+      if (T* t = dynamic_cast<T*>(e->receiver)) return t;
     return nullptr;
   }
   static void CallEventBeganToGetDark();
@@ -91,7 +96,15 @@ class ServiceFade : public AgentObject<ServiceFade> {
   // Called by a job at its natural end.
   static void JobEnded(FadeJob& job);
 
-  inline static std::list<IFadeCallbackReceiver*> fade_receivers;
+  // Shared with the walks under way, which skip an entry once it is no longer live.
+  struct ReceiverEntry {
+    IFadeCallbackReceiver* receiver;
+    bool live = true;
+  };
+  template <class F>
+  static void CallEach(F call);
+
+  inline static std::list<std::shared_ptr<ReceiverEntry>> fade_receivers;
   inline static std::shared_ptr<FadeJob> fadeJob;
 };
 

@@ -84,6 +84,8 @@ class TransitionHandler : public std::enable_shared_from_this<TransitionHandler>
  protected:
   virtual void PrepareTransition() = 0;
   virtual engine::Routine LoadAction() = 0;
+  // An offer's advert is on the screen and the transition waits for it to close.
+  virtual void AdvertShown() {}
 
   // Covers the screen; `covered` runs once covered, unless the handler is done by then.
   void CoverScreen(void (TransitionHandler::*covered)());
@@ -107,12 +109,16 @@ class TransitionHandler : public std::enable_shared_from_this<TransitionHandler>
   engine::Routine LoadAndArrive(float start, float scale, float offset,
                                 bool (*arrived)(const std::string&));
   void StartLoadRoutine(engine::Routine routine);
+  // Reports the load progress; false when a listener ended the transition meanwhile.
+  bool Report(float progress);
   // The simulations: no loading views, loadables handled, an opaque black cover.
   void UseSimulationLook();
   // Their end: waiting loadables, the animation wait, the activation permission, the screen
   // view (when named), Complete, then `screen_changed` (a throwing one is logged).
   engine::Routine FinishSimulated(float start, Callback screen_changed, std::string screen_name);
   void ClearLoadAction();
+  // The UI needs one once a scene is shown; made on the service container when missing.
+  static void EnsureEventSystem();
 
   engine::RoutineHandle loadAction;     // the running loading routine
   engine::RoutineHandle coveredAction;  // a routine of the covered step, before loading
@@ -139,6 +145,7 @@ class TransitionHandlerMain final : public TransitionHandler {
 };
 
 // Unloads the present scene into an empty one, asks the offers there, then loads the target.
+// The cover is lifted while an offer's advert is on the screen.
 class TransitionViaEmpty final : public TransitionHandler {
  public:
   TransitionViaEmpty(std::string target_scene, float duration);
@@ -148,6 +155,7 @@ class TransitionViaEmpty final : public TransitionHandler {
  protected:
   void PrepareTransition() override;
   engine::Routine LoadAction() override;
+  void AdvertShown() override;
 
  private:
   void SceneFaded();
@@ -188,6 +196,9 @@ class SimulationTransitionOffersHandler final : public TransitionHandler {
   void Covered();
   void OfferCovered();
   engine::Routine OfferSceneRoutine(std::shared_ptr<engine::SceneOperation> load);
+
+  bool offer_scene_loading_ = false;  // the offer scene is loading under the cover
+  bool offer_completed_ = false;      // and its offer was completed meanwhile
 };
 
 }  // namespace Quarn
