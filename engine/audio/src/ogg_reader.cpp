@@ -60,6 +60,35 @@ std::string reason(long code) {
   }
 }
 
+// A clip is one stream. Files that chain or interleave several are refused before the decoder
+// sees them: its search for the parts of such files is where broken ones go wrong.
+bool holdsOneStream(std::span<const uint8_t> bytes) {
+  ogg_sync_state sync;
+  ogg_sync_init(&sync);
+  ogg_page page;
+  bool seen = false, one = true;
+  int serial = 0;
+  for (size_t at = 0; one;) {
+    const int r = ogg_sync_pageout(&sync, &page);
+    if (r == 1) {
+      if (!seen) serial = ogg_page_serialno(&page);
+      one = !seen || ogg_page_serialno(&page) == serial;
+      seen = true;
+      continue;
+    }
+    if (r < 0) continue;  // bytes between pages, skipped
+    if (at == bytes.size()) break;
+    const size_t n = std::min(bytes.size() - at, size_t(1) << 16);
+    char* buffer = ogg_sync_buffer(&sync, long(n));
+    if (!buffer) break;
+    std::memcpy(buffer, bytes.data() + at, n);
+    ogg_sync_wrote(&sync, long(n));
+    at += n;
+  }
+  ogg_sync_clear(&sync);
+  return one;
+}
+
 struct Closer {
   OggVorbis_File* file;
   ~Closer() { ov_clear(file); }
@@ -73,6 +102,10 @@ bool looksLikeOgg(std::span<const uint8_t> bytes) {
 
 bool readOgg(std::span<const uint8_t> bytes, const ClipLimits& limits, DecodedSound& out,
              std::string& error) {
+  if (!holdsOneStream(bytes)) {
+    error = "more than one stream in the file (a sound is one)";
+    return false;
+  }
   Memory memory{bytes.data(), bytes.size(), 0};
   OggVorbis_File file;
   const ov_callbacks io{readMemory, seekMemory, nullptr, tellMemory};
@@ -82,21 +115,13 @@ bool readOgg(std::span<const uint8_t> bytes, const ClipLimits& limits, DecodedSo
   }
   const Closer closer{&file};
 
-  // A chained file may change its shape from part to part; a clip has one shape.
-  const vorbis_info* info = ov_info(&file, 0);
+  const vorbis_info* info = ov_info(&file, -1);
   if (!info) {
     error = "broken Ogg Vorbis data: no stream header";
     return false;
   }
   const int channels = info->channels;
   const long rate = info->rate;
-  for (long link = 1; link < ov_streams(&file); ++link) {
-    const vorbis_info* part = ov_info(&file, int(link));
-    if (!part || part->channels != channels || part->rate != rate) {
-      error = "its parts differ in channels or sample rate";
-      return false;
-    }
-  }
   if (channels < 1 || channels > 2) {
     error = std::to_string(channels) + " channels (1 or 2 are read)";
     return false;

@@ -184,6 +184,9 @@ TEST(AudioClipFiles, BrokenFilesPlayAsSilence) {
   ASSERT_FALSE(coin.empty());
   std::vector<uint8_t> garbage = {'O', 'g', 'g', 'S'};
   for (int i = 0; i < 3000; ++i) garbage.push_back(uint8_t(i * 7919 >> 3));
+  std::vector<uint8_t> chained = coin;
+  const std::vector<uint8_t> tame = readFile(kSounds / "NonLanguage/Tame.ogg");
+  chained.insert(chained.end(), tame.begin(), tame.end());
   std::vector<uint8_t> scrambledHeaders = coin;
   for (size_t i = 40; i < 400; i += 3) scrambledHeaders[i] ^= 0x5A;
 
@@ -202,6 +205,7 @@ TEST(AudioClipFiles, BrokenFilesPlayAsSilence) {
   const Case cases[] = {
       {"CutInHeaders.ogg", {coin.begin(), coin.begin() + 200}, "broken Ogg Vorbis"},
       {"Garbage.ogg", garbage, "broken Ogg Vorbis"},
+      {"Chained.ogg", chained, "more than one stream"},
       {"Scrambled.ogg", scrambledHeaders, "broken Ogg Vorbis"},
       {"TooLong.ogg", coin, "longer than the 0.1 s", limits(0.1, 1 << 20)},
       {"TooBig.ogg", coin, "larger than the 1000 bytes", limits(600, 1000)},
