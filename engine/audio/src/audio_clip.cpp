@@ -3,16 +3,15 @@
 #include <algorithm>
 #include <cassert>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <numbers>
 #include <optional>
 
 #include "engine/core/log.h"
+#include "ogg_reader.h"
 #include "wav_reader.h"
-
-#define STB_VORBIS_HEADER_ONLY
-#include "stb_vorbis.h"  // the decoder itself is linked from the stb library
 
 namespace engine {
 
@@ -37,50 +36,30 @@ ClipPtr AudioClip::tone(std::string name, double seconds, double hertz, float am
   return std::make_shared<AudioClip>(std::move(name), sampleRate, 1, std::move(samples));
 }
 
-namespace {
-
-bool looksLikeOgg(std::span<const uint8_t> bytes) {
-  return bytes.size() >= 4 && std::memcmp(bytes.data(), "OggS", 4) == 0;
+ClipLimits& clipLimits() {
+  static ClipLimits limits;
+  return limits;
 }
 
-bool decodeOgg(std::span<const uint8_t> bytes, audio_detail::DecodedSound& out,
-               std::string& error) {
-  if (bytes.size() > size_t(INT32_MAX)) {
-    error = "file too large";
-    return false;
-  }
-  int channels = 0, rate = 0;
-  short* data = nullptr;
-  const int frames =
-      stb_vorbis_decode_memory(bytes.data(), int(bytes.size()), &channels, &rate, &data);
-  if (frames < 0 || !data) {
-    std::free(data);
-    error = "broken Ogg Vorbis data";
-    return false;
-  }
-  if (channels < 1 || channels > 2 || rate <= 0) {
-    std::free(data);
-    error = std::to_string(channels) + " channels at " + std::to_string(rate) +
-            " Hz (mono or stereo are read)";
-    return false;
-  }
-  out.rate = rate;
-  out.channels = channels;
-  out.samples.assign(data, data + size_t(frames) * size_t(channels));
-  std::free(data);
-  return true;
+namespace audio_detail {
+std::string tooLongError(const ClipLimits& limits) {
+  char seconds[32];
+  std::snprintf(seconds, sizeof seconds, "%g", limits.maxSeconds);
+  return std::string("longer than the ") + seconds + " s a sound may last";
 }
-
-}  // namespace
+}  // namespace audio_detail
 
 ClipPtr decodeClip(std::string name, std::span<const uint8_t> bytes, std::string* error) {
   audio_detail::DecodedSound sound;
   std::string why;
   bool ok = false;
-  if (looksLikeOgg(bytes))
-    ok = decodeOgg(bytes, sound, why);
+  const ClipLimits& limits = clipLimits();
+  if (bytes.size() > limits.maxFileBytes)
+    why = "file larger than the " + std::to_string(limits.maxFileBytes) + " bytes allowed";
+  else if (audio_detail::looksLikeOgg(bytes))
+    ok = audio_detail::readOgg(bytes, limits, sound, why);
   else if (audio_detail::looksLikeWav(bytes))
-    ok = audio_detail::readWav(bytes, sound, why);
+    ok = audio_detail::readWav(bytes, limits, sound, why);
   else
     why = "neither Ogg Vorbis nor WAV data";
   if (ok && sound.samples.empty()) {
@@ -95,33 +74,47 @@ ClipPtr decodeClip(std::string name, std::span<const uint8_t> bytes, std::string
                                      std::move(sound.samples));
 }
 
+ClipPtr silentClip(std::string name) {
+  return AudioClip::tone(std::move(name), 0.1, 0, 0);
+}
+
 namespace {
 
-std::optional<std::vector<uint8_t>> readBytes(const std::filesystem::path& file) {
+// At most `limit` + 1 bytes, so that a file past the limit is told from one at it.
+std::optional<std::vector<uint8_t>> readBytes(const std::filesystem::path& file, size_t limit) {
   FILE* f = std::fopen(file.c_str(), "rb");
   if (!f) return std::nullopt;
   std::vector<uint8_t> bytes;
   uint8_t buffer[1 << 15];
-  for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, f)) > 0;)
-    bytes.insert(bytes.end(), buffer, buffer + n);
+  for (size_t n; bytes.size() <= limit && (n = std::fread(buffer, 1, sizeof buffer, f)) > 0;)
+    bytes.insert(bytes.end(), buffer, buffer + std::min(n, limit + 1 - bytes.size()));
   const bool failed = std::ferror(f);
   std::fclose(f);
   if (failed) return std::nullopt;
   return bytes;
 }
 
+struct Loaded {
+  ClipPtr clip;          // null when the file cannot be read
+  bool decoded = false;  // false: `clip` is silence standing in for a broken file
+};
+
+Loaded load(const std::filesystem::path& file) {
+  const std::optional<std::vector<uint8_t>> bytes = readBytes(file, clipLimits().maxFileBytes);
+  if (!bytes) {
+    Log::error("Audio: cannot read sound file " + file.string());
+    return {};
+  }
+  std::string error;
+  if (ClipPtr clip = decodeClip(file.stem().string(), *bytes, &error)) return {clip, true};
+  Log::error("Audio: sound file " + file.string() + " plays as silence: " + error);
+  return {silentClip(file.stem().string()), false};
+}
+
 }  // namespace
 
 ClipPtr loadClip(const std::filesystem::path& file) {
-  const std::optional<std::vector<uint8_t>> bytes = readBytes(file);
-  if (!bytes) {
-    Log::error("Audio: cannot read sound file " + file.string());
-    return nullptr;
-  }
-  std::string error;
-  ClipPtr clip = decodeClip(file.stem().string(), *bytes, &error);
-  if (!clip) Log::error("Audio: sound file " + file.string() + " skipped: " + error);
-  return clip;
+  return load(file).clip;
 }
 
 std::map<std::string, ClipPtr> loadClipFolder(const std::filesystem::path& folder) {
@@ -137,14 +130,19 @@ std::map<std::string, ClipPtr> loadClipFolder(const std::filesystem::path& folde
     if (ext == ".ogg" || ext == ".wav") files.push_back(entry.path());
   }
   std::sort(files.begin(), files.end());  // the same winner on every machine for a doubled stem
+  std::map<std::string, bool> decoded;    // by stem: false while only silence stands in
   for (const auto& file : files) {
     const std::string stem = file.stem().string();
-    if (clips.count(stem)) {
+    const auto it = decoded.find(stem);
+    if (it != decoded.end() && it->second) {
       Log::warning("Audio: " + file.string() + " skipped: a sound named '" + stem +
                    "' was already loaded from this folder");
       continue;
     }
-    if (ClipPtr clip = loadClip(file)) clips.emplace(stem, std::move(clip));
+    Loaded loaded = load(file);
+    if (!loaded.clip || (it != decoded.end() && !loaded.decoded)) continue;
+    clips[stem] = std::move(loaded.clip);
+    decoded[stem] = loaded.decoded;
   }
   return clips;
 }

@@ -44,7 +44,8 @@ bool looksLikeWav(std::span<const uint8_t> bytes) {
          std::memcmp(bytes.data() + 8, "WAVE", 4) == 0;
 }
 
-bool readWav(std::span<const uint8_t> bytes, DecodedSound& out, std::string& error) {
+bool readWav(std::span<const uint8_t> bytes, const ClipLimits& limits, DecodedSound& out,
+             std::string& error) {
   if (!looksLikeWav(bytes)) {
     error = "not a RIFF WAVE file";
     return false;
@@ -88,7 +89,7 @@ bool readWav(std::span<const uint8_t> bytes, DecodedSound& out, std::string& err
     error = std::to_string(channels) + " channels (1 or 2 are read)";
     return false;
   }
-  if (rate < 1000 || rate > 384000) {
+  if (rate < uint32_t(limits.minSampleRate) || rate > uint32_t(limits.maxSampleRate)) {
     error = "sample rate " + std::to_string(rate) + " out of range";
     return false;
   }
@@ -100,6 +101,10 @@ bool readWav(std::span<const uint8_t> bytes, DecodedSound& out, std::string& err
   }
   const size_t frameBytes = size_t(bits / 8) * size_t(channels);
   const size_t frames = dataSize / frameBytes;
+  if (double(frames) > limits.maxSeconds * double(rate)) {
+    error = tooLongError(limits);
+    return false;
+  }
   out.rate = int(rate);
   out.channels = channels;
   out.samples.resize(frames * size_t(channels));

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/audio/audio_clip.h"
+
 namespace engine::audio_detail {
 
 struct DecodedSound {
@@ -15,8 +17,13 @@ struct DecodedSound {
   std::vector<int16_t> samples;  // interleaved
 };
 
+// The error of a sound longer than `limits` allow.
+std::string tooLongError(const ClipLimits& limits);
+
 bool looksLikeWav(std::span<const uint8_t> bytes);
-// False with `error` set when the data is not a WAV file this reader understands.
-bool readWav(std::span<const uint8_t> bytes, DecodedSound& out, std::string& error);
+// False with `error` set when the data is not a WAV file this reader understands or asks for
+// more than `limits` allow.
+bool readWav(std::span<const uint8_t> bytes, const ClipLimits& limits, DecodedSound& out,
+             std::string& error);
 
 }  // namespace engine::audio_detail

@@ -2,22 +2,32 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <filesystem>
+#include <optional>
+#include <vector>
 
-#define STB_IMAGE_STATIC
-#define STB_IMAGE_IMPLEMENTATION
-#define STBI_ONLY_PNG
-#define STBI_ONLY_JPEG
-#define STBI_ONLY_BMP
-#define STBI_ONLY_TGA
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wunused-function"
-#pragma GCC diagnostic ignored "-Wmissing-field-initializers"
-#pragma GCC diagnostic ignored "-Wsign-compare"
-#include <stb_image.h>
-#pragma GCC diagnostic pop
+#include "engine/ui/image_decoder.h"
 
 namespace engine::ui {
+
+namespace {
+
+// At most `limit` + 1 bytes, so that a file past the limit is told from one at it.
+std::optional<std::vector<uint8_t>> readBytes(const std::string& path, size_t limit) {
+  FILE* f = std::fopen(path.c_str(), "rb");
+  if (!f) return std::nullopt;
+  std::vector<uint8_t> bytes;
+  uint8_t buffer[1 << 15];
+  for (size_t n; bytes.size() <= limit && (n = std::fread(buffer, 1, sizeof buffer, f)) > 0;)
+    bytes.insert(bytes.end(), buffer, buffer + std::min(n, limit + 1 - bytes.size()));
+  const bool failed = std::ferror(f);
+  std::fclose(f);
+  if (failed) return std::nullopt;
+  return bytes;
+}
+
+}  // namespace
 
 std::shared_ptr<::engine::Image> loadImageFile(const std::string& path) {
   std::error_code ec;
@@ -25,19 +35,16 @@ std::shared_ptr<::engine::Image> loadImageFile(const std::string& path) {
     Log::error("Image file '" + path + "' not found");
     return nullptr;
   }
-  int w = 0, h = 0, channels = 0;
-  unsigned char* data = stbi_load(path.c_str(), &w, &h, &channels, 4);
-  if (!data) {
-    const char* why = stbi_failure_reason();
-    Log::error("Image file '" + path + "' cannot be decoded: " + (why ? why : "unknown reason"));
+  const std::optional<std::vector<uint8_t>> bytes = readBytes(path, imageLimits().maxFileBytes);
+  if (!bytes) {
+    Log::error("Image file '" + path + "' cannot be read");
     return nullptr;
   }
-  auto image = std::make_shared<::engine::Image>();
-  image->width = w;
-  image->height = h;
-  image->rgba.assign(data, data + size_t(w) * size_t(h) * 4);
-  stbi_image_free(data);
-  return image;
+  std::string why;
+  if (auto image = decodeImage(*bytes, &why)) return image;
+  Log::error("Image file '" + path + "' cannot be decoded (" + why +
+             "); a placeholder shows in its place");
+  return placeholderImage();
 }
 
 UvRect Sprite::uv() const {

@@ -12,7 +12,8 @@ namespace engine::ui {
 namespace {
 
 // Images of the resource folder by name ("Sprites/Coin" is Resources/Sprites/Coin.png), read
-// once. Names that leave the folder resolve to nothing, like every resource name.
+// once. Names that leave the folder resolve to nothing, like every resource name; a file that
+// does not decode shows the placeholder (and is logged once).
 std::shared_ptr<::engine::Image> resourceImage(const std::string& name, std::string& problem) {
   static std::map<std::string, std::shared_ptr<::engine::Image>> cache;  // by file
   const auto file = Resources::find(name);
@@ -23,7 +24,7 @@ std::shared_ptr<::engine::Image> resourceImage(const std::string& name, std::str
   if (auto it = cache.find(file->string()); it != cache.end()) return it->second;
   auto image = loadImageFile(file->string());
   if (!image) {
-    problem = "image file \"" + file->string() + "\" cannot be decoded";
+    problem = "image file \"" + file->string() + "\" cannot be read";
     return nullptr;
   }
   cache[file->string()] = image;

@@ -7,6 +7,7 @@
 #include <system_error>
 
 #include "engine/core/log.h"
+#include "engine/ui/image_decoder.h"
 #include "quarn/core/catched_exception.h"
 #include "quarn/core/const_settings.h"
 
@@ -18,11 +19,9 @@
 #pragma GCC diagnostic ignored "-Wunused-parameter"
 #pragma GCC diagnostic ignored "-Wpedantic"
 #endif
-#define STB_IMAGE_STATIC
-#define STB_IMAGE_IMPLEMENTATION
+// Only the encoder: it reads nothing but our own pixels. Decoding is the engine's.
 #define STB_IMAGE_WRITE_STATIC
 #define STB_IMAGE_WRITE_IMPLEMENTATION
-#include <stb/stb_image.h>
 #include <stb/stb_image_write.h>
 #if defined(__GNUC__)
 #pragma GCC diagnostic pop
@@ -43,16 +42,9 @@ bool validImage(const engine::Image& image) {
 }  // namespace
 
 std::optional<engine::Image> Texture2DUtils::Create(const std::vector<uint8_t>& data) {
-  if (data.empty() || data.size() > size_t(INT32_MAX)) return std::nullopt;
-  int w = 0, h = 0, channels = 0;
-  stbi_uc* pixels = stbi_load_from_memory(data.data(), int(data.size()), &w, &h, &channels, 4);
-  if (!pixels) return std::nullopt;
-  engine::Image image;
-  image.width = w;
-  image.height = h;
-  image.rgba.assign(pixels, pixels + size_t(w) * size_t(h) * 4);
-  stbi_image_free(pixels);
-  return image;
+  std::shared_ptr<engine::Image> image = engine::ui::decodeImage(data);
+  if (!image) return std::nullopt;
+  return std::move(*image);
 }
 
 bool Texture2DUtils::TryLoad(const std::string& path, engine::Image& result) {

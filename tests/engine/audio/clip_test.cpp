@@ -1,12 +1,14 @@
-// Decoding clips: the WAV reader's formats and faults, OGG files, and folders of sounds where
-// a bad file is named and skipped.
+// Decoding clips: the WAV reader's formats and faults, OGG files, broken and oversized files
+// that play as silence, and folders of sounds where a bad file is named.
 
 #include <gtest/gtest.h>
 
 #include <unistd.h>
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 
 #include "engine/audio/audio_clip.h"
 #include "engine/core/log.h"
@@ -129,6 +131,110 @@ TEST(AudioClipOgg, DecodesAShippedSound) {
   EXPECT_LT(clip->length(), 1.0);
 }
 
+const fs::path kSounds = fs::path(PETSHOP_SOURCE_DIR) / "assets/Resources/Sounds";
+
+std::vector<uint8_t> readFile(const fs::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+void writeFile(const fs::path& file, const std::vector<uint8_t>& bytes) {
+  std::ofstream(file, std::ios::binary)
+      .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+}
+
+TEST(AudioClipOgg, ShippedSoundsKeepTheirLength) {
+  struct Case {
+    const char* file;
+    int64_t frames;
+  };
+  const Case cases[] = {
+      {"NonLanguage/Button - Click.ogg", 1103},
+      {"NonLanguage/Coin.ogg", 6394},
+      {"NonLanguage/Music.ogg", 352800},
+      {"MultiLanguage/German/Welcome.ogg", 45903},
+  };
+  for (const Case& c : cases) {
+    ClipPtr clip = loadClip(kSounds / c.file);
+    ASSERT_TRUE(clip) << c.file;
+    EXPECT_EQ(clip->frames(), c.frames) << c.file;
+    EXPECT_EQ(clip->sampleRate(), 22050) << c.file;
+    EXPECT_EQ(clip->channels(), 1) << c.file;
+    EXPECT_TRUE(std::any_of(clip->samples().begin(), clip->samples().end(), [](int16_t v) {
+      return v != 0;
+    })) << c.file;
+  }
+}
+
+TEST(AudioClipOgg, AFileCutInTheAudioKeepsWhatCameBefore) {
+  std::vector<uint8_t> music = readFile(kSounds / "NonLanguage/Music.ogg");
+  music.resize(music.size() / 2);
+  std::string error;
+  ClipPtr clip = decodeClip("Music", music, &error);
+  ASSERT_TRUE(clip) << error;
+  EXPECT_GT(clip->frames(), 100000);
+  EXPECT_LT(clip->frames(), 352800);
+}
+
+// A file that cannot be decoded is one error line naming it, and a silent clip of its name.
+TEST(AudioClipFiles, BrokenFilesPlayAsSilence) {
+  const fs::path dir = fs::temp_directory_path() / ("petshop-broken-" + std::to_string(::getpid()));
+  fs::create_directories(dir);
+  const std::vector<uint8_t> coin = readFile(kSounds / "NonLanguage/Coin.ogg");
+  ASSERT_FALSE(coin.empty());
+  std::vector<uint8_t> garbage = {'O', 'g', 'g', 'S'};
+  for (int i = 0; i < 3000; ++i) garbage.push_back(uint8_t(i * 7919 >> 3));
+  std::vector<uint8_t> chained = coin;
+  const std::vector<uint8_t> tame = readFile(kSounds / "NonLanguage/Tame.ogg");
+  chained.insert(chained.end(), tame.begin(), tame.end());
+  std::vector<uint8_t> scrambledHeaders = coin;
+  for (size_t i = 40; i < 400; i += 3) scrambledHeaders[i] ^= 0x5A;
+
+  struct Case {
+    const char* file;
+    std::vector<uint8_t> bytes;
+    const char* why;
+    ClipLimits limits = clipLimits();
+  };
+  auto limits = [](double maxSeconds, size_t maxFileBytes) {
+    ClipLimits l;
+    l.maxSeconds = maxSeconds;
+    l.maxFileBytes = maxFileBytes;
+    return l;
+  };
+  const Case cases[] = {
+      {"CutInHeaders.ogg", {coin.begin(), coin.begin() + 200}, "broken Ogg Vorbis"},
+      {"Garbage.ogg", garbage, "broken Ogg Vorbis"},
+      {"Chained.ogg", chained, "more than one stream"},
+      {"Scrambled.ogg", scrambledHeaders, "broken Ogg Vorbis"},
+      {"TooLong.ogg", coin, "longer than the 0.1 s", limits(0.1, 1 << 20)},
+      {"TooBig.ogg", coin, "larger than the 1000 bytes", limits(600, 1000)},
+      {"TooLong.wav", wav(1, 1, 8000, 8, std::vector<uint8_t>(9, 128)), "longer than the 0.001 s",
+       limits(0.001, 1 << 20)},
+      {"Empty.wav", {}, "neither Ogg Vorbis nor WAV"},
+  };
+  const ClipLimits saved = clipLimits();
+  for (const Case& c : cases) {
+    writeFile(dir / c.file, c.bytes);
+    clipLimits() = c.limits;
+    LogCapture log;
+    ClipPtr clip = loadClip(dir / c.file);
+    clipLimits() = saved;
+    ASSERT_TRUE(clip) << c.file;
+    EXPECT_EQ(clip->name(), fs::path(c.file).stem().string());
+    EXPECT_GT(clip->frames(), 0) << c.file;
+    EXPECT_TRUE(std::all_of(clip->samples().begin(), clip->samples().end(), [](int16_t v) {
+      return v == 0;
+    })) << c.file;
+    EXPECT_EQ(log.count(LogLevel::Error), 1u) << c.file;
+    EXPECT_EQ(log.count(LogLevel::Warning), 0u) << c.file;
+    EXPECT_TRUE(log.contains(LogLevel::Error, c.file)) << c.file;
+    EXPECT_TRUE(log.contains(LogLevel::Error, c.why))
+        << c.file << ": " << log.messages(LogLevel::Error)[0];
+  }
+  fs::remove_all(dir);
+}
+
 TEST(AudioClipFolder, LoadsByStemAndNamesTheFilesItSkips) {
   const fs::path dir = fs::temp_directory_path() / ("petshop-clips-" + std::to_string(::getpid()));
   fs::create_directories(dir);
@@ -144,9 +250,11 @@ TEST(AudioClipFolder, LoadsByStemAndNamesTheFilesItSkips) {
   LogCapture log;
   const auto clips = loadClipFolder(dir);
   fs::remove_all(dir);
-  ASSERT_EQ(clips.size(), 1u);
+  ASSERT_EQ(clips.size(), 2u);
   ASSERT_TRUE(clips.count("Coin"));
   EXPECT_EQ(clips.at("Coin")->frames(), 2);
+  ASSERT_TRUE(clips.count("Broken"));  // silence stands in for it
+  EXPECT_EQ(clips.at("Broken")->name(), "Broken");
   EXPECT_TRUE(log.contains(LogLevel::Error, "Broken.ogg"));
   EXPECT_FALSE(log.contains(LogLevel::Error, "Notes.txt"));
   EXPECT_TRUE(loadClipFolder(dir / "missing").empty());

@@ -213,7 +213,7 @@ TEST(FontLoading, MissingOrBrokenFilesFailWithTheirName) {
   { std::ofstream(junk) << "not a font"; }
   EXPECT_EQ(Font::load(junk), nullptr);
   EXPECT_TRUE(log.contains(LogLevel::Error, "junk_font.ttf"));
-  EXPECT_EQ(loadImageFile(junk), nullptr);
+  EXPECT_EQ(loadImageFile(junk)->rgba, placeholderImage()->rgba);
   EXPECT_TRUE(log.contains(LogLevel::Error, "cannot be decoded"));
 }
 

@@ -30,6 +30,7 @@
 #include "engine/ui/font.h"
 #include "engine/ui/graphic.h"
 #include "engine/ui/image.h"
+#include "engine/ui/image_decoder.h"
 #include "engine/ui/input_field.h"
 #include "engine/ui/joystick.h"
 #include "engine/ui/layout_group.h"

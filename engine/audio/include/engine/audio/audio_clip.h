@@ -5,7 +5,7 @@
 //   source->setClip(clips["Coin"]);  // "Coin.ogg" or "Coin.wav", found by file stem
 //
 // Clips are immutable and shared (`shared_ptr<const AudioClip>`); an audio source keeps its
-// clip alive. A file that cannot be decoded is logged with its name and skipped.
+// clip alive. A file that cannot be decoded is logged with its name and plays as silence.
 
 #include <cstdint>
 #include <filesystem>
@@ -43,14 +43,30 @@ class AudioClip {
 
 using ClipPtr = std::shared_ptr<const AudioClip>;
 
+// What a sound file may ask for. Sound files come from outside the program, so each of these
+// is checked against the file's header before anything is decoded or allocated.
+struct ClipLimits {
+  double maxSeconds = 600;     // longest decoded sound, > 0
+  int minSampleRate = 1000;    // frames per second
+  int maxSampleRate = 384000;  // frames per second
+  size_t maxFileBytes = size_t(64) << 20;
+};
+// The limits every decode uses; change them before sounds are loaded.
+ClipLimits& clipLimits();
+
 // Decodes an OGG Vorbis or RIFF WAV file held in memory; the format is told by its first
-// bytes. Null with `error` set when the data is not a sound this module reads.
+// bytes. Null with `error` set when the data is not a sound this module reads or breaks the
+// limits.
 ClipPtr decodeClip(std::string name, std::span<const uint8_t> bytes, std::string* error = nullptr);
-// Reads and decodes one file; the clip is named by the file stem. Logs and answers null on
-// failure.
+// A tenth of a second of silence: what a sound file that cannot be decoded plays as.
+ClipPtr silentClip(std::string name);
+// Reads and decodes one file; the clip is named by the file stem. A file that cannot be read
+// logs one error and answers null; one that does not decode logs one error naming the file
+// and the reason and answers a silent clip, so whoever asks for the sound still gets one.
 ClipPtr loadClip(const std::filesystem::path& file);
 // Every .ogg and .wav file directly in `folder`, by file stem. A file that fails is logged
-// with its path and left out; a missing folder gives an empty map.
+// with its path and stands in as a silent clip, unless another file of that stem decodes; a
+// missing folder gives an empty map.
 std::map<std::string, ClipPtr> loadClipFolder(const std::filesystem::path& folder);
 
 }  // namespace engine

@@ -10,8 +10,9 @@
 
 namespace engine::ui {
 
-// Decodes a PNG (or any format the decoder knows) into RGBA. On failure returns null and
-// logs an error naming the file and the reason.
+// Decodes a PNG file into RGBA (see image_decoder.h). A missing or unreadable file logs an
+// error naming it and gives null; one that does not decode logs an error naming the file and
+// the reason and gives the placeholder image.
 std::shared_ptr<::engine::Image> loadImageFile(const std::string& path);
 
 struct Sprite {

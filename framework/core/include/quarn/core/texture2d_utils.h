@@ -1,5 +1,6 @@
 #pragma once
-// Reading and writing cached icon images (PNG or JPEG files) as RGBA pixel buffers.
+// Reading and writing cached icon images as RGBA pixel buffers. The cache holds PNG files
+// (`CacheLikeIconFor` writes them), and PNG is the one format read back.
 
 #include <cstdint>
 #include <memory>
@@ -23,7 +24,7 @@ struct Sprite {
 
 class Texture2DUtils {
  public:
-  // Any format is decoded to 32-bit RGBA; the format argument of the stored form is not used.
+  // Decoded to 32-bit RGBA; the format argument of the stored form is not used.
   static bool TryLoad(const std::string& path, engine::Image& result);
   static std::optional<engine::Image> Create(const std::vector<uint8_t>& data);
   static std::vector<uint8_t> EncodeToPNG(const engine::Image& texture);
