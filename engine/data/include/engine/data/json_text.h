@@ -1,6 +1,8 @@
 #pragma once
 // Parsing JSON text that comes from outside the program (asset files, the build list, saved
-// data): every problem becomes one message with its position, never an exception.
+// data, settings, downloads, text tables): every problem becomes one message with its
+// position, never an exception. This is the one place that calls the JSON library's parser;
+// `make check-format` refuses a direct call anywhere else.
 //
 //   engine::DataJson doc;
 //   std::string why;
@@ -11,7 +13,7 @@
 // Text nested deeper than kMaxJsonDepth arrays and objects is refused before anything deep is
 // built, so no later copy, walk or print of the document can exhaust the stack. Works with
 // nlohmann::json and nlohmann::ordered_json; duplicate keys keep the last value, as the
-// library's own parser does.
+// library's own parser does. The shipped assets nest 16 levels at most.
 
 #include <cstddef>
 #include <string>
@@ -23,7 +25,7 @@
 
 namespace engine {
 
-constexpr size_t kMaxJsonDepth = 1024;
+constexpr size_t kMaxJsonDepth = 256;
 
 namespace detail {
 
