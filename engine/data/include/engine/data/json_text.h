@@ -100,9 +100,17 @@ class LimitedJsonBuilder final : public nlohmann::json_sax<Json> {
   bool end_array() override { return close(); }
   bool parse_error(size_t position, const std::string& token,
                    const nlohmann::detail::exception& e) override {
-    // `position` is just past the offending token; report where the token starts.
-    errorAt_ = position > token.size() ? position - token.size() : 0;
+    // `position` is just past the last byte read. `token` holds what was read since the
+    // last string or number began, so it starts the offending token only when that is a
+    // string or a number; anything else is placed at the last byte read, where it went wrong.
     error_ = plainJsonMessage(e.what());
+    const bool wholeToken = error_.find("number overflow") != std::string::npos ||
+                            error_.find("unexpected string literal") != std::string::npos ||
+                            error_.find("unexpected number literal") != std::string::npos;
+    if (wholeToken)
+      errorAt_ = position > token.size() ? position - token.size() : 0;
+    else
+      errorAt_ = position > 0 ? position - 1 : 0;
     return false;
   }
 
