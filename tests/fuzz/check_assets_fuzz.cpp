@@ -1,0 +1,53 @@
+// `--check-assets` over a fuzzed coin template, the one the cash desk drops: the asset check
+// and the text-key check read it without crashing, every problem is one line, and a coin that
+// fails on its own is reported by its own line only, not again by the desk that uses it.
+
+#include <string>
+#include <vector>
+
+#include "engine/data/asset_check.h"
+#include "engine/data/json_text.h"
+#include "engine/data/resources.h"
+#include "fuzz_target.h"
+#include "quarn/localization/text_key_check.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// The shipped assets with InitScene as the only scene, so that one check costs little:
+// the templates, data assets, settings and text tables are all there.
+fs::path smallAssets() {
+  const fs::path dir = fuzz::scratch("check_assets");
+  fs::copy(fuzz::assetsCopy(), dir, fs::copy_options::recursive);
+  nlohmann::ordered_json build;
+  std::string why;
+  if (!engine::parseJsonText(engine::readFileText(dir / "build.json").value_or(""), build, why))
+    fuzz::fail("the shipped build list does not read: " + why);
+  build["scenes"] = {"InitScene"};
+  for (const auto& e : fs::directory_iterator(dir / "scenes"))
+    if (e.path().stem() != "InitScene") fs::remove(e.path());
+  fuzz::writeFile(dir / "build.json", build.dump(2));
+  return dir;
+}
+
+}  // namespace
+
+PETSHOP_FUZZ_TARGET(check_assets) {
+  fuzz::registerGameTypes();
+  static const fs::path root = smallAssets();
+  fuzz::writeFile(root / "templates/Coin.json", fuzz::text(data, size));
+  std::vector<std::string> problems = engine::checkAssets(root);
+  for (std::string& line : Quarn::CheckTextKeys(root)) problems.push_back(std::move(line));
+  bool coinFails = false;
+  for (const std::string& p : problems) {
+    if (p.find('\n') != std::string::npos) fuzz::fail("a problem spans lines: " + p);
+    if (p.rfind("templates/Coin.json: ", 0) == 0) coinFails = true;
+  }
+  if (coinFails)
+    for (const std::string& p : problems)
+      if (p.rfind("templates/Kassa.json: ", 0) == 0 &&
+          p.find("cannot be loaded (templates/Coin.json: ") != std::string::npos)
+        fuzz::fail("the coin's problem is reported again by the desk: " + p);
+  return 0;
+}
