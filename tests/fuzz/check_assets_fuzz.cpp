@@ -15,18 +15,24 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// The shipped assets with InitScene as the only scene, so that one check costs little:
-// the templates, data assets, settings and text tables are all there.
+// The part of the shipped assets a coin touches, so that one check costs little: the build
+// list (its layers) with InitScene as the only scene, the cash desk that drops coins, and the
+// settings and text tables the text-key check reads.
 fs::path smallAssets() {
+  const fs::path from = fuzz::assetsCopy();
   const fs::path dir = fuzz::scratch("check_assets");
-  fs::copy(fuzz::assetsCopy(), dir, fs::copy_options::recursive);
+  for (const char* file :
+       {"scenes/InitScene.json", "templates/Kassa.json", "Resources/ProjectSettings.json"}) {
+    fs::create_directories((dir / file).parent_path());
+    fs::copy_file(from / file, dir / file);
+  }
+  fs::copy(from / "Resources/LanguageText", dir / "Resources/LanguageText",
+           fs::copy_options::recursive);
   nlohmann::ordered_json build;
   std::string why;
-  if (!engine::parseJsonText(engine::readFileText(dir / "build.json").value_or(""), build, why))
+  if (!engine::parseJsonText(engine::readFileText(from / "build.json").value_or(""), build, why))
     fuzz::fail("the shipped build list does not read: " + why);
   build["scenes"] = {"InitScene"};
-  for (const auto& e : fs::directory_iterator(dir / "scenes"))
-    if (e.path().stem() != "InitScene") fs::remove(e.path());
   fuzz::writeFile(dir / "build.json", build.dump(2));
   return dir;
 }
