@@ -43,13 +43,14 @@ PETSHOP_FUZZ_TARGET(check_assets) {
   fuzz::registerGameTypes();
   static const fs::path root = smallAssets();
   fuzz::writeFile(root / "templates/Coin.json", fuzz::text(data, size));
-  std::vector<std::string> problems = engine::checkAssets(root);
-  for (std::string& line : Quarn::CheckTextKeys(root)) problems.push_back(std::move(line));
-  bool coinFails = false;
-  for (const std::string& p : problems) {
-    if (p.find('\n') != std::string::npos) fuzz::fail("a problem spans lines: " + p);
-    if (p.rfind("templates/Coin.json: ", 0) == 0) coinFails = true;
-  }
+  const std::vector<std::string> problems = engine::checkAssets(root);
+  const std::vector<std::string> keyProblems = Quarn::CheckTextKeys(root);
+  bool coinFails = false;  // to load, on its own line (a missing text key is no load failure)
+  for (const auto* list : {&problems, &keyProblems})
+    for (const std::string& p : *list) {
+      if (p.find('\n') != std::string::npos) fuzz::fail("a problem spans lines: " + p);
+      if (list == &problems && p.rfind("templates/Coin.json: ", 0) == 0) coinFails = true;
+    }
   if (coinFails)
     for (const std::string& p : problems)
       if (p.rfind("templates/Kassa.json: ", 0) == 0 &&
