@@ -44,8 +44,10 @@ screenshot: build
 format:
 	@git ls-files '*.cpp' '*.h' | xargs clang-format -i
 
+# Also refuses a direct call of the JSON parser outside the guarded reader (one line each).
 check-format:
-	@git ls-files '*.cpp' '*.h' | xargs clang-format --dry-run --Werror
+	@status=0; git ls-files '*.cpp' '*.h' | xargs clang-format --dry-run --Werror || status=1; \
+	bash tools/check-json-readers.sh || status=1; exit $$status
 
 clean:
 	rm -rf build

@@ -3,6 +3,7 @@
 #include <nlohmann/json.hpp>
 #include <vector>
 
+#include "app/cli.h"
 #include "engine/core.h"
 #include "engine/data/scene_manager.h"
 #include "game/save/player_data.h"
@@ -81,12 +82,12 @@ GameStart startGame(engine::Engine& eng, const std::string& scene) {
   // and no single frame carries the whole level.
   scenes.setObjectsPerFrame(1);
   if (!scene.empty() && !scenes.isInBuild(scene))
-    return {"--scene " + scene + ": not in the build list (assets/build.json)", true};
+    return {"--scene " + quoted(scene) + ": not in the build list (assets/build.json)", true};
   if (!scenes.loadScene("InitScene")) return {"the first scene (InitScene) could not be loaded"};
   // A named scene is entered at once, without a transition; the scene loader then finds
   // itself outside InitScene and requests nothing.
   if (!scene.empty() && scene != "InitScene" && !scenes.loadScene(scene))
-    return {"scene " + scene + " could not be loaded (see the log above)"};
+    return {"scene " + quoted(scene) + " could not be loaded (see the log above)"};
   // In InitScene the scene loader switches to the settings' first scene at the end of the
   // first frame, through the loading screen.
   Quarn::StartupRoutines::Run(Quarn::StartupPhase::AfterFirstScene);

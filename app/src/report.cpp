@@ -5,6 +5,8 @@
 #include <fstream>
 #include <nlohmann/json.hpp>
 
+#include "app/cli.h"
+
 namespace petshop {
 
 std::string writeReport(const std::string& path, const nlohmann::ordered_json& report) {
@@ -13,10 +15,10 @@ std::string writeReport(const std::string& path, const nlohmann::ordered_json& r
   const fs::path temp = target.string() + ".tmp";
   {
     std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-    if (!out) return "cannot write report '" + path + "'";
+    if (!out) return "cannot write report " + quoted(path);
     out << report.dump(2) << '\n';
     out.flush();
-    if (!out) return "cannot write report '" + path + "'";
+    if (!out) return "cannot write report " + quoted(path);
   }
   std::error_code ec;
   fs::rename(temp, target, ec);

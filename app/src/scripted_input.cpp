@@ -1,5 +1,6 @@
 #include "scripted_input.h"
 
+#include "app/cli.h"
 #include "engine/core/log.h"
 #include "engine/core/scene_object.h"
 #include "engine/ui/canvas.h"
@@ -38,8 +39,9 @@ void ScriptedInput::pollEvents() {
       engine::SceneObject* o = eng.find(p.action.target);
       auto* rt = o ? o->getComponent<engine::ui::RectTransform>() : nullptr;
       if (!rt) {
-        engine::Log::warning("--tap " + p.action.target + ": no active object with a rectangle " +
-                             "of that name at " + std::to_string(now) + " s; nothing tapped");
+        engine::Log::warning("--tap " + quoted(p.action.target) +
+                             ": no active object with a rectangle " + "of that name at " +
+                             std::to_string(now) + " s; nothing tapped");
         p.done = true;
         continue;
       }

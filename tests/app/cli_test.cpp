@@ -97,6 +97,9 @@ TEST(PetshopExeTest, CommandLinesThatCannotRunSayWhyAndExit) {
       {{"--headless", "--dt", "0.5\nx"}, 2, "got '0.5\\nx'"},
       {{"--headless", "--bo\ngus"}, 2, "unknown option '--bo\\ngus'"},
       {{"--headless", "--data-dir", data, "--scene", "Nope"}, 2, "not in the build list"},
+      {{"--headless", "--data-dir", data, "--scene", "No\n\x1b[2Jpe"},
+       2,
+       "--scene 'No\\n\\x1b[2Jpe': not in the build list"},
       {{"--headless", "--assets", (dir / "missing").string()}, 1, "does not exist"},
       {{"--headless", "--assets", plainFile}, 1, "is a file, not an assets folder"},
       {{"--headless", "--assets", (dir / "empty").string()}, 1, "is empty"},
@@ -202,6 +205,23 @@ TEST(PetshopExeTest, HeadlessRunWritesTheReport) {
   int status = std::system(bad.c_str());
   EXPECT_EQ(WEXITSTATUS(status), 2);
   fs::remove_all(dir);
+}
+
+// A tap whose object never appears is logged with the name escaped: a line break or a
+// terminal escape in it forges no log line and clears no screen.
+TEST(PetshopExeTest, ATapOnNothingQuotesTheNameInTheLog) {
+  namespace fs = std::filesystem;
+  const fs::path dir = fs::temp_directory_path() / ("petshop_tap_" + std::to_string(::getpid()));
+  const testing::PetshopRun run =
+      testing::runPetshop({"--headless", "--frames", "3", "--data-dir", (dir / "data").string(),
+                           "--tap", "Ghost\n[error] forged\x1b[2J@0"});
+  fs::remove_all(dir);
+  EXPECT_EQ(run.status, 0) << run.errors;
+  EXPECT_NE(run.errors.find("--tap 'Ghost\\n[error] forged\\x1b[2J': no active object"),
+            std::string::npos)
+      << run.errors;
+  EXPECT_EQ(run.errors.find('\x1b'), std::string::npos);
+  EXPECT_EQ(run.errors.find("\n[error] forged"), std::string::npos);
 }
 
 TEST(PetshopExeTest, OneSeedPlaysTheSameTwice) {

@@ -5,6 +5,7 @@
 #include <fstream>
 #include <system_error>
 
+#include "engine/audio/audio_types.h"
 #include "engine/core/log.h"
 #include "engine/nav/nav_types.h"
 #include "engine/physics/physics_types.h"
@@ -14,6 +15,10 @@
 #include "game/units/units_types.h"
 #include "game/world/loop_types.h"
 #include "game/world/world_types.h"
+#include "quarn/ads/banner_listener.h"
+#include "quarn/localization/localized_ui.h"
+#include "quarn/scenes/fade_types.h"
+#include "quarn/shell/shell_types.h"
 
 namespace fs = std::filesystem;
 
@@ -70,10 +75,15 @@ void registerGameTypes() {
     engine::ui::registerTypes();
     engine::registerPhysicsTypes();
     engine::registerNavTypes();
+    engine::registerAudioTypes();
     petshop::RegisterUnitsTypes();
     petshop::RegisterWorldTypes();
     petshop::RegisterLoopTypes();
     petshop::RegisterGameUiTypes();
+    Quarn::RegisterFadeTypes();
+    Quarn::RegisterShellTypes();
+    Quarn::RegisterBannerTypes();
+    Quarn::RegisterLocalizationTypes();
     return true;
   }();
   (void)done;

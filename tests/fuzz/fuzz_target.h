@@ -42,7 +42,8 @@ std::filesystem::path scratch(const std::string& name);
 // Writes `text` to `file`, making its folder.
 void writeFile(const std::filesystem::path& file, const std::string& text);
 
-// Every component and data type the game registers, once; log lines are dropped from then on.
+// Every component and data type the game registers (as petshop does), once; log lines are
+// dropped from then on.
 void registerGameTypes();
 
 // A copy of the shipped assets folder, made once per process; the target writes its input

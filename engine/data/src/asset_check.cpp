@@ -108,6 +108,28 @@ void reportCycles(const std::map<std::string, std::shared_ptr<const Template>>& 
     if (mark[path] == Mark::New) visit(path);
 }
 
+// A file that fails only because a template or data asset it uses fails says nothing new:
+// the used file's own line says why. Drops such lines, so one broken file is one line (a
+// broken coin would otherwise also be reported by the desk that drops coins and by every
+// scene with a desk).
+void dropKnockOns(std::vector<std::string>& problems) {
+  std::set<std::string> failed;  // files with a line of their own, as shown
+  for (const std::string& p : problems)
+    if (size_t colon = p.find(": "); colon != std::string::npos) failed.insert(p.substr(0, colon));
+  std::erase_if(problems, [&](const std::string& p) {
+    const std::string self = p.substr(0, p.find(": "));
+    for (size_t at = p.find("cannot be loaded ("); at != std::string::npos;
+         at = p.find("cannot be loaded (", at + 1)) {
+      const size_t start = at + std::string_view("cannot be loaded (").size();
+      const size_t colon = p.find(": ", start);
+      if (colon == std::string::npos) break;
+      const std::string used = p.substr(start, colon - start);
+      if (used != self && failed.count(used)) return true;
+    }
+    return false;
+  });
+}
+
 }  // namespace
 
 std::vector<std::string> checkAssets(const fs::path& assetsRoot) {
@@ -159,6 +181,7 @@ std::vector<std::string> checkAssets(const fs::path& assetsRoot) {
     }
     if (!error.empty()) problems.push_back(error);
   }
+  dropKnockOns(problems);
   reportCycles(templates, problems);
 
   std::string error;

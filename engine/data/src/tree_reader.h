@@ -10,8 +10,10 @@
 
 namespace engine::detail {
 
-// How deep objects may nest in one scene or template file (a root is level 1).
-constexpr size_t kMaxObjectDepth = 256;
+// How deep objects may nest in one scene or template file (a root is level 1). Each level
+// takes two of the file's JSON levels (the object and its children list), so this stays well
+// inside kMaxJsonDepth and a too-deep tree is reported with its object path.
+constexpr size_t kMaxObjectDepth = 100;
 
 // Builds the objects of one file. Everything is built inactive, so no component callback
 // runs before all references are resolved; activate() then applies the file's flags.

@@ -1,11 +1,13 @@
 #include "engine/platform/remote_settings.h"
 
+#include <cmath>
 #include <fstream>
 #include <limits>
 #include <nlohmann/json.hpp>
 #include <sstream>
 
 #include "engine/core/log.h"
+#include "engine/data/json_text.h"
 #include "engine/platform/folders.h"
 
 namespace engine {
@@ -50,8 +52,13 @@ bool RemoteSettings::reload() {
   }
   std::stringstream buffer;
   buffer << in.rdbuf();
-  json doc = json::parse(buffer.str(), nullptr, false);
-  if (doc.is_discarded() || !doc.is_object()) {
+  json doc;
+  if (std::string why; !parseJsonText(buffer.str(), doc, why)) {
+    Log::warning("Remote settings: '" + s.path + "' is not valid JSON (" + why +
+                 "); keeping the current values");
+    return false;
+  }
+  if (!doc.is_object()) {
     Log::warning("Remote settings: '" + s.path +
                  "' is not a JSON object; keeping the current values");
     return false;
@@ -72,7 +79,10 @@ int RemoteSettings::getInt(const std::string& key, int defaultValue) {
 
 float RemoteSettings::getFloat(const std::string& key, float defaultValue) {
   const json* v = lookup(key);
-  return v && v->is_number() ? v->get<float>() : defaultValue;
+  if (!v || !v->is_number()) return defaultValue;
+  const double d = v->get<double>();
+  return std::isfinite(d) && std::fabs(d) <= std::numeric_limits<float>::max() ? float(d)
+                                                                               : defaultValue;
 }
 
 bool RemoteSettings::getBool(const std::string& key, bool defaultValue) {

@@ -8,6 +8,7 @@
 #include <type_traits>
 
 #include "engine/core/log.h"
+#include "engine/data/json_text.h"
 #include "quarn/core/const_settings.h"
 #include "quarn/core/host.h"
 
@@ -63,16 +64,22 @@ engine::Key parseKey(const json& v, bool& ok) {
   return engine::Key::Unknown;
 }
 
+// A member's name or its number; a number that names no member is refused, since it would
+// be written back as a bare number that no later read accepts.
 template <NamedEnum E>
 bool readEnum(const json& v, E& out) {
   if (v.is_number_integer()) {
-    using U = std::underlying_type_t<E>;
-    const long long n = v.get<long long>();
-    if (n < static_cast<long long>(std::numeric_limits<U>::min()) ||
-        n > static_cast<long long>(std::numeric_limits<U>::max()))
-      return false;
-    out = static_cast<E>(n);
-    return true;
+    for (const auto& [member, name] : EnumNames<E>::entries) {
+      const long long n = static_cast<long long>(member);
+      const bool same = v.is_number_unsigned() ? n >= 0 && v.get<unsigned long long>() ==
+                                                               static_cast<unsigned long long>(n)
+                                               : v.get<long long>() == n;
+      if (same) {
+        out = member;
+        return true;
+      }
+    }
+    return false;
   }
   if (v.is_string())
     if (auto e = ParseEnum<E>(v.get<std::string>(), false)) {
@@ -80,6 +87,15 @@ bool readEnum(const json& v, E& out) {
       return true;
     }
   return false;
+}
+
+// A number that a float holds: 1e300 is none.
+bool readFloat(const json& v, float& out) {
+  if (!v.is_number()) return false;
+  const double d = v.get<double>();
+  if (!std::isfinite(d) || std::fabs(d) > std::numeric_limits<float>::max()) return false;
+  out = static_cast<float>(d);
+  return true;
 }
 
 bool readPath(const json& v, PathInfo& out) {
@@ -104,8 +120,7 @@ bool readGroup(const json& v, AudioGroupSettings& out) {
     *field = v[key].get<bool>();
   }
   if (v.contains("volume_multiplier")) {
-    if (!v["volume_multiplier"].is_number()) return false;
-    g.volume_multiplier = v["volume_multiplier"].get<float>();
+    if (!readFloat(v["volume_multiplier"], g.volume_multiplier)) return false;
   }
   out = g;
   return true;
@@ -168,9 +183,15 @@ auto enumeration(E& out) {
 QuarnSettingsData QuarnSettingsData::FromJson(std::string_view textIn, std::string_view source,
                                               std::vector<std::string>* problems) {
   QuarnSettingsData d;
-  json root = json::parse(textIn, nullptr, false);
+  json root;
+  std::string why;
+  const bool parsed = engine::parseJsonText(textIn, root, why);
   Reader r(root, source, problems);
-  if (root.is_discarded() || !root.is_object()) {
+  if (!parsed) {
+    r.report("not valid JSON (" + why + "); the default settings are used");
+    return d;
+  }
+  if (!root.is_object()) {
     r.report("not a JSON object; the default settings are used");
     return d;
   }
@@ -184,11 +205,8 @@ QuarnSettingsData QuarnSettingsData::FromJson(std::string_view textIn, std::stri
   r.field("audio_groups", "an array of {isMusicLike, isSoloGroup, volume_multiplier}",
           [&](const json& v) { return readArray(v, d.audio_groups, readGroup); });
   r.field("scene_loader_debug", "true or false", flag(d.scene_loader_debug));
-  r.field("transition_duration", "a number of seconds", [&](const json& v) {
-    if (!v.is_number()) return false;
-    d.transition_duration = v.get<float>();
-    return true;
-  });
+  r.field("transition_duration", "a number of seconds",
+          [&](const json& v) { return readFloat(v, d.transition_duration); });
   r.field("first_scene_name", "a text", text(d.first_scene_name));
   r.field("video_player_scene_name", "a text", text(d.video_player_scene_name));
   r.field("splash_video_path", "a text", text(d.splash_video_path));

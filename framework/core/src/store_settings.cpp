@@ -12,8 +12,6 @@ namespace Quarn {
 
 namespace {
 
-constexpr size_t kMaxDepth = 256;
-
 bool isWebAddress(std::string_view url) {
   for (std::string_view scheme : {"https://", "http://"})
     if (url.size() > scheme.size() && url.substr(0, scheme.size()) == scheme) {
@@ -45,7 +43,7 @@ StoreSettings StoreSettings::FromJson(std::string_view text, std::string_view so
   };
   nlohmann::json root;
   std::string why;
-  if (!engine::parseJsonText(text, root, why, kMaxDepth)) {
+  if (!engine::parseJsonText(text, root, why)) {
     report("not valid JSON (" + why + "); the built-in store settings are used");
     return s;
   }

@@ -13,22 +13,16 @@ namespace Quarn {
 
 namespace {
 
-constexpr int kMaxDepth = 256;  // nesting levels a JSON table may have
-
 bool Fail(std::string* why, std::string reason) {
   if (why) *why = std::move(reason);
   return false;
 }
 
-// Deeper than kMaxDepth arrays and objects: refused before the parser recurses.
-bool TooDeep(std::string_view text) {
-  return engine::detail::tooDeepAt(text, kMaxDepth) != std::string_view::npos;
-}
-
 bool ParseJson(std::string_view content, std::vector<LocalTextData>& out, std::string* why) {
-  if (TooDeep(content)) return Fail(why, "nested deeper than 256 levels");
-  const nlohmann::json doc = nlohmann::json::parse(content, nullptr, false);
-  if (doc.is_discarded()) return Fail(why, "not JSON");
+  nlohmann::json doc;
+  std::string error;
+  if (!engine::parseJsonText(content, doc, error))
+    return Fail(why, "not valid JSON (" + error + ")");
   if (!doc.is_object()) return Fail(why, "the root is not an object");
   const auto data = doc.find("data");
   if (data == doc.end() || !data->is_array()) return Fail(why, "no \"data\" array");

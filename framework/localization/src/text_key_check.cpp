@@ -4,6 +4,7 @@
 #include <memory>
 #include <nlohmann/json.hpp>
 
+#include "engine/data/json_text.h"
 #include "engine/data/resources.h"
 #include "quarn/core/quarn_settings.h"
 #include "quarn/localization/localization_manager.h"
@@ -21,7 +22,8 @@ struct Table {
 };
 
 // Walks objects ("name", "components", "children", a template's "root") and reports each
-// LanguageTextKey whose key a table lacks.
+// LanguageTextKey whose key a table lacks. The document is at most kMaxJsonDepth deep, so
+// the recursion is too.
 void Walk(const json& node, const std::string& path, const std::string& file,
           const std::vector<Table>& tables, std::vector<std::string>& out) {
   if (node.is_array()) {
@@ -82,8 +84,11 @@ std::vector<std::string> CheckTextKeys(const std::filesystem::path& assetsRoot) 
   }
   std::sort(files.begin(), files.end());
   for (const auto& file : files) {
-    const json doc = json::parse(engine::readFileText(file).value_or(""), nullptr, false);
-    if (doc.is_discarded()) continue;  // the general check reports it
+    // Read as the loaders read it, within the same depth, so the walk stays shallow; a file
+    // that does not parse is the general check's to report.
+    json doc;
+    std::string why;
+    if (!engine::parseJsonText(engine::readFileText(file).value_or(""), doc, why)) continue;
     Walk(doc, "", std::filesystem::relative(file, assetsRoot).string(), tables, out);
   }
   return out;

@@ -1,9 +1,9 @@
 #include "quarn/remoteconfig/remote_values.h"
 
 #include <cstdint>
-#include <exception>
 #include <limits>
 
+#include "engine/data/json_text.h"
 #include "quarn/remoteconfig/remote_config.h"
 
 namespace Quarn {
@@ -11,8 +11,6 @@ namespace Quarn {
 using nlohmann::json;
 
 namespace {
-
-struct TooDeep {};
 
 RemoteValue toRemoteValue(const json& v) {
   switch (v.type()) {
@@ -48,31 +46,27 @@ RemoteValue toRemoteValue(const json& v) {
 }  // namespace
 
 std::optional<json> ParseRemoteValues(std::string_view bytes, std::string& error) {
-  // Too deep a text is refused while it is read, before any deep value is built.
-  const json::parser_callback_t limitDepth = [](int depth, json::parse_event_t event, json&) {
-    if ((event == json::parse_event_t::object_start || event == json::parse_event_t::array_start) &&
-        size_t(depth) >= kMaxRemoteValuesDepth)
-      throw TooDeep{};
-    return true;
-  };
-  try {
-    json doc = json::parse(bytes, limitDepth);
-    if (!doc.is_object()) {
-      error = "not a JSON object";
-      return std::nullopt;
-    }
-    return doc;
-  } catch (const TooDeep&) {
-    error = "nested deeper than " + std::to_string(kMaxRemoteValuesDepth) + " levels";
-  } catch (const json::parse_error& e) {
-    // The library's message quotes the text; only the position is kept.
-    error = bytes.empty() ? "empty" : "not valid JSON (at byte " + std::to_string(e.byte) + ")";
-  } catch (const json::out_of_range&) {
-    error = "a number beyond the range of a double";
-  } catch (const std::exception&) {
-    error = "not valid JSON";
+  if (bytes.empty()) {
+    error = "empty";
+    return std::nullopt;
   }
-  return std::nullopt;
+  json doc;
+  std::string why;
+  if (!engine::parseJsonText(bytes, doc, why, kMaxRemoteValuesDepth)) {
+    // The reader's message may quote the text, which can hold a secret: keep the position,
+    // and say so when the text is too deep.
+    const std::string position = why.substr(0, why.find(':'));
+    error = why.find("nested deeper than") != std::string::npos
+                ? "nested deeper than " + std::to_string(kMaxRemoteValuesDepth) + " levels (" +
+                      position + ")"
+                : "not valid JSON (at " + position + ")";
+    return std::nullopt;
+  }
+  if (!doc.is_object()) {
+    error = "not a JSON object";
+    return std::nullopt;
+  }
+  return doc;
 }
 
 std::optional<RemoteDictionary> ParseRemoteDictionary(std::string_view text) {

@@ -193,7 +193,7 @@ StorePluginScript StorePluginScript::FromJson(std::string_view text, std::string
   StorePluginScript script;
   nlohmann::json root;
   std::string why;
-  if (!engine::parseJsonText(text, root, why, 256) || !root.is_object()) {
+  if (!engine::parseJsonText(text, root, why) || !root.is_object()) {
     engine::Log::warning(std::string(source) + ": not a JSON object" +
                          (why.empty() ? "" : " (" + why + ")") +
                          "; the plug-in stand-ins answer at once");

@@ -160,5 +160,21 @@ TEST_F(AssetCheckTest, ExecutableChecksWhatTheGameWillInstantiate) {
   }
 }
 
+// A template nested far beyond the reader's limit is one line, not a crash: neither the
+// desk that drops coins nor the scenes holding the desk repeat it, and the text-key walk reads
+// it within the same limit.
+TEST_F(AssetCheckTest, ExecutableReportsATooDeepTemplateOnce) {
+  fs::copy(fs::path(PETSHOP_SOURCE_DIR) / "assets", dir(),
+           fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+  const std::string head = R"({"format": "template", "root": {"name": "Coin", "deep": )";
+  write("templates/Coin.json", head + std::string(40000, '[') + std::string(40000, ']') + "}}");
+  std::string output;
+  EXPECT_EQ(run("--check-assets --assets '" + dir().string() + "'", output), 1);
+  // The bracket that opens level 257 is the 255th of the run (the file's object and the
+  // root's object are the first two levels).
+  EXPECT_EQ(output, "templates/Coin.json: not valid JSON (line 1, column " +
+                        std::to_string(head.size() + 255) + ": nested deeper than 256 levels)\n");
+}
+
 }  // namespace
 }  // namespace datatest

@@ -161,22 +161,22 @@ TEST_F(BadAssetTest, DeepNestingFailsWithThePathInsteadOfExhaustingTheStack) {
     std::string json;
     std::string message;
   } cases[] = {
-      {Kind::Scene, R"({"format": "scene", "objects": [)" + nestedObjects(300) + "]}", ""},
-      {Kind::Template, R"({"format": "template", "root": )" + nestedObjects(300) + "}", ""},
+      {Kind::Scene, R"({"format": "scene", "objects": [)" + nestedObjects(120) + "]}", ""},
+      {Kind::Template, R"({"format": "template", "root": )" + nestedObjects(120) + "}", ""},
       {Kind::Scene,
        R"({"format": "scene", "objects": [{"name": "A", "components": [{"type": "Probe", "fields": {"stops": )" +
            deepValue + "}}]}]}",
-       "scenes/Bad.json: not valid JSON (line 1, column 1118: nested deeper than 1024 levels)"},
+       "scenes/Bad.json: not valid JSON (line 1, column 350: nested deeper than 256 levels)"},
       {Kind::Data,
        R"({"format": "data", "type": "PetData", "fields": {"title": )" + deepValue + "}}",
-       "data/Bad.json: not valid JSON (line 1, column 1081: nested deeper than 1024 levels)"},
+       "data/Bad.json: not valid JSON (line 1, column 313: nested deeper than 256 levels)"},
   };
   std::string path = "N";
-  for (int i = 1; i < 256; ++i) path += "/N";
+  for (int i = 1; i < 100; ++i) path += "/N";
   cases[0].message =
-      "scenes/Bad.json: " + path + ": children: objects nested deeper than 256 levels";
+      "scenes/Bad.json: " + path + ": children: objects nested deeper than 100 levels";
   cases[1].message =
-      "templates/Bad.json: " + path + ": children: objects nested deeper than 256 levels";
+      "templates/Bad.json: " + path + ": children: objects nested deeper than 100 levels";
   for (const Deep& c : cases) {
     SCOPED_TRACE(c.json.substr(0, 60));
     use(dir());
@@ -196,8 +196,8 @@ TEST_F(BadAssetTest, DeepNestingFailsWithThePathInsteadOfExhaustingTheStack) {
     }
     EXPECT_EQ(error, c.message);
   }
-  // 256 levels is the most there may be.
-  write("scenes/Deep.json", R"({"format": "scene", "objects": [)" + nestedObjects(256) + "]}");
+  // 100 levels is the most there may be.
+  write("scenes/Deep.json", R"({"format": "scene", "objects": [)" + nestedObjects(100) + "]}");
   std::string error;
   EXPECT_TRUE(engine::SceneFile::load(dir() / "scenes/Deep.json", engine().activeScene(), &error))
       << error;

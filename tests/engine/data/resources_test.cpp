@@ -79,8 +79,8 @@ TEST_F(ResourcesTest, BrokenJsonIsEmptyAndLogsTheFile) {
                            "Huge.json: not valid JSON (line 1, column 12: number overflow parsing "
                            "'1e400')"));
   EXPECT_TRUE(log.contains(engine::LogLevel::Error,
-                           "Deep.json: not valid JSON (line 1, column 1025: nested deeper than "
-                           "1024 levels)"));
+                           "Deep.json: not valid JSON (line 1, column 257: nested deeper than "
+                           "256 levels)"));
 }
 
 }  // namespace

@@ -100,6 +100,50 @@ TEST_F(QuarnTest, SettingsJsonKeepsDefaultsForMissingAndBrokenFields) {
   EXPECT_EQ(problems.size(), 1u);
 }
 
+// An enumeration's number must name a member: any other is written back as a bare number that
+// no later read takes. Numbers and texts that are no number a float holds fail the same way.
+TEST_F(QuarnTest, SettingsRefuseValuesThatDoNotReadBackTheSame) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"transition_method", "2147483647"},
+      {"transition_method", "-1"},
+      {"audio_standard_lang", "2147483647"},
+      {"locale_text_format", "99"},
+      {"available_languages", "[0, 2147483647]"},
+      {"transition_duration", "1e300"},
+      {"audio_groups", R"([{"volume_multiplier": -1e39}])"},
+  };
+  for (const auto& [field, value] : cases) {
+    SCOPED_TRACE(field + std::string(" ") + value);
+    std::vector<std::string> problems;
+    const auto d = QuarnSettingsData::FromJson("{\"" + std::string(field) + "\": " + value + "}",
+                                               "ProjectSettings.json", &problems);
+    ASSERT_EQ(problems.size(), 1u);
+    EXPECT_NE(problems[0].find(std::string("field '") + field + "'"), std::string::npos)
+        << problems[0];
+    EXPECT_EQ(d.ToJson(), QuarnSettingsData().ToJson()) << "the default is kept";
+  }
+  std::vector<std::string> problems;
+  const auto d = QuarnSettingsData::FromJson(
+      R"({"transition_method": 2, "available_languages": [10, "German"], "transition_duration": 3e38})",
+      "ProjectSettings.json", &problems);
+  EXPECT_TRUE(problems.empty()) << problems[0];
+  EXPECT_EQ(d.transition_method, TransitionMethod::None);
+  const auto again = QuarnSettingsData::FromJson(d.ToJson(), "again", &problems);
+  EXPECT_TRUE(problems.empty()) << problems[0];
+  EXPECT_EQ(again.ToJson(), d.ToJson());
+}
+
+TEST_F(QuarnTest, SettingsTextNestedTooDeepGivesTheDefaultsWithThePosition) {
+  std::vector<std::string> problems;
+  const auto d = QuarnSettingsData::FromJson(
+      R"({"audio_groups": )" + std::string(100000, '[') + std::string(100000, ']') + "}",
+      "Resources/ProjectSettings.json", &problems);
+  EXPECT_EQ(d.ToJson(), QuarnSettingsData().ToJson());
+  EXPECT_EQ(problems, (std::vector<std::string>{
+                          "Resources/ProjectSettings.json: not valid JSON (line 1, column 273: "
+                          "nested deeper than 256 levels); the default settings are used"}));
+}
+
 TEST_F(QuarnTest, SettingsLoadOnceAndMissingResourceGivesDefaults) {
   EXPECT_EQ(QuarnSettings::settings().first_scene_name, "MainMenu");
   EXPECT_FALSE(QuarnSettings::AllowedAssetBundles());

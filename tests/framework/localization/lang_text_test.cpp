@@ -40,6 +40,21 @@ TEST_P(LangTextParseTest, TryParse) {
 
 const std::string kDeep = std::string(300, '[') + std::string(300, ']');
 
+// A broken or too-deep JSON table says where, as every reader of outside JSON does.
+TEST(LangTextJsonTest, AFailedJsonTableNamesThePlace) {
+  const std::pair<std::string, std::string> cases[] = {
+      {"{\"data\": [\n  {\"key\": }]}", "not valid JSON (line 2, column 11: "},
+      {R"({"data": )" + kDeep + "}",
+       "not valid JSON (line 1, column 265: nested deeper than 256 levels)"},
+  };
+  for (const auto& [content, why] : cases) {
+    std::shared_ptr<LocalizationText> table;
+    std::string said;
+    EXPECT_FALSE(LocalizationText::TryParse(content, F::JsonSingleRoot, table, "English", &said));
+    EXPECT_EQ(said.rfind(why, 0), 0u) << said;
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Forms, LangTextParseTest,
     ::testing::Values(

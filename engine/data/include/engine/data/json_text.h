@@ -1,6 +1,8 @@
 #pragma once
 // Parsing JSON text that comes from outside the program (asset files, the build list, saved
-// data): every problem becomes one message with its position, never an exception.
+// data, settings, downloads, text tables): every problem becomes one message with its
+// position, never an exception. This is the one place that calls the JSON library's parser;
+// `make check-format` refuses a direct call anywhere else.
 //
 //   engine::DataJson doc;
 //   std::string why;
@@ -11,7 +13,7 @@
 // Text nested deeper than kMaxJsonDepth arrays and objects is refused before anything deep is
 // built, so no later copy, walk or print of the document can exhaust the stack. Works with
 // nlohmann::json and nlohmann::ordered_json; duplicate keys keep the last value, as the
-// library's own parser does.
+// library's own parser does. The shipped assets nest 16 levels at most.
 
 #include <cstddef>
 #include <string>
@@ -23,7 +25,7 @@
 
 namespace engine {
 
-constexpr size_t kMaxJsonDepth = 1024;
+constexpr size_t kMaxJsonDepth = 256;
 
 namespace detail {
 
@@ -98,9 +100,17 @@ class LimitedJsonBuilder final : public nlohmann::json_sax<Json> {
   bool end_array() override { return close(); }
   bool parse_error(size_t position, const std::string& token,
                    const nlohmann::detail::exception& e) override {
-    // `position` is just past the offending token; report where the token starts.
-    errorAt_ = position > token.size() ? position - token.size() : 0;
+    // `position` is just past the last byte read. `token` holds what was read since the
+    // last string or number began, so it starts the offending token only when that is a
+    // string or a number; anything else is placed at the last byte read, where it went wrong.
     error_ = plainJsonMessage(e.what());
+    const bool wholeToken = error_.find("number overflow") != std::string::npos ||
+                            error_.find("unexpected string literal") != std::string::npos ||
+                            error_.find("unexpected number literal") != std::string::npos;
+    if (wholeToken)
+      errorAt_ = position > token.size() ? position - token.size() : 0;
+    else
+      errorAt_ = position > 0 ? position - 1 : 0;
     return false;
   }
 

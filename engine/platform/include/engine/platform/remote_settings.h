@@ -6,8 +6,10 @@
 //   RemoteSettings::updated().add([] { rate = RemoteSettings::getInt("sampling", 100); });
 //   RemoteSettings::reload();
 //
-// A key that is missing or holds another kind answers the caller's default. A file that is
-// missing or broken keeps the previous values and logs a warning naming the file. Main thread.
+// A key that is missing or holds another kind (or a number no float holds, for getFloat)
+// answers the caller's default. A file that is missing, broken or nested deeper than
+// kMaxJsonDepth keeps the previous values and logs a warning naming the file and the place.
+// Main thread.
 
 #include <string>
 
