@@ -90,9 +90,9 @@ int main(int argc, char** argv) {
   engine::registerPhysicsTypes();  // colliders and the character controller
   engine::registerNavTypes();      // navigation agents
   engine::registerAudioTypes();    // audio listeners and sources
-  petshop::RegisterUnitsTypes();   // units, abilities, zones, vision cones, pet feedback
+  petshop::RegisterUnitsTypes();   // units, abilities, zones, vision cones
   petshop::registerGameTypes();    // the level, hero, cash desk, coins, save and screens
-  petshop::RegisterGameUiTypes();  // screens, well-done panel, tutorial (after the world's)
+  petshop::RegisterGameUiTypes();  // screens, feedback, well-done panel, tutorial
   Quarn::RegisterFadeTypes();      // the screen fade's cover template and its loading views
   Quarn::RegisterShellTypes();     // screen adaptation and the small scene helpers
   Quarn::RegisterBannerTypes();    // the collider that keeps touches off the banner

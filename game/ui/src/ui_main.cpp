@@ -14,6 +14,7 @@
 #include "game/world/aviary.h"
 #include "game/world/level.h"
 #include "game/world/player_controller.h"
+#include "game/world/world_events.h"
 
 namespace petshop {
 
@@ -121,6 +122,10 @@ void UIMain::onCreate() {
       screen->Prepare();
     }
   }
+  // The hero finds his joystick through the world, which knows no screens.
+  if (auto it = data.find("Ingame"); it != data.end())
+    if (auto* ingame = dynamic_cast<UI_Ingame*>(it->second.get()))
+      WorldEvents::get().joystick = ingame->Joystick();
   g_main = this;
 }
 

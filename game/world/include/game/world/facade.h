@@ -8,7 +8,6 @@ class Joystick;
 
 namespace petshop {
 
-class UIMain;
 class PlayerController;
 class Level;
 class Kassa;
@@ -16,9 +15,8 @@ class VarStorage;
 
 class Facade {
  public:
-  static UIMain* UI();
   static PlayerController* PlayerMover();
-  // The joystick of the play screen (the UIMain entry "Ingame").
+  // The joystick of the play screen (published by the screen "Ingame").
   static engine::ui::Joystick* GameJoystick();
   static Level* CurrentLevel();
   static Kassa* KASSA();
