@@ -122,11 +122,22 @@ int main(int argc, char** argv) {
   // Device emulation, reachability and the data folder; saves preferences at quit.
   engine::PlatformOptions platformOptions;
   platformOptions.device = opt.device;
-  platformOptions.offline = opt.offline;
+  platformOptions.offline = petshop::runsOffline(opt);
   platformOptions.dataDir = opt.dataDir;
   platformOptions.assetsDir = opt.assetsDir.empty() ? PETSHOP_ASSET_DIR : opt.assetsDir;
   platformOptions.headless = opt.headless;
   engine::Platform platform(eng, platformOptions);
+  if (opt.newGame) {
+    // Nothing has read the preferences yet; the next reader opens an empty store.
+    engine::Preferences::closeShared();
+    std::string keptAs;
+    if (std::string why = petshop::keepOldSaveAside(engine::Folders::persistentData(), keptAs);
+        !why.empty())
+      return cannotStart(why);
+    engine::Log::info(keptAs.empty() ? std::string("--new-game: no earlier save; a fresh one")
+                                     : "--new-game: a fresh save; the old one is kept as " +
+                                           petshop::quoted(keptAs));
+  }
   // Sound: the sound card in a window; headless, a loopback mix that follows the stepped clock.
   engine::AudioSystem::of(eng).open(opt.headless ? engine::AudioOutput::Loopback
                                                  : engine::AudioOutput::Device);
@@ -152,7 +163,10 @@ int main(int argc, char** argv) {
           engine::WindowConfig::fitting(engine::Screen::width(), engine::Screen::height());
     window = engine::Window::open(windowConfig, &error);
     if (!window) {
-      std::fprintf(stderr, "petshop: %s (--headless runs without a window)\n", error.c_str());
+      std::fprintf(stderr,
+                   "petshop: %s (--headless runs without a window; xvfb-run -a gives a virtual "
+                   "display)\n",
+                   error.c_str());
       return 1;
     }
     renderer = window->createRenderer();

@@ -39,6 +39,7 @@ struct State {
   std::function<AdsManager::LifecyclePtr()> lifecycleFactory;
   std::function<void()> lastPageInit;
   bool interopSubscribed = false;
+  bool platformWithoutAds = false;  // creation was refused as not supported: a quiet no-ads run
 };
 
 State& state() {
@@ -248,8 +249,13 @@ bool AdsManager::ShowInternal(AdFormat format, const Manager& manager) {
     return true;
   }
   if (!manager) {
-    QuarnDebugExtensions::Error(kChannel,
-                                "Show " + name + " failed: Ads Manager bridge not created");
+    const std::string why = "Show " + name + " failed: Ads Manager bridge not created";
+    // On a platform without ads (a desktop has none; its manager is never made) every request
+    // ends here; that is the expected course.
+    if (state().platformWithoutAds || Host::platform() == RuntimePlatform::DesktopPlayer)
+      log(why);
+    else
+      QuarnDebugExtensions::Error(kChannel, why);
     return false;
   }
   if (manager->IsReadyAd(format)) {
@@ -444,7 +450,9 @@ void AdsManager::CreateManager() {
                   .Initialize();
     if (!manager) throw std::runtime_error("the network made no manager");
   } catch (const Mediation::PlatformNotSupportedException& e) {
-    QuarnDebugExtensions::Error(kChannel, e.what());
+    // A desktop run has no ad network: one line says so, and the game plays without adverts.
+    s.platformWithoutAds = true;
+    engine::Log::info(QuarnDebugExtensions::GetTag(kChannel) + e.what() + ": no adverts");
     return;
   } catch (const std::exception& e) {
     QuarnDebugExtensions::Exception(kChannel, "Initialization", e);
