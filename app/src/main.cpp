@@ -32,6 +32,7 @@
 #include "game/ui/game_ui_types.h"
 #include "game/ui/localized_sounds.h"
 #include "game/ui/screenshots_maker.h"
+#include "game/ui/ui_main.h"
 #include "game/units/units_types.h"
 #include "game_run.h"
 #include "quarn/ads/banner_listener.h"
@@ -39,6 +40,8 @@
 #include "quarn/localization/localized_ui.h"
 #include "quarn/localization/text_key_check.h"
 #include "quarn/scenes/fade_types.h"
+#include "quarn/scenes/loading_views.h"
+#include "quarn/shell/dialogue_panel.h"
 #include "quarn/shell/shell_types.h"
 #include "quarn/shell/store_plugin_stand_ins.h"
 #include "quarn/shell/ui_demo_scene.h"
@@ -101,7 +104,12 @@ int main(int argc, char** argv) {
   if (opt.checkAssets) {
     // The game's component and data types must be registered before this line.
     std::vector<std::string> problems = engine::checkAssets(engine::Resources::root());
-    for (std::string& line : Quarn::CheckTextKeys(engine::Resources::root()))
+    // The keys that code looks up itself: the level label, the loading percent, the quit
+    // question.
+    const std::vector<std::string> codeKeys = {
+        petshop::UI_Ingame::kLevelKey, Quarn::LoadingPercent::kPatternKey,
+        Quarn::LoadingPercent::kDecimalMarkKey, Quarn::QuitMenu::kDefaultKey};
+    for (std::string& line : Quarn::CheckTextKeys(engine::Resources::root(), codeKeys))
       problems.push_back(std::move(line));
     for (const std::string& line : problems) std::printf("%s\n", line.c_str());
     return problems.empty() ? 0 : 1;
