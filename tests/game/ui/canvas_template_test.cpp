@@ -1,8 +1,12 @@
 // The shipped canvas: its screens register, the loading cover gives way to the play screen and
 // the labels follow the hero.
 
+#include <nlohmann/json.hpp>
+
 #include "engine/data/resources.h"
 #include "engine/data/template.h"
+#include "engine/platform/screen.h"
+#include "engine/ui/canvas.h"
 #include "engine/ui/text.h"
 #include "engine/ui/ui_types.h"
 #include "engine_fixture.h"
@@ -56,6 +60,42 @@ TEST_F(CanvasTemplateTest, LoadingGivesWayToThePlayScreenWithLiveLabels) {
   EXPECT_EQ(ingame->levelText->text, "Level 0");
   hero->SetBalance(151);
   EXPECT_EQ(ingame->balanceText->text, "151");
+}
+
+// The loading title of every shipped language fits on one line inside the screen, upright
+// on a phone as well as on a wide desktop: the text shrinks to its rectangle, which spans the
+// screen less a margin.
+TEST_F(CanvasTemplateTest, LoadingTitleFitsInEveryLanguageAndOrientation) {
+  auto tpl = engine::Template::load("templates/ui/Canvas");
+  ASSERT_TRUE(tpl);
+  engine::SceneObject* root = tpl->instantiate();
+  ASSERT_TRUE(root);
+  engine::SceneObject* title = root->findChild("Screens/Loading/Title");
+  ASSERT_TRUE(title);
+  auto* text = title->getComponent<engine::ui::Text>();
+  auto* canvas = root->getComponent<engine::ui::Canvas>();
+  ASSERT_TRUE(text && canvas);
+  for (engine::SceneObject* o = title; o; o = o->parent()) o->setActive(true);  // placed when shown
+  for (const char* lang : {"english", "russian", "german"}) {
+    const auto table = engine::Resources::loadText("LanguageText/Text" + std::string(lang));
+    ASSERT_TRUE(table) << lang;
+    const nlohmann::json doc = nlohmann::json::parse(*table);
+    std::string shown;
+    for (const auto& entry : doc["data"])
+      if (entry["key"] == "loading.title") shown = entry["text"];
+    ASSERT_FALSE(shown.empty()) << lang;
+    text->text = shown;
+    for (auto [w, h] : {std::pair{1080, 2400}, std::pair{1280, 720}}) {
+      engine::Screen::setSize(w, h);
+      canvas->updateLayout();
+      const engine::ui::TextLayout l = text->layout();
+      EXPECT_TRUE(l.fits) << lang << " " << w << "x" << h;
+      EXPECT_EQ(l.lines.size(), 1u) << lang;
+      const auto r = text->rectTransform()->rect();
+      EXPECT_LE(l.size.x, r.width) << lang;
+      EXPECT_LE(r.width, canvas->size().x) << lang << " " << w << "x" << h;
+    }
+  }
 }
 
 }  // namespace
