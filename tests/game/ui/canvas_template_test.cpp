@@ -16,6 +16,9 @@
 #include "game/units/units_types.h"
 #include "game/world/player_controller.h"
 #include "game/world/world_types.h"
+#include "quarn/core/quarn_settings.h"
+#include "quarn/localization/localization_manager.h"
+#include "quarn/localization/localization_storage.h"
 
 namespace petshop {
 namespace {
@@ -95,6 +98,31 @@ TEST_F(CanvasTemplateTest, LoadingTitleFitsInEveryLanguageAndOrientation) {
       EXPECT_LE(l.size.x, r.width) << lang;
       EXPECT_LE(r.width, canvas->size().x) << lang << " " << w << "x" << h;
     }
+  }
+}
+
+// The level label follows the player's table; English stands until one is in.
+TEST_F(CanvasTemplateTest, LevelLabelSpeaksThePlayersLanguage) {
+  struct Reset {
+    ~Reset() {
+      Quarn::LocalizationManager::Reset();
+      Quarn::QuarnSettings::Reset();
+    }
+  } reset;
+  EXPECT_EQ(UI_Ingame::LevelLabel(3), "Level 3");
+  struct Case {
+    Quarn::Language lang;
+    const char* label;
+  } cases[] = {{Quarn::Language::German, "Stufe 3"},
+               {Quarn::Language::Russian, "Уровень 3"},
+               {Quarn::Language::English, "Level 3"}};
+  for (const Case& c : cases) {
+    Quarn::LocalizationManager::Reset();
+    Quarn::LocalizationManager::Initialize(std::make_shared<Quarn::LocalizationResources>(),
+                                           c.lang);
+    stepSeconds(0.1);  // the shipped table, read from the resource folder
+    ASSERT_EQ(Quarn::LocalizationManager::loaded_text_lang(), c.lang);
+    EXPECT_EQ(UI_Ingame::LevelLabel(3), c.label);
   }
 }
 
