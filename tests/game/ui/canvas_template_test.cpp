@@ -14,6 +14,7 @@
 #include "game/ui/game_ui_types.h"
 #include "game/ui/ui_main.h"
 #include "game/units/units_types.h"
+#include "game/world/facade.h"
 #include "game/world/player_controller.h"
 #include "game/world/world_types.h"
 #include "quarn/core/quarn_settings.h"
@@ -58,6 +59,8 @@ TEST_F(CanvasTemplateTest, LoadingGivesWayToThePlayScreenWithLiveLabels) {
   auto* ingame = dynamic_cast<UI_Ingame*>(ui->Item("Ingame"));
   ASSERT_TRUE(ingame && ingame->IsVisible());
   EXPECT_TRUE(ingame->Joystick());
+  EXPECT_EQ(Facade::GameJoystick(), ingame->Joystick()) << "the world finds the play screen's";
+  EXPECT_EQ(Facade::UI(), ui);
   EXPECT_EQ(ingame->balanceText->text, "150");
   EXPECT_EQ(ingame->capacityText->text, "0 / 5");
   EXPECT_EQ(ingame->levelText->text, "Level 0");

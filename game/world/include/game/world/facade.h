@@ -8,6 +8,7 @@ class Joystick;
 
 namespace petshop {
 
+class UIMain;
 class PlayerController;
 class Level;
 class Kassa;
@@ -15,6 +16,8 @@ class VarStorage;
 
 class Facade {
  public:
+  // The screen manager. Defined with the screens (game/ui): the world includes none of them.
+  static UIMain* UI();
   static PlayerController* PlayerMover();
   // The joystick of the play screen (published by the screen "Ingame").
   static engine::ui::Joystick* GameJoystick();
