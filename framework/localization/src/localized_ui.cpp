@@ -48,6 +48,9 @@ void LanguageTextKey::Refresh(Language) {
     label = &world->text;
   if (!label) return;
   if (defaultValue.empty()) defaultValue = *label;
+  // Shown before the first table lands (the loading cover is): the authored text stays until
+  // the table's landing refreshes it.
+  if (!LocalizationManager::localization_text()) return;
   *label = LocalizationManager::GetString(text_key, defaultValue);
 }
 
@@ -140,7 +143,7 @@ std::string LangButton::GetLangText(Language lang) {
     case Language::French:
       return "Langue: Française";
     case Language::German:
-      return "Sprache: Deutsche";
+      return "Sprache: Deutsch";
     case Language::Greek:
       return "ελληνική γλώσσα";
     case Language::Indonesian:

@@ -7,11 +7,14 @@
 #include "engine/ui/joystick.h"
 #include "engine/ui/selectable.h"
 #include "engine/ui/text.h"
+#include "game/ui/caprure_indicator.h"
+#include "game/ui/custom_game_analytics.h"
 #include "game/ui/hidden_menu_hooks.h"
 #include "game/ui/logger.h"
 #include "game/ui/scene_buttons.h"
 #include "game/ui/screenshots_maker.h"
 #include "game/ui/tutorial.h"
+#include "game/ui/ui_fly_text.h"
 #include "game/ui/ui_loading.h"
 #include "game/ui/ui_main.h"
 #include "game/ui/well_done_panel.h"
@@ -39,7 +42,29 @@ void registerStep(const char* name, F&& more) {
 
 }  // namespace
 
+void RegisterFeedbackTypes() {
+  engine::registerComponent<FlyText>("FlyText", [](auto& t) {
+    t.field("canvasGroup", &FlyText::canvasGroup).field("text", &FlyText::text);
+  });
+  engine::registerComponent<UIFlyText>("UIFlyText", [](auto& t) {
+    t.field("flyTextTemplate", &UIFlyText::flyTextTemplate)
+        .field("canvas", &UIFlyText::canvas)
+        .field("flyTextSize", &UIFlyText::flyTextSize)
+        .field("flyTextColor", &UIFlyText::flyTextColor);
+  });
+  engine::registerComponent<CaprureIndicator>("CaprureIndicator", [](auto& t) {
+    t.field("captureGO", &CaprureIndicator::captureGO)
+        .field("valueImg", &CaprureIndicator::valueImg)
+        .field("lockGO", &CaprureIndicator::lockGO)
+        .field("levelText", &CaprureIndicator::levelText);
+  });
+  engine::registerComponent<Billboard>("Billboard");
+  engine::registerComponent<CustomGameAnalytics>("CustomGameAnalytics");
+  CustomGameAnalytics::ListenToWorld();
+}
+
 void RegisterGameUiTypes() {
+  RegisterFeedbackTypes();
   Quarn::RegisterAudioTypes();   // the buttons' click sound
   Quarn::RegisterDialogTypes();  // the pause menu and the quit question
   RegisterSceneButtonTypes();

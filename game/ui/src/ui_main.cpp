@@ -14,6 +14,9 @@
 #include "game/world/aviary.h"
 #include "game/world/level.h"
 #include "game/world/player_controller.h"
+#include "game/world/world_events.h"
+#include "quarn/localization/localization_manager.h"
+#include "quarn/localization/localization_text.h"
 
 namespace petshop {
 
@@ -47,7 +50,12 @@ engine::ui::Joystick* UI_Ingame::Joystick() const {
 }
 
 std::string UI_Ingame::LevelLabel(int openAviaries) {
-  return "Level " + std::to_string(openAviaries);
+  // English until the player's table is in.
+  const Quarn::LocalizationText* table = Quarn::LocalizationManager::localization_text();
+  std::string label = table ? table->Get(kLevelKey, "Level {0}") : std::string("Level {0}");
+  if (const size_t at = label.find("{0}"); at != std::string::npos)
+    label.replace(at, 3, std::to_string(openAviaries));
+  return label;
 }
 
 std::string UI_Ingame::CapacityLabel(int followers, int capacity) {
@@ -121,6 +129,10 @@ void UIMain::onCreate() {
       screen->Prepare();
     }
   }
+  // The hero finds his joystick through the world, which knows no screens.
+  if (auto it = data.find("Ingame"); it != data.end())
+    if (auto* ingame = dynamic_cast<UI_Ingame*>(it->second.get()))
+      WorldEvents::get().joystick = ingame->Joystick();
   g_main = this;
 }
 

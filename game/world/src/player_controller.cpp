@@ -12,8 +12,6 @@
 #include "engine/ui/joystick.h"
 #include "game/save/player_data.h"
 #include "game/save/save_load_agent.h"
-#include "game/ui/custom_game_analytics.h"
-#include "game/ui/ui_fly_text.h"
 #include "game/units/helper.h"
 #include "game/units/pet.h"
 #include "game/world/aviary.h"
@@ -26,6 +24,7 @@
 #include "game/world/messenger.h"
 #include "game/world/tomato.h"
 #include "game/world/tomato_hub.h"
+#include "game/world/world_events.h"
 
 namespace petshop {
 
@@ -335,7 +334,7 @@ void PlayerController::PayAviary(Aviary& av) {
   if (av.SpendToBuild >= av.BuildCost()) {
     av.SetStage(AviaryStage::Open);
     if (Level* level = Level::Instance()) level->CheckAviaryStages();
-    CustomGameAnalytics::CompleteBuyAviaryItem(PetTypeName(av.Type()));
+    WorldEvents::get().OnCompleteBuyAviaryItem(std::string(PetTypeName(av.Type())));
     SaveLoadAgent::RequestSave();
     OnCompleteBuyAviaryItem();
   }
@@ -350,7 +349,7 @@ void PlayerController::PayGarden(TomatoHub& hub) {
   flyShowCoin(transform().position(), hub.transform().position());
   if (hub.SpendToBuild >= hub.BuildCost()) {
     hub.SetMode(TomatoHubMode::Open);
-    CustomGameAnalytics::CompleteBuyGardenItem(hub.object().name());
+    WorldEvents::get().OnCompleteBuyGardenItem(hub.object().name());
     SaveLoadAgent::RequestSave();
     OnCompleteBuyGardenItem();
   }
@@ -374,8 +373,8 @@ void PlayerController::CollectCoins() {
   }
   if (count == 0) return;
   SetBalance(balance_ + sum);
-  if (UIFlyText* fly = UIFlyText::Instance())
-    fly->AddText(above, "+" + std::to_string(sum) + "<sprite index=0>", engine::Color(0, 1, 0, 1));
+  WorldEvents::get().OnFlyText(above, "+" + std::to_string(sum) + "<sprite index=0>",
+                               engine::Color(0, 1, 0, 1));
   if (engine::ParticleBurst* fx = pickupMoneyFX.get()) {
     fx->transform().setPosition(transform().position());
     fx->play();

@@ -13,7 +13,6 @@
 #include "engine/ui/world_label.h"
 #include "game/save/guid.h"
 #include "game/save/save_load_agent.h"
-#include "game/ui/custom_game_analytics.h"
 #include "game/units/ai_zone.h"
 #include "game/units/buyer.h"
 #include "game/world/aviary.h"
@@ -157,8 +156,8 @@ void RegisterWorldTypes() {
   engine::registerComponent<GUID>("GUID", [](auto& t) { t.field("_guid", &GUID::_guid); });
   engine::registerComponent<SaveLoadAgent>("SaveLoadAgent");
 
-  // The screens (UIMain, UIComponent, UI_Ingame) register with RegisterGameUiTypes().
-  engine::registerComponent<CustomGameAnalytics>("CustomGameAnalytics");
+  // The screens, the fly texts, the pet indicators and the analytics component register
+  // with RegisterGameUiTypes().
 }
 
 }  // namespace petshop

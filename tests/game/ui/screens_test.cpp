@@ -24,6 +24,7 @@
 #include "game/world/aviary.h"
 #include "game/world/level.h"
 #include "game/world/player_controller.h"
+#include "quarn/core/quarn_debug.h"
 
 namespace petshop {
 namespace {
@@ -219,7 +220,12 @@ TEST_F(ScreensTest, WellDonePanelPopsUpOnPurchaseAndClosesBeforeTheAdvert) {
   ui->player = hero;
   open();
 
-  // The request reaches the ads manager, which has no manager yet and says so at once.
+  // The request reaches the ads manager, which has no manager yet and says so at once (on its
+  // channel's information lines: a desktop has no adverts).
+  Quarn::QuarnDebugExtensions::SetEnabled(Quarn::QuarnDebug::ADS, true);
+  struct ChannelGuard {
+    ~ChannelGuard() { Quarn::QuarnDebugExtensions::Reset(); }
+  } channelGuard;
   int adverts = 0;
   bool hiddenAtRequest = false;
   struct SinkGuard {

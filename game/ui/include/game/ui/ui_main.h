@@ -58,7 +58,9 @@ class UI_Ingame : public UIComponent {
 
   engine::ui::Joystick* Joystick() const;
 
-  // "Level " and the number of open aviaries; "3 / 5" followers over capacity.
+  // "Level " and the number of open aviaries, in the player's language (the table's
+  // "ingame.level" with the number at "{0}"); "3 / 5" followers over capacity.
+  static constexpr const char* kLevelKey = "ingame.level";
   static std::string LevelLabel(int openAviaries);
   static std::string CapacityLabel(int followers, int capacity);
 
