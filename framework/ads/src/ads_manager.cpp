@@ -52,7 +52,7 @@ struct State {
   // however often the network reports the completion.
   uint64_t rewardedShown = 0;
   uint64_t rewardedPaid = 0;
-  uint64_t bannerSwitches = 0;  // banner switches begun, to tell one made inside an event
+  uint64_t bannerSwitches = 0;      // banner switches begun, to tell one made inside an event
   bool platformWithoutAds = false;  // creation was refused as not supported: a quiet no-ads run
 };
 
