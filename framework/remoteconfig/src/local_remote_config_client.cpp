@@ -62,8 +62,10 @@ RemoteConfigSettings RemoteConfigSettings::FromJson(std::string_view text, std::
   if (text_member("source", source)) {
     const std::string scheme = schemeOf(source);
     if (!scheme.empty() && scheme != "http" && scheme != "https")
-      problem("member 'source' names a '" + scheme +
-              "' endpoint; only http and https endpoints (or a file path) are fetched, so "
+      // The scheme is quoted as JSON text, so that no control character of it reaches the log.
+      problem("member 'source' names a " +
+              json(scheme).dump(-1, ' ', true, json::error_handler_t::replace) +
+              " endpoint; only http and https endpoints (or a file path) are fetched, so "
               "nothing is");
     else
       s.source = source;
