@@ -193,7 +193,9 @@ TEST(AudioClipOgg, ShippedSoundsAreHeardAndTheMusicLoopsLong) {
     for (double& t : tenth) t = std::sqrt(t / double(s.size() / 10)) / 32768.0;
     const double loudest = *std::max_element(std::begin(tenth), std::end(tenth));
     EXPECT_GT(loudest, 0.05) << "too quiet";
-    if (std::string(name) != "Music") EXPECT_LT(tenth[9], loudest / 4) << "does not die away";
+    if (std::string(name) != "Music") {
+      EXPECT_LT(tenth[9], loudest / 4) << "does not die away";
+    }
   }
   const AudioClip& music = *clips.at("Music");
   EXPECT_GE(music.length(), 120.0);

@@ -156,13 +156,17 @@ TEST_F(AudioShortcutsTest, PlaySoundForms) {
     SCOPED_TRACE(c.what);
     completed = 0;
     const float answered = c.start();
-    if (answered >= 0) EXPECT_NEAR(answered, c.heard, 0.01) << "the seconds left";
+    if (answered >= 0) {
+      EXPECT_NEAR(answered, c.heard, 0.01) << "the seconds left";
+    }
     bool ownPlayed = false;
     const engine::testing::Listened l = Listen(3, [&] { ownPlayed |= own->isPlaying(); });
     EXPECT_NEAR(l.firstHeardAt, c.silenceFirst, 2 * dt());
     EXPECT_NEAR(l.heardSeconds, c.heard, 3 * dt());
     EXPECT_EQ(ownPlayed, c.onOwnSource);
-    if (c.onOwnSource) EXPECT_EQ(completed, 1);
+    if (c.onOwnSource) {
+      EXPECT_EQ(completed, 1);
+    }
     for (StreamGroup g : {StreamGroup::FX, StreamGroup::VOICE})
       EXPECT_TRUE(AudioController::GetGroup(g).GetAllPlaying().empty()) << "all ended";
   }
