@@ -165,10 +165,12 @@ void UI_Ingame::PlaceHint(const TutorialController* tutor) {
   engine::Vec3 target;
   if (!rt || !cam || !tutor || !tutor->TargetPosition(target)) return;
   // The line stands on the other half of the screen from what the step points at, so it
-  // never covers the target or its price; at the top it clears the labels' row.
+  // never covers the target or its price; at the top it clears the labels' row, and on an
+  // upright phone it also clears the second row of labels and the banner's strip below.
   const bool top = cam->worldToViewportPoint(target).y < 0.5f;
   const bool upright = engine::Screen::height() > engine::Screen::width();
-  const float y = top ? -(kHintTopMargin + (upright ? kHintUprightExtra : 0)) : kHintBottomMargin;
+  const float extra = upright ? kHintUprightExtra : 0;
+  const float y = top ? -(kHintTopMargin + extra) : kHintBottomMargin + extra;
   const engine::Vec2 anchor{0.5f, top ? 1.0f : 0.0f};
   rt->anchorMin = rt->anchorMax = rt->pivot = anchor;
   rt->anchoredPosition = {0, y};

@@ -67,10 +67,10 @@ class UI_Ingame : public UIComponent {
   static constexpr float kCoinFlyTime = 0.55f;  // seconds of one coin's flight
   static constexpr int kMaxFlyingCoins = 8;     // per collection
   // Where the tutorial's line stands: canvas units from the bottom, or from the top (more on
-  // an upright screen, whose labels take two rows).
+  // an upright phone, whose labels take two rows and whose banner takes the bottom strip).
   static constexpr float kHintBottomMargin = 24;
   static constexpr float kHintTopMargin = 92;
-  static constexpr float kHintUprightExtra = 76;
+  static constexpr float kHintUprightExtra = 110;
 
   engine::ui::Joystick* Joystick() const;
   // The number the balance label shows now (it trails the hero's balance while counting up).

@@ -40,7 +40,7 @@ class WellDonePanel : public engine::Component {
   static constexpr float kPopTime = 0.4f;    // seconds
   static constexpr float kPopScale = 0.1f;   // start scale
   static constexpr float kSparkTime = 0.7f;  // seconds the sparks fly
-  static constexpr float kSparkReach = 190;  // canvas units they fly out
+  static constexpr float kSparkReach = 170;  // canvas units they fly out
 
   void Show();
   // The confirm handler: closes the panel, then requests the advert.
