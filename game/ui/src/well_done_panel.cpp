@@ -60,7 +60,7 @@ void WellDonePanel::SetBoughtPen(const std::string& kind) {
 void WellDonePanel::SetBoughtBed(const std::string&) {
   kind_.clear();
   bed_ = true;
-  itemKey_ = "welldone.bed";
+  itemKey_ = kBedKey;
 }
 
 void WellDonePanel::ShowItem() {

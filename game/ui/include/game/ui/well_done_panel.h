@@ -37,10 +37,11 @@ class WellDonePanel : public engine::Component {
   std::string celebrationSound;
   engine::Tween _showTweenAnim;  // the running scale animation, if any
 
-  static constexpr float kPopTime = 0.4f;    // seconds
-  static constexpr float kPopScale = 0.1f;   // start scale
-  static constexpr float kSparkTime = 0.7f;  // seconds the sparks fly
-  static constexpr float kSparkReach = 170;  // canvas units they fly out
+  static constexpr const char* kBedKey = "welldone.bed";  // the table's name for a bed
+  static constexpr float kPopTime = 0.4f;                 // seconds
+  static constexpr float kPopScale = 0.1f;                // start scale
+  static constexpr float kSparkTime = 0.7f;               // seconds the sparks fly
+  static constexpr float kSparkReach = 170;               // canvas units they fly out
 
   void Show();
   // The confirm handler: closes the panel, then requests the advert.
