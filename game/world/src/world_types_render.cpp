@@ -64,7 +64,8 @@ void RegisterWorldRenderTypes() {
   });
   engine::registerComponent<ClearOfLabels>("ClearOfLabels", [](auto& t) {
     t.field("seeThroughAlpha", &ClearOfLabels::seeThroughAlpha)
-        .field("fadeTime", &ClearOfLabels::fadeTime);
+        .field("fadeTime", &ClearOfLabels::fadeTime)
+        .field("contentAlpha", &ClearOfLabels::contentAlpha);
   });
   engine::registerComponent<Bobbing>("Bobbing", [](auto& t) {
     t.field("axis", &Bobbing::axis)

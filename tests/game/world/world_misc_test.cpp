@@ -108,6 +108,8 @@ TEST_F(WorldTest, AHudPanelTurnsSeeThroughWhileAWorldLabelIsBehindIt) {
   plate->color = {0, 0, 0, 0.8f};
   auto* clear = panel->addComponent<ClearOfLabels>();
   clear->fadeTime = 0;
+  clear->contentAlpha = 0.25f;  // its figures give way to what lies behind
+  auto* group = panel->addComponent<engine::ui::CanvasGroup>();
   auto* label = create("Sign")->addComponent<engine::ui::WorldLabel>();
   label->text = "CASH";
   struct Case {
@@ -115,18 +117,20 @@ TEST_F(WorldTest, AHudPanelTurnsSeeThroughWhileAWorldLabelIsBehindIt) {
     engine::Vec3 viewport;  // where the label is seen
     std::string text;
     float alpha;  // of the plate
+    float content;
   };
   const Case cases[] = {
-      {"behind the panel", {0.95f, 0.95f, 10}, "CASH", 0.8f * 0.3f},
-      {"in the middle of the field", {0.5f, 0.5f, 10}, "CASH", 0.8f},
-      {"an empty label hides nothing", {0.95f, 0.95f, 10}, "", 0.8f},
-      {"behind the camera", {0.95f, 0.95f, -10}, "CASH", 0.8f},
+      {"behind the panel", {0.95f, 0.95f, 10}, "CASH", 0.8f * 0.3f, 0.25f},
+      {"in the middle of the field", {0.5f, 0.5f, 10}, "CASH", 0.8f, 1},
+      {"an empty label hides nothing", {0.95f, 0.95f, 10}, "", 0.8f, 1},
+      {"behind the camera", {0.95f, 0.95f, -10}, "CASH", 0.8f, 1},
   };
   for (const Case& c : cases) {
     label->object().transform().setPosition(cam->viewportToWorldPoint(c.viewport));
     label->text = c.text;
     step(2);  // the panel is laid out at the end of a frame
     EXPECT_NEAR(plate->color.a, c.alpha, 1e-4f) << c.what;
+    EXPECT_NEAR(group->alpha, c.content, 1e-4f) << c.what;
   }
 }
 
