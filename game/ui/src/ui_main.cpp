@@ -119,14 +119,19 @@ void UI_Ingame::OnCoinsCollected(const engine::Vec3& from, int amount) {
   const engine::Vec3 vp = cam->worldToViewportPoint(from);
   const engine::Vec2 start{vp.x * canvasRect->rect().width, vp.y * canvasRect->rect().height};
   const int n = std::clamp(amount, 1, kMaxFlyingCoins);
-  for (int i = 0; i < n; ++i) startRoutine(CoinFlightCrt(start, 0.05f * float(i)), "CoinFlightCrt");
+  // The canvas runs the flights, so a coin still lands when this screen hides meanwhile.
+  for (int i = 0; i < n; ++i) {
+    const float side = n > 1 ? float(i) / float(n - 1) - 0.5f : 0.0f;
+    m->startRoutine(CoinFlightCrt(balanceIcon, start, 0.05f * float(i), side * 240.0f),
+                    "CoinFlightCrt");
+  }
 }
 
-engine::Routine UI_Ingame::CoinFlightCrt(engine::Vec2 from, float delay) {
+engine::Routine UI_Ingame::CoinFlightCrt(engine::Ref<engine::ui::RectTransform> goal,
+                                         engine::Vec2 from, float delay, float side) {
   if (delay > 0) co_await engine::seconds(delay);
   UIMain* m = UIMain::main();
-  engine::ui::RectTransform* target = balanceIcon.get();
-  if (!m || !target) co_return;
+  if (!m || !goal) co_return;
   // On the canvas itself, above the screens: lower-left anchored canvas units.
   engine::SceneObject* coinObj = engine::Engine::get().createObject("FlyingCoin", &m->object());
   if (!coinObj) co_return;
@@ -140,9 +145,7 @@ engine::Routine UI_Ingame::CoinFlightCrt(engine::Vec2 from, float delay) {
   img->raycastTarget = false;
   engine::Ref<engine::SceneObject> ref = coin.ref();
   engine::Ref<engine::ui::RectTransform> rtRef = rt;
-  engine::Ref<engine::ui::RectTransform> goal = target;
   // A curve through a point off to the side, so the coins fan out before they gather.
-  const float side = (delay * 20.0f - 0.5f) * 160.0f;
   co_await Helper::Crt(kCoinFlyTime, [rtRef, goal, from, side](float t) {
     engine::ui::RectTransform* r = rtRef.get();
     engine::ui::RectTransform* g = goal.get();
@@ -204,8 +207,15 @@ void UI_Ingame::UpdateTutorial() {
     panel->setActive(!line.empty());
   PlaceHint(tutor);
   if (engine::ui::Text* t = tutorHint.get(); t && !line.empty()) t->text = line;
+  // Walked by joystick or keys, or already leading pets: the finger has done its work.
   if (engine::ui::Joystick* j = joystick.get(); j && j->dragging()) heroMoved_ = true;
-  if (PlayerController* h = hero_.get(); h && !h->FollowPets.empty()) heroMoved_ = true;
+  if (PlayerController* h = hero_.get(); h && !heroMoved_) {
+    const engine::Vec3 at = h->transform().position();
+    if (!heroStartSet_) heroStart_ = at, heroStartSet_ = true;
+    const engine::Vec3 d = at - heroStart_;
+    if (d.x * d.x + d.z * d.z > kMovedDistance * kMovedDistance || !h->FollowPets.empty())
+      heroMoved_ = true;
+  }
   if (engine::SceneObject* finger = tutorFinger.get()) {
     const bool want = tutor && tutor->AtFirstStep() && !heroMoved_;
     if (finger->activeSelf() != want) finger->setActive(want);

@@ -63,9 +63,10 @@ class UI_Ingame : public UIComponent {
   engine::Ref<engine::ui::Text> tutorHint;
   engine::Ref<engine::SceneObject> tutorFinger;  // over the joystick until the hero first moves
 
-  static constexpr float kCountTime = 0.8f;     // seconds the balance takes to count up
-  static constexpr float kCoinFlyTime = 0.55f;  // seconds of one coin's flight
-  static constexpr int kMaxFlyingCoins = 8;     // per collection
+  static constexpr float kCountTime = 0.8f;      // seconds the balance takes to count up
+  static constexpr float kCoinFlyTime = 0.55f;   // seconds of one coin's flight
+  static constexpr int kMaxFlyingCoins = 8;      // per collection
+  static constexpr float kMovedDistance = 0.5f;  // metres the hero walks to put the finger away
   // Where the tutorial's line stands: canvas units from the bottom, or from the top (more on
   // an upright phone, whose labels take two rows and whose banner takes the bottom strip).
   static constexpr float kHintBottomMargin = 24;
@@ -94,12 +95,15 @@ class UI_Ingame : public UIComponent {
   void UpdateBalanceLabel();
   void UpdateTutorial();
   void PlaceHint(const TutorialController* tutor);
-  engine::Routine CoinFlightCrt(engine::Vec2 from, float delay);
+  static engine::Routine CoinFlightCrt(engine::Ref<engine::ui::RectTransform> goal,
+                                       engine::Vec2 from, float delay, float side);
   engine::Ref<PlayerController> hero_;  // whose balance event this screen follows
   float shown_ = 0;                     // the balance on the label, counting toward the hero's
   float countRate_ = 0;                 // coins per second while counting up
   bool counted_ = false;                // the label has shown a balance once
   bool heroMoved_ = false;
+  bool heroStartSet_ = false;
+  engine::Vec3 heroStart_{0};
 };
 
 class UIMain : public engine::Component {
