@@ -5,6 +5,7 @@
 #include <numbers>
 
 #include "engine/core/display.h"
+#include "engine/physics/collider.h"
 #include "engine/platform/screen.h"
 #include "engine/render/camera.h"
 #include "engine/render/material.h"
@@ -17,6 +18,7 @@
 #include "game/units/shader_utils.h"
 #include "game/world/camera_follow.h"
 #include "game/world/clear_of_labels.h"
+#include "game/world/feel.h"
 #include "game/world/messenger.h"
 #include "game/world/player_controller.h"
 #include "world_fixture.h"
@@ -241,6 +243,40 @@ TEST_F(WorldTest, ANarrowScreenKeepsTheReferenceWidthOfTheShopInView) {
   EXPECT_FLOAT_EQ(cam->fieldOfView, upright.fieldOfView);
   EXPECT_NEAR(glm::length(follower->targetCameraPos), 10 * upright.distanceScale, 1e-3f);
   engine::Screen::setSize(1280, 720);
+}
+
+// A pop squashes what is seen and settles at the resting scale; a part holding a collider
+// keeps its size (the physics must not see a show), and without a display nothing moves.
+TEST_F(WorldTest, APopScalesOnlyThePartsWithoutACollider) {
+  engine::SceneObject* pen = create("Pen");
+  engine::SceneObject* house = create("House", pen);
+  house->transform().setLocalScale({2, 2, 2});
+  engine::SceneObject* fence = create("Fence", pen);
+  fence->addComponent<engine::BoxCollider>();
+  engine::SceneObject* post = create("Post", fence);  // shown only: pops with the house
+
+  Feel::Pop(*pen);
+  stepSeconds(0.1);
+  EXPECT_EQ(house->transform().localScale(), engine::Vec3(2)) << "no display, no pop";
+
+  engine::Display::Viewer window;
+  Feel::Pop(*pen, 0.3f, 0.3f);
+  bool moved = false;
+  for (int i = 0; i < 10; ++i) {
+    step();
+    moved = moved || (house->transform().localScale() != engine::Vec3(2) &&
+                      post->transform().localScale() != engine::Vec3(1));
+    EXPECT_EQ(pen->transform().localScale(), engine::Vec3(1)) << "the root holds a collider";
+    EXPECT_EQ(fence->transform().localScale(), engine::Vec3(1));
+  }
+  EXPECT_TRUE(moved);
+  Feel::Pop(*pen, 0.3f, 0.3f);  // a pop during a pop starts from the resting scale
+  step();
+  Feel::Pop(*pen, 0.3f, 0.3f);
+  stepSeconds(0.4);
+  EXPECT_EQ(house->transform().localScale(), engine::Vec3(2));
+  EXPECT_EQ(post->transform().localScale(), engine::Vec3(1));
+  for (float t : {0.0f, 1.0f, -1.0f, 2.0f}) EXPECT_EQ(Feel::PopCurve(t, 0.3f), engine::Vec3(1));
 }
 
 }  // namespace
