@@ -177,6 +177,10 @@ void UI_Ingame::PlaceHint(const TutorialController* tutor) {
   const engine::Vec2 anchor{0.5f, top ? 1.0f : 0.0f};
   rt->anchorMin = rt->anchorMax = rt->pivot = anchor;
   rt->anchoredPosition = {0, y};
+  // As wide as its line wants, but never past the screen's sides (an upright phone).
+  if (engine::SceneObject* parent = panel->parent())
+    if (auto* area = engine::ui::rectOf(*parent); area && area->rect().width > 0)
+      rt->sizeDelta.x = std::min(kHintMaxWidth, area->rect().width - 2 * kHintSideMargin);
 }
 
 void UI_Ingame::update() {

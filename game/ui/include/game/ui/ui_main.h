@@ -72,6 +72,8 @@ class UI_Ingame : public UIComponent {
   static constexpr float kHintBottomMargin = 24;
   static constexpr float kHintTopMargin = 92;
   static constexpr float kHintUprightExtra = 110;
+  static constexpr float kHintMaxWidth = 720;
+  static constexpr float kHintSideMargin = 16;
 
   engine::ui::Joystick* Joystick() const;
   // The number the balance label shows now (it trails the hero's balance while counting up).
