@@ -33,6 +33,7 @@
 #include "game/ui/localized_sounds.h"
 #include "game/ui/screenshots_maker.h"
 #include "game/ui/ui_main.h"
+#include "game/ui/well_done_panel.h"
 #include "game/units/units_types.h"
 #include "game_run.h"
 #include "quarn/ads/banner_listener.h"
@@ -105,10 +106,11 @@ int main(int argc, char** argv) {
     // The game's component and data types must be registered before this line.
     std::vector<std::string> problems = engine::checkAssets(engine::Resources::root());
     // The keys that code looks up itself: the level label, the loading percent, the quit
-    // question.
+    // question, the well-done panel's name for a tomato bed.
     const std::vector<std::string> codeKeys = {
         petshop::UI_Ingame::kLevelKey, Quarn::LoadingPercent::kPatternKey,
-        Quarn::LoadingPercent::kDecimalMarkKey, Quarn::QuitMenu::kDefaultKey};
+        Quarn::LoadingPercent::kDecimalMarkKey, Quarn::QuitMenu::kDefaultKey,
+        petshop::WellDonePanel::kBedKey};
     for (std::string& line : Quarn::CheckTextKeys(engine::Resources::root(), codeKeys))
       problems.push_back(std::move(line));
     for (const std::string& line : problems) std::printf("%s\n", line.c_str());

@@ -13,6 +13,7 @@
 #include "game/ui/logger.h"
 #include "game/ui/scene_buttons.h"
 #include "game/ui/screenshots_maker.h"
+#include "game/ui/tutor_finger.h"
 #include "game/ui/tutorial.h"
 #include "game/ui/ui_fly_text.h"
 #include "game/ui/ui_loading.h"
@@ -35,7 +36,8 @@ void registerStep(const char* name, F&& more) {
   engine::registerComponent<T>(name, [&](auto& t) {
     t.field("arrow", &TutorStep::arrow)
         .field("OnSetup", &TutorStep::OnSetup)
-        .field("OnComplete", &TutorStep::OnComplete);
+        .field("OnComplete", &TutorStep::OnComplete)
+        .field("hintKey", &TutorStep::hintKey);
     more(t);
   });
 }
@@ -77,7 +79,11 @@ void RegisterGameUiTypes() {
         .field("joystick", &UI_Ingame::joystick)
         .field("levelText", &UI_Ingame::levelText)
         .field("balanceText", &UI_Ingame::balanceText)
-        .field("capacityText", &UI_Ingame::capacityText);
+        .field("capacityText", &UI_Ingame::capacityText)
+        .field("balanceIcon", &UI_Ingame::balanceIcon)
+        .field("tutorHintPanel", &UI_Ingame::tutorHintPanel)
+        .field("tutorHint", &UI_Ingame::tutorHint)
+        .field("tutorFinger", &UI_Ingame::tutorFinger);
   });
   engine::registerComponent<UI_Loading>("UI_Loading", [](auto& t) {
     t.field("isPopup", &UIComponent::isPopup)
@@ -96,9 +102,18 @@ void RegisterGameUiTypes() {
         .field("wellDonePanel", &UIMain::wellDonePanel)
         .field("player", &UIMain::player);
   });
+  engine::registerComponent<TutorFinger>("TutorFinger", [](auto& t) {
+    t.field("drag", &TutorFinger::drag).field("period", &TutorFinger::period);
+  });
   engine::registerComponent<WellDonePanel>("WellDonePanel", [](auto& t) {
     t.field("panelObject", &WellDonePanel::panelObject)
-        .field("confirmButton", &WellDonePanel::confirmButton);
+        .field("confirmButton", &WellDonePanel::confirmButton)
+        .field("penIcon", &WellDonePanel::penIcon)
+        .field("bedIcon", &WellDonePanel::bedIcon)
+        .field("itemName", &WellDonePanel::itemName)
+        .field("rays", &WellDonePanel::rays)
+        .field("sparks", &WellDonePanel::sparks)
+        .field("celebrationSound", &WellDonePanel::celebrationSound);
   });
 
   // ---- tutorial ----

@@ -18,6 +18,7 @@
 #include "game/world/coin.h"
 #include "game/world/coin_pile.h"
 #include "game/world/facade.h"
+#include "game/world/feel.h"
 #include "game/world/gun_morpher.h"
 #include "game/world/kassa.h"
 #include "game/world/level.h"
@@ -209,6 +210,7 @@ engine::Routine PlayerController::PickupTomatoCrt(engine::Ref<Tomato> tomato) {
   const int n = int(tomatoHolder->childCount());
   o->transform().setLocalPosition(TomatoStackPosition(n, tomatoHolderOffset));
   o->transform().setLocalScale(tomatoHolderScale);
+  Feel::Pop(*o, 0.35f, 0.22f);
 }
 
 void PlayerController::FireTomato(Pet& pet) {
@@ -278,6 +280,7 @@ void PlayerController::OnEnterTrigger(engine::SceneObject& trigger) {
     pet->ToAviary(av);
     std::erase(FollowPets, ref);
     av->Pets.push_back(ref);
+    if (engine::SceneObject* model = av->model.get()) Feel::Pop(*model, 0.12f, 0.3f);
     Messenger::Send(PetGainData{pet->Type()});
     SaveLoadAgent::RequestSave();  // the collection displays have counted it
   }
@@ -333,6 +336,7 @@ void PlayerController::PayAviary(Aviary& av) {
   flyShowCoin(transform().position(), av.transform().position());
   if (av.SpendToBuild >= av.BuildCost()) {
     av.SetStage(AviaryStage::Open);
+    if (engine::SceneObject* model = av.model.get()) Feel::Pop(*model, 0.3f, 0.45f);
     if (Level* level = Level::Instance()) level->CheckAviaryStages();
     WorldEvents::get().OnCompleteBuyAviaryItem(std::string(PetTypeName(av.Type())));
     SaveLoadAgent::RequestSave();
@@ -349,6 +353,7 @@ void PlayerController::PayGarden(TomatoHub& hub) {
   flyShowCoin(transform().position(), hub.transform().position());
   if (hub.SpendToBuild >= hub.BuildCost()) {
     hub.SetMode(TomatoHubMode::Open);
+    if (engine::SceneObject* model = hub.model.get()) Feel::Pop(*model, 0.3f, 0.45f);
     WorldEvents::get().OnCompleteBuyGardenItem(hub.object().name());
     SaveLoadAgent::RequestSave();
     OnCompleteBuyGardenItem();
@@ -373,6 +378,7 @@ void PlayerController::CollectCoins() {
   }
   if (count == 0) return;
   SetBalance(balance_ + sum);
+  WorldEvents::get().OnCoinsCollected(pile->transform().position(), sum);
   WorldEvents::get().OnFlyText(above, "+" + std::to_string(sum) + "<sprite index=0>",
                                engine::Color(0, 1, 0, 1));
   if (engine::ParticleBurst* fx = pickupMoneyFX.get()) {

@@ -8,6 +8,7 @@
 #include "engine/data/template.h"
 #include "engine/physics/character_controller.h"
 #include "engine/render/particles.h"
+#include "engine/ui/image.h"
 #include "engine/ui/joystick.h"
 #include "engine/ui/text.h"
 #include "engine/ui/world_label.h"
@@ -132,14 +133,16 @@ void RegisterWorldTypes() {
         .field("buildPlace", &Aviary::buildPlace)
         .field("lockPlace", &Aviary::lockPlace)
         .field("iconPlace", &Aviary::iconPlace)
-        .field("costText", &Aviary::costText);
+        .field("costText", &Aviary::costText)
+        .field("costFill", &Aviary::costFill);
   });
   engine::registerComponent<TomatoHub>("TomatoHub", [](auto& t) {
     t.field("startMode", &TomatoHub::startMode)
         .field("buildCost", &TomatoHub::buildCost)
         .field("model", &TomatoHub::model)
         .field("buildPlace", &TomatoHub::buildPlace)
-        .field("costText", &TomatoHub::costText);
+        .field("costText", &TomatoHub::costText)
+        .field("costFill", &TomatoHub::costFill);
   });
   engine::registerComponent<Tomato>("Tomato", [](auto& t) {
     t.field("pickupDisplaceMod", &Tomato::pickupDisplaceMod)

@@ -65,6 +65,7 @@ TEST_F(CanvasTemplateTest, LoadingGivesWayToThePlayScreenWithLiveLabels) {
   EXPECT_EQ(ingame->capacityText->text, "0 / 5");
   EXPECT_EQ(ingame->levelText->text, "Level 0");
   hero->SetBalance(151);
+  stepSeconds(UI_Ingame::kCountTime + 0.1);  // money earned counts up
   EXPECT_EQ(ingame->balanceText->text, "151");
 }
 

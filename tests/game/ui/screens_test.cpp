@@ -244,8 +244,7 @@ TEST_F(ScreensTest, WellDonePanelPopsUpOnPurchaseAndClosesBeforeTheAdvert) {
     EXPECT_FLOAT_EQ(panel->panelObject->transform().localScale().x, 0.1f);
     stepSeconds(0.2);
     const float mid = panel->panelObject->transform().localScale().x;
-    EXPECT_GT(mid, 0.1f);
-    EXPECT_LT(mid, 1.0f);
+    EXPECT_GT(mid, 0.1f);  // on its way (springing past its size is allowed)
     stepSeconds(0.3);
     EXPECT_FLOAT_EQ(panel->panelObject->transform().localScale().x, 1);
 

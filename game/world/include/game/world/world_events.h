@@ -23,6 +23,8 @@ class WorldEvents {
 
   // A short text (rich text allowed) that rises from a world position: the coins collected.
   engine::Event<const engine::Vec3&, const std::string&, const engine::Color&> OnFlyText;
+  // The hero took the coins lying on the desk: where they lay and what they were worth.
+  engine::Event<const engine::Vec3&, int> OnCoinsCollected;
   // An aviary opened by payment, by its pet kind's name.
   engine::Event<const std::string&> OnCompleteBuyAviaryItem;
   // A tomato bed opened by payment, by its object's name.
