@@ -129,10 +129,19 @@ void UIMain::onCreate() {
       screen->Prepare();
     }
   }
-  // The hero finds his joystick through the world, which knows no screens.
+  // The hero finds his joystick through the world, which knows no screens. Its touch area
+  // covers much of the screen: it lies under every other control of the play screen, so a
+  // press on a button or a flag reaches that control and never starts a drag.
   if (auto it = data.find("Ingame"); it != data.end())
-    if (auto* ingame = dynamic_cast<UI_Ingame*>(it->second.get()))
+    if (auto* ingame = dynamic_cast<UI_Ingame*>(it->second.get())) {
       WorldEvents::get().joystick = ingame->Joystick();
+      if (engine::ui::Joystick* stick = ingame->Joystick())
+        for (engine::SceneObject* o = &stick->object(); o->parent(); o = o->parent())
+          if (o->parent() == &ingame->object()) {
+            o->setAsFirstSibling();
+            break;
+          }
+    }
   g_main = this;
 }
 
