@@ -24,8 +24,12 @@ AccessGateWindow::AccessGateWindow(std::string password, SuccessFn onSuccess,
   rt->setAnchors({0.2f, 0.25f}, {0.8f, 0.65f});
   rt->sizeDelta = {0, 0};
   rt->anchoredPosition = {0, 0};
+  // The field and the two buttons share the column, each as wide as the column (a narrow
+  // child would wrap its label).
   auto* column = rt->object().addComponent<engine::ui::VerticalLayoutGroup>();
   column->spacing = 10;
+  column->controlChildWidth = true;
+  column->controlChildHeight = true;
 
   engine::ui::InputField* field = AddInputField(rt);
   field->contentType = engine::ui::InputField::ContentType::Password;  // masked
@@ -68,6 +72,12 @@ void AccessGateWindow::Enter() {
 }
 
 void AccessGateWindow::CancelGate() {
+  if (OnCancel) {
+    auto keep = shared_from_this();  // the call may close this window
+    std::function<void()> cancel = OnCancel;
+    cancel();
+    return;
+  }
   if (returnToSceneOnCancel.empty()) {
     DestroyWindow();
     return;
