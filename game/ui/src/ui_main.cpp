@@ -15,6 +15,7 @@
 #include "game/world/level.h"
 #include "game/world/player_controller.h"
 #include "game/world/world_events.h"
+#include "quarn/ads/banner_listener.h"
 #include "quarn/localization/localization_manager.h"
 #include "quarn/localization/localization_text.h"
 
@@ -135,12 +136,16 @@ void UIMain::onCreate() {
   if (auto it = data.find("Ingame"); it != data.end())
     if (auto* ingame = dynamic_cast<UI_Ingame*>(it->second.get())) {
       WorldEvents::get().joystick = ingame->Joystick();
-      if (engine::ui::Joystick* stick = ingame->Joystick())
+      if (engine::ui::Joystick* stick = ingame->Joystick()) {
         for (engine::SceneObject* o = &stick->object(); o->parent(); o = o->parent())
           if (o->parent() == &ingame->object()) {
             o->setAsFirstSibling();
             break;
           }
+        // Nor does it reach under the banner's strip.
+        if (!stick->object().getComponent<Quarn::BannerInset>())
+          stick->object().addComponent<Quarn::BannerInset>();
+      }
     }
   g_main = this;
 }
