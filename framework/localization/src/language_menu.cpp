@@ -123,7 +123,10 @@ void LanguageMenu::onCreate() {
     Rect(slot, {0, 1}, {0, 0}, {-gap, gap}, {panelW, panelH});
   else
     Rect(slot, {1, 1}, {1, 1}, {gap, -(flagSize.y + labelH + 8)}, {panelW, panelH});
-  slot->addComponent<engine::ui::Image>()->color = Color::clear();
+  // The slot only clips: a closed list must not take presses on what lies under its slot.
+  auto* clip = slot->addComponent<engine::ui::Image>();
+  clip->color = Color::clear();
+  clip->raycastTarget = false;
   slot->addComponent<engine::ui::Mask>()->showMaskGraphic = false;
 
   engine::SceneObject* panelObj = eng.createObject("LanguagePanel", slot);
