@@ -18,11 +18,14 @@
 #include "game/world/player_controller.h"
 #include "in_process_game.h"
 #include "quarn/ads/ads_manager.h"
+#include "quarn/ads/local_ad_network.h"
 #include "quarn/audio/audio_controller_base.h"
+#include "quarn/core/quarn_settings.h"
 #include "quarn/localization/languages.h"
 #include "quarn/localization/localized_ui.h"
 #include "quarn/shell/access_gate_window.h"
 #include "quarn/shell/hidden_information.h"
+#include "quarn/shell/hidden_window.h"
 #include "quarn/shell/warning_panel.h"
 
 namespace {
@@ -78,6 +81,16 @@ class TouchControlsTest : public ::testing::TestWithParam<const char*> {
     auto* rt = o.getComponent<RectTransform>();
     if (engine::ui::Canvas* c = engine::ui::rootCanvasOf(o)) c->updateLayout();
     return rt->localToScreen(rt->rect().center());
+  }
+  // The active button whose label reads `text` (any scene, the persistent one included).
+  SceneObject* Labelled(const std::string& text) {
+    std::vector<SceneObject*> all = game->AllObjects();
+    game->engine().persistentScene().forEachObject([&](SceneObject& o) { all.push_back(&o); });
+    for (SceneObject* o : all)
+      if (o->activeInHierarchy() && o->getComponent<engine::ui::Button>())
+        for (const std::string& t : InProcessGame::TextsUnder(*o))
+          if (t == text) return o;
+    return nullptr;
   }
   SceneObject& PlayScreen() { return game->Find<petshop::UI_Ingame>()->object(); }
   SceneObject* PauseWindow() { return Named("Window", Named("PausePanel")); }
@@ -225,6 +238,72 @@ TEST_P(TouchControlsTest, CodeScreenCancelGivesTheLevelBack) {
   EXPECT_EQ(petshop::PlayerController::Instance(), hero) << "the level was loaded again";
   EXPECT_LT(glm::length(hero->transform().position() - at), 0.1f);
   EXPECT_EQ(game->engine().findScene(Quarn::HiddenInformation::kMenuSceneName), nullptr);
+  OpenPause();
+}
+
+// The hidden menu by touch: the code typed into its field and "Enter"; every switch of its
+// rows flips under a press; "Rewarded" plays the advert and its close gives the menu back;
+// "Close" returns to a level that takes presses.
+TEST_P(TouchControlsTest, HiddenMenuRowsAndActionsByTouch) {
+  const bool phone = std::string(GetParam()) != "desktop";
+  // A phone's ads manager comes a few seconds after the start.
+  if (phone) ASSERT_TRUE(game->StepUntil([] { return bool(Quarn::AdsManager::current()); }, 900));
+  engine::ui::Text* label = game->Find<petshop::UI_Ingame>()->levelText.get();
+  for (int i = 0; i < 6; ++i) game->Tap(*label->rectTransform());
+  std::shared_ptr<Quarn::AccessGateWindow> gate = Quarn::HiddenInformation::currentGate();
+  ASSERT_NE(gate, nullptr);
+  Tap(&gate->passwordInput->object());
+  engine::Input::addText(Quarn::QuarnSettings::settings().hidden_menu_access_code);
+  game->Step();
+  Tap(&gate->enterButton->object());
+  gate.reset();
+  auto menu = Quarn::HiddenInformation::currentWindow();
+  ASSERT_NE(menu, nullptr);
+  ASSERT_TRUE(game->StepUntil([&] { return !menu->building(); }, 120));
+  game->Step(5);
+
+  int switches = 0;
+  for (const auto& row : menu->rows)
+    for (SceneObject* o : game->AllObjects())
+      if (o->activeInHierarchy() && IsUnder(o, row->object()))
+        if (auto* t = o->getComponent<engine::ui::Toggle>()) {
+          const bool before = t->isOn();
+          Tap(o);
+          EXPECT_NE(t->isOn(), before) << o->path();
+          Tap(o);
+          EXPECT_EQ(t->isOn(), before) << o->path();
+          ++switches;
+        }
+  EXPECT_GE(switches, 4);  // test helper, debug, unlock progress, music, debug ads
+
+  // A phone's advert shows (headless it has no picture: its close is pressed through the ad
+  // network); a desktop has none, and the refusal ends the same way.
+  auto* network =
+      dynamic_cast<Quarn::Mediation::LocalAdNetwork*>(Quarn::Mediation::Service::network().get());
+  if (phone) {
+    ASSERT_NE(network, nullptr);
+    network->SetReady(Quarn::Mediation::AdFormat::Rewarded, true);
+  }
+  Tap(Labelled("Rewarded"));
+  if (phone) {
+    EXPECT_EQ(Labelled("Close"), nullptr);  // the menu makes way
+    ASSERT_TRUE(game->StepUntil([&] { return network->visibleAd().has_value(); }, 120));
+    game->Step(30);
+    EXPECT_TRUE(network->Close());
+  }
+  ASSERT_TRUE(game->StepUntil([&] { return Labelled("Close") != nullptr; }, 120))
+      << "the menu did not come back after the advert";
+
+  Tap(Labelled("Close"));
+  menu.reset();
+  ASSERT_TRUE(game->StepUntil(
+      [&] {
+        auto* screen = game->Find<petshop::UI_Ingame>();
+        return game->engine().activeScene().name() == "Shop" && screen &&
+               screen->object().activeInHierarchy();
+      },
+      1800));
+  game->Step(30);
   OpenPause();
 }
 
