@@ -12,6 +12,7 @@
 #include "engine/data/scene_manager.h"
 #include "in_process_game.h"
 #include "quarn/core/quarn_settings.h"
+#include "quarn/core/service_container.h"
 #include "quarn/shell/access_gate_window.h"
 #include "quarn/shell/hidden_information.h"
 #include "quarn/shell/hidden_window.h"
@@ -54,6 +55,9 @@ int main(int argc, char** argv) {
     auto gate = HiddenInformation::currentGate();
     if (!gate) return fail("no gate");
     if (gateOnly) {
+      // With the testers' overlay on, as a tester meets the code screen.
+      using Helper = Quarn::HiddenInformation::TestHelper;
+      if (!Helper::Instance()) Quarn::ServiceContainer::AddComponent<Helper>();
       gate->passwordInput->setText("12");
       gate.reset();
       game.Step(30);

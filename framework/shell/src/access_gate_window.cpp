@@ -21,7 +21,9 @@ AccessGateWindow::AccessGateWindow(std::string password, SuccessFn onSuccess,
       returnToSceneOnCancel(std::move(sceneOnCancel)) {
   RectTransform* rt = baseTran.get();
   canvasObject = rt->object().parent();
-  rt->setAnchors({0.2f, 0.25f}, {0.8f, 0.65f});
+  // In the upper part of the screen: the testers' overlay keeps its time-scale panel at the
+  // left of the middle, and it takes the presses that land on it.
+  rt->setAnchors({0.2f, 0.53f}, {0.8f, 0.86f});
   rt->sizeDelta = {0, 0};
   rt->anchoredPosition = {0, 0};
   // The field and the two buttons share the column, each as wide as the column (a narrow
