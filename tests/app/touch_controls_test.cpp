@@ -308,7 +308,7 @@ TEST_P(TouchControlsTest, HiddenMenuRowsAndActionsByTouch) {
 }
 
 // On a phone the banner's strip at the bottom is not the joystick's: its area starts above
-// the strip, and a press on the strip starts no drag.
+// the strip, and a press on the strip starts no drag. The code screen shows no banner.
 TEST_P(TouchControlsTest, TheBannerStripIsNotTheJoysticks) {
   if (std::string(GetParam()) == "desktop") GTEST_SKIP() << "no adverts on a desktop";
   ASSERT_TRUE(game->StepUntil([] { return Quarn::AdsManager::GetBannerVisible(); }, 900));
@@ -325,6 +325,17 @@ TEST_P(TouchControlsTest, TheBannerStripIsNotTheJoysticks) {
   EXPECT_FALSE(stick->dragging());
   engine::Input::setPointer(0, onStrip, false);
   game->Step();
+
+  // The hidden menu's code screen has no banner; the level it gives back has it again.
+  engine::ui::Text* label = game->Find<petshop::UI_Ingame>()->levelText.get();
+  for (int i = 0; i < 6; ++i) game->Tap(*label->rectTransform());
+  std::shared_ptr<Quarn::AccessGateWindow> gate = Quarn::HiddenInformation::currentGate();
+  ASSERT_NE(gate, nullptr);
+  game->Step(5);
+  EXPECT_FALSE(Quarn::AdsManager::GetBannerVisible()) << "the banner shows over the code screen";
+  gate->CancelGate();
+  gate.reset();
+  ASSERT_TRUE(game->StepUntil([] { return Quarn::AdsManager::GetBannerVisible(); }, 120));
 }
 
 INSTANTIATE_TEST_SUITE_P(LandscapeAndPortrait, TouchControlsTest,
