@@ -167,10 +167,12 @@ int main(int argc, char** argv) {
   } else {
     std::string error;
     engine::WindowConfig windowConfig;
-    // An emulated phone gets a window of its screen's shape.
+    // An emulated phone gets a window of its screen's shape and size in points, drawing at
+    // its pixels.
     if (opt.device != "desktop")
-      windowConfig =
-          engine::WindowConfig::fitting(engine::Screen::width(), engine::Screen::height());
+      windowConfig = engine::WindowConfig::emulating(
+          engine::Screen::width(), engine::Screen::height(),
+          engine::deviceProfile(engine::Application::platform()).scale);
     window = engine::Window::open(windowConfig, &error);
     if (!window) {
       std::fprintf(stderr,

@@ -20,6 +20,7 @@
 #include "game/world/level.h"
 #include "game/world/player_controller.h"
 #include "game/world/world_events.h"
+#include "quarn/ads/banner_listener.h"
 #include "quarn/localization/localization_manager.h"
 #include "quarn/localization/localization_text.h"
 
@@ -263,10 +264,23 @@ void UIMain::onCreate() {
       screen->Prepare();
     }
   }
-  // The hero finds his joystick through the world, which knows no screens.
+  // The hero finds his joystick through the world, which knows no screens. Its touch area
+  // covers much of the screen: it lies under every other control of the play screen, so a
+  // press on a button or a flag reaches that control and never starts a drag.
   if (auto it = data.find("Ingame"); it != data.end())
-    if (auto* ingame = dynamic_cast<UI_Ingame*>(it->second.get()))
+    if (auto* ingame = dynamic_cast<UI_Ingame*>(it->second.get())) {
       WorldEvents::get().joystick = ingame->Joystick();
+      if (engine::ui::Joystick* stick = ingame->Joystick()) {
+        for (engine::SceneObject* o = &stick->object(); o->parent(); o = o->parent())
+          if (o->parent() == &ingame->object()) {
+            o->setAsFirstSibling();
+            break;
+          }
+        // Nor does it reach under the banner's strip.
+        if (!stick->object().getComponent<Quarn::BannerInset>())
+          stick->object().addComponent<Quarn::BannerInset>();
+      }
+    }
   g_main = this;
 }
 
