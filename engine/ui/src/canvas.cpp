@@ -243,13 +243,14 @@ void CanvasScaler::apply() {
 namespace {
 template <class F>
 void walkGroups(const SceneObject& object, F&& f) {
+  // A control asks this every frame: no list of each object's groups is made.
   for (const SceneObject* o = &object; o; o = o->parent()) {
     bool stop = false;
-    for (auto* g : o->getComponents<CanvasGroup>())
-      if (g->enabled()) {
-        f(*g);
-        stop = stop || g->ignoreParentGroups;
-      }
+    o->forEachComponent<CanvasGroup>([&](const CanvasGroup& g) {
+      if (!g.enabled()) return;
+      f(g);
+      stop = stop || g.ignoreParentGroups;
+    });
     if (stop) return;
   }
 }
