@@ -53,8 +53,8 @@ T* enabledComponent(const SceneObject& o) {
 }
 
 void layoutChildren(SceneObject& o, const Rect& rect, const glm::mat3& toCanvas, Canvas* canvas) {
-  if (auto* group = enabledComponent<LayoutGroup>(o); group && o.activeInHierarchy())
-    group->arrange(rect);
+  if (o.activeInHierarchy())
+    if (auto* group = enabledComponent<LayoutGroup>(o)) group->arrange(rect);
   for (size_t i = 0; i < o.childCount(); ++i) {
     SceneObject* child = o.child(i);
     // A hidden branch is neither drawn nor hit; it is placed again once it shows.

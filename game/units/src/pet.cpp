@@ -66,6 +66,7 @@ engine::Routine Pet::AppearCrt() {
   if (CaprureIndicator* ind = indicator.get()) {
     ind->SetValue(0);
     ind->SetUnlockLevel(1 + FirstAviaryIndex(type));
+    indicatorTold_ = false;
   }
 }
 
@@ -83,11 +84,15 @@ void Pet::update() {
     if (fireTimer <= 0) PetWorld::Current().FireTomato(*this);
   }
 
+  // A preparation time of 0 fires at once: the ring never shows.
+  const float aimed = firePrepareTime > 0 ? 1 - fireTimer / firePrepareTime : 1.0f;
+  const bool lock = !canTame && inVision;
+  const float value = IsTamed ? 0.0f : aimed;
+  if (indicatorTold_ && lock == toldLock_ && value == toldValue_) return;
   if (CaprureIndicator* ind = indicator.get()) {
-    ind->SetLock(!canTame && inVision);
-    // A preparation time of 0 fires at once: the ring never shows.
-    const float aimed = firePrepareTime > 0 ? 1 - fireTimer / firePrepareTime : 1.0f;
-    ind->SetValue(IsTamed ? 0.0f : aimed);
+    ind->SetLock(lock);
+    ind->SetValue(value);
+    indicatorTold_ = true, toldLock_ = lock, toldValue_ = value;
   }
 }
 
@@ -168,6 +173,7 @@ void Pet::remapReferences(const engine::CloneMap& map) {
   Unit::remapReferences(map);
   inVision = false;  // a copy is seen by nobody yet
   seenBy_.reset();
+  indicatorTold_ = false;
   indicator = map.map(indicator);
   mainRenderer = map.map(mainRenderer);
   model = map.map(model);

@@ -19,7 +19,8 @@ PlayerController* Facade::PlayerMover() {
 engine::ui::Joystick* Facade::GameJoystick() {
   UIMain* ui = UI();
   if (!ui) return nullptr;
-  auto* ingame = dynamic_cast<UI_Ingame*>(ui->Item("Ingame"));
+  UIComponent* item = ui->Item("Ingame");
+  auto* ingame = item ? item->as<UI_Ingame>() : nullptr;
   return ingame ? ingame->Joystick() : nullptr;
 }
 

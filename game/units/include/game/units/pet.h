@@ -93,6 +93,10 @@ class Pet : public Unit, public IVisionCheck {
   engine::Ref<SpawnZone> spawnZone_;
   engine::Ref<Buyer> buyerFollow_;
   engine::Ref<ConeVision> seenBy_;  // the cone that counts this pet
+  // What the indicator was last told from update, so that a steady pet tells it nothing.
+  bool indicatorTold_ = false;
+  bool toldLock_ = false;
+  float toldValue_ = 0;
 };
 
 }  // namespace petshop
