@@ -247,7 +247,9 @@ TEST_P(TouchControlsTest, CodeScreenCancelGivesTheLevelBack) {
 TEST_P(TouchControlsTest, HiddenMenuRowsAndActionsByTouch) {
   const bool phone = std::string(GetParam()) != "desktop";
   // A phone's ads manager comes a few seconds after the start.
-  if (phone) ASSERT_TRUE(game->StepUntil([] { return bool(Quarn::AdsManager::current()); }, 900));
+  if (phone) {
+    ASSERT_TRUE(game->StepUntil([] { return bool(Quarn::AdsManager::current()); }, 900));
+  }
   engine::ui::Text* label = game->Find<petshop::UI_Ingame>()->levelText.get();
   for (int i = 0; i < 6; ++i) game->Tap(*label->rectTransform());
   std::shared_ptr<Quarn::AccessGateWindow> gate = Quarn::HiddenInformation::currentGate();

@@ -18,6 +18,19 @@ namespace engine::audio_detail {
 namespace {
 
 constexpr int kLoopbackRate = 48000;
+
+// The loudest sample's magnitude; eight running maxima let the loop vectorise, and the
+// maximum does not depend on the order it is taken in.
+float peakOf(const std::vector<float>& samples) {
+  float m[8] = {};
+  const size_t n = samples.size(), whole = n - n % 8;
+  for (size_t i = 0; i < whole; i += 8)
+    for (size_t k = 0; k < 8; ++k) m[k] = std::max(m[k], std::fabs(samples[i + k]));
+  float peak = 0;
+  for (size_t i = whole; i < n; ++i) peak = std::max(peak, std::fabs(samples[i]));
+  for (float v : m) peak = std::max(peak, v);
+  return peak;
+}
 constexpr float kMaxPitch = 16;
 
 extern "C" void silentAlsaError(const char*, int, const char*, int, const char*, ...) {}
@@ -195,7 +208,7 @@ class OpenAlBackend final : public Backend {
       if (floatMix_) {
         mixFloat_.resize(size_t(n) * 2);
         renderSamples_(device_, mixFloat_.data(), ALCsizei(n));
-        for (float s : mixFloat_) peak = std::max(peak, std::fabs(s));
+        peak = std::max(peak, peakOf(mixFloat_));
       } else {
         mixShort_.resize(size_t(n) * 2);
         renderSamples_(device_, mixShort_.data(), ALCsizei(n));

@@ -234,10 +234,12 @@ TEST(DisplayFont, HasEveryCharacterOfTheTextTables) {
     const auto table = nlohmann::json::parse(std::ifstream(entry.path()));
     for (const auto& row : table.at("data")) {
       const std::string text = row.at("text");
-      for (char32_t c : decodeUtf8(text))
-        if (c >= U' ')
+      for (char32_t c : decodeUtf8(text)) {
+        if (c >= U' ') {
           EXPECT_TRUE(font->hasGlyph(c)) << entry.path().filename() << " " << row.at("key")
                                          << ": U+" << std::hex << uint32_t(c);
+        }
+      }
     }
   }
   EXPECT_EQ(files, 3);
