@@ -1,7 +1,13 @@
 // The OpenGL 3.3 core renderer. Per camera: opaque meshes (by queue), sorted transparent meshes
 // (back to front), particles, world-space canvases and debug lines; then the screen-space
 // canvases over the whole surface. Meshes and textures are uploaded on first use and again
-// whenever their version changes.
+// whenever their version changes, into the storage they already have when it is big enough.
+//
+// A frame is built before anything is drawn: every upload happens first, and the frame's
+// streamed data (instance matrices, particles, canvases, lines) goes to the GPU in one write
+// per buffer, into buffers that keep their capacity. Draws of the same mesh with the same
+// material become one instanced draw; canvas commands that follow each other with the same
+// texture and clip become one draw.
 
 #include <epoxy/gl.h>
 
@@ -29,15 +35,19 @@ constexpr const char* kLitVs = R"(#version 330 core
 layout(location = 0) in vec3 aPos;
 layout(location = 1) in vec3 aNormal;
 layout(location = 2) in vec2 aUv;
-uniform mat4 uModel;
 uniform mat4 uViewProj;
-uniform mat3 uNormalMat;
 uniform vec4 uUvTransform;
+// Per instance: where the object stands and how its normals turn.
+layout(location = 8) in mat4 aModel;
+layout(location = 12) in mat3 aNormalMat;
+layout(location = 15) in vec4 aTint;  // the material's colour
 out vec3 vNormal;
 out vec2 vUv;
+flat out vec4 vTint;
 void main() {
-  gl_Position = uViewProj * (uModel * vec4(aPos, 1.0));
-  vNormal = uNormalMat * aNormal;
+  vTint = aTint;
+  gl_Position = uViewProj * (aModel * vec4(aPos, 1.0));
+  vNormal = aNormalMat * aNormal;
   vUv = aUv * uUvTransform.xy + uUvTransform.zw;
 }
 )";
@@ -45,7 +55,7 @@ void main() {
 constexpr const char* kLitFs = R"(#version 330 core
 in vec3 vNormal;
 in vec2 vUv;
-uniform vec4 uColor;
+flat in vec4 vTint;
 uniform sampler2D uTex;
 uniform vec3 uLightDir;
 uniform vec3 uLightColor;
@@ -56,7 +66,7 @@ uniform int uPremultiply;
 out vec4 outColor;
 void main() {
   // Mesh uvs have v = 0 at the bottom; images are stored top row first.
-  vec4 albedo = texture(uTex, vec2(vUv.x, 1.0 - vUv.y)) * uColor;
+  vec4 albedo = texture(uTex, vec2(vUv.x, 1.0 - vUv.y)) * vTint;
   if (uAlphaTest == 1 && albedo.a < uCutoff) discard;
   vec3 n = normalize(vNormal);
   if (!gl_FrontFacing) n = -n;
@@ -156,13 +166,177 @@ struct UnlitVertex {
   Color color;
 };
 
+// What a lit draw reads per instance: the model matrix, the normal matrix that goes with it
+// and the material's colour.
+struct Instance {
+  Mat4 model;
+  glm::mat3 normal;
+  Color tint;
+};
+constexpr GLuint kModelAttribute = 8;    // four columns
+constexpr GLuint kNormalAttribute = 12;  // three columns
+constexpr GLuint kTintAttribute = 15;
+
+// A buffer written every frame. It grows when a frame needs more and never shrinks, so a
+// steady frame writes into the storage it already has.
+struct StreamBuffer {
+  GLuint id = 0;
+  size_t capacity = 0;
+
+  // Binds the buffer to `target` and writes `bytes` at its start.
+  void write(GLenum target, const void* data, size_t bytes) {
+    glBindBuffer(target, id);
+    if (bytes == 0) return;
+    if (bytes > capacity) {
+      capacity = std::max(bytes, capacity * 2);
+      glBufferData(target, GLsizeiptr(capacity), nullptr, GL_STREAM_DRAW);
+    }
+    glBufferSubData(target, 0, GLsizeiptr(bytes), data);
+  }
+};
+
+// Writes a mesh's buffer, reusing its storage when the data fits. A mesh written before is
+// one that changes: it gets room to grow, so that its next versions fit as well.
+void fillMeshBuffer(GLenum target, size_t& capacity, const void* data, size_t bytes,
+                    bool changing) {
+  if (bytes > capacity) {
+    capacity = changing ? bytes + bytes / 2 : bytes;
+    if (capacity == bytes) {
+      glBufferData(target, GLsizeiptr(bytes), data, GL_STATIC_DRAW);
+      return;
+    }
+    glBufferData(target, GLsizeiptr(capacity), nullptr, GL_DYNAMIC_DRAW);
+  }
+  if (bytes) glBufferSubData(target, 0, GLsizeiptr(bytes), data);
+}
+
+// Vertex and index buffers on the GPU. Meshes of equal content share one, so that their draws
+// can become one.
+struct GpuGeometry {
+  GLuint vao = 0, vbo = 0, ibo = 0;
+  size_t vboCapacity = 0, iboCapacity = 0;  // bytes allocated
+  // The mesh first written here, at the version written: others equal to it may share.
+  std::weak_ptr<const Mesh> source;
+  uint64_t sourceVersion = 0;
+  uint64_t hash = 0;
+
+  GpuGeometry();
+  ~GpuGeometry();
+  GpuGeometry(const GpuGeometry&) = delete;
+  GpuGeometry& operator=(const GpuGeometry&) = delete;
+};
+
+GpuGeometry::GpuGeometry() {
+  glGenVertexArrays(1, &vao);
+  glGenBuffers(1, &vbo);
+  glGenBuffers(1, &ibo);
+  glBindVertexArray(vao);
+  glBindBuffer(GL_ARRAY_BUFFER, vbo);
+  glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, ibo);
+  // The instance attributes; each draw points them at its instances.
+  for (GLuint i = kModelAttribute; i <= kTintAttribute; ++i) {
+    glEnableVertexAttribArray(i);
+    glVertexAttribDivisor(i, 1);
+  }
+  glEnableVertexAttribArray(0);
+  glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, 8 * sizeof(float), nullptr);
+  glEnableVertexAttribArray(1);
+  glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, 8 * sizeof(float),
+                        reinterpret_cast<void*>(3 * sizeof(float)));
+  glEnableVertexAttribArray(2);
+  glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, 8 * sizeof(float),
+                        reinterpret_cast<void*>(6 * sizeof(float)));
+}
+
+GpuGeometry::~GpuGeometry() {
+  glDeleteBuffers(1, &vbo);
+  glDeleteBuffers(1, &ibo);
+  glDeleteVertexArrays(1, &vao);
+}
+
+struct GpuMesh {
+  std::weak_ptr<const Mesh> owner;
+  uint64_t version = 0;
+  std::shared_ptr<GpuGeometry> geometry;
+};
+
+struct GpuTexture {
+  std::weak_ptr<const Image> owner;
+  uint64_t version = 0;
+  GLuint id = 0;
+  int width = 0, height = 0;  // of the storage allocated
+};
+
+// The pipeline state as one number, for sorting draws that share it next to each other.
+int stateKey(const PipelineState& s) {
+  return (s.blend ? 1 : 0) | int(s.src) << 1 | int(s.dst) << 5 | (s.depthWrite ? 1 : 0) << 9 |
+         (s.alphaTest ? 1 : 0) << 10 | (s.premultiplyAlpha ? 1 : 0) << 11;
+}
+
+// Everything a lit draw sets but the instances: draws with equal keys can be drawn as one.
+struct BatchKey {
+  int queue;
+  const GpuGeometry* geometry;
+  uint32_t firstIndex, indexCount;
+  GLuint texture;
+  int state;
+  float scaleX, scaleY, offsetX, offsetY, cutoff;
+  bool operator==(const BatchKey&) const = default;
+  auto operator<=>(const BatchKey&) const = default;
+};
+
+// One sub-mesh of one renderer, as a camera sees it.
 struct DrawItem {
-  const MeshRenderer* renderer;
+  BatchKey key;
   const Material* material;
-  SubMesh range;
   PipelineState state;
   float distance;  // squared, camera to the object's bounds centre
-  Mat4 model;
+  const Mat4* model;
+};
+
+// Draws of one key: a single instanced draw.
+struct Batch {
+  BatchKey key;
+  const Material* material;  // the first's: uv transform and cutoff
+  PipelineState state;
+  float distance;  // of the nearest instance
+  uint32_t firstInstance, instances;
+};
+
+// FNV-1a over raw bytes.
+uint64_t hashBytes(uint64_t h, const void* data, size_t bytes) {
+  const auto* p = static_cast<const unsigned char*>(data);
+  for (size_t i = 0; i < bytes; ++i) h = (h ^ p[i]) * 1099511628211ull;
+  return h;
+}
+
+bool sameContent(const Mesh& a, const Mesh& b) {
+  return a.vertices() == b.vertices() && a.normals() == b.normals() && a.uvs() == b.uvs() &&
+         a.indices() == b.indices();
+}
+
+// A draw of the streamed unlit geometry.
+struct UnlitDraw {
+  GLenum mode;
+  GLuint texture;
+  uint32_t firstIndex, indexCount;
+  ui::ClipRect clip;  // inactive: the whole viewport
+};
+
+bool sameClip(const ui::ClipRect& a, const ui::ClipRect& b) {
+  if (!a.active() || !b.active()) return a.active() == b.active();
+  return a.x == b.x && a.y == b.y && a.width == b.width && a.height == b.height;
+}
+
+// What one camera draws, gathered before any drawing.
+struct CameraPass {
+  const Camera* camera;
+  GLint x, y;
+  GLsizei width, height;
+  Mat4 viewProj;
+  Vec3 lightDir, lightColor, ambient;
+  size_t batchBegin, batchEnd;  // in the frame's batches
+  size_t unlitBegin, unlitEnd;  // in the frame's unlit draws
 };
 
 class GlRenderer final : public Renderer {
@@ -171,11 +345,8 @@ class GlRenderer final : public Renderer {
     lit_ = link(kLitVs, kLitFs);
     unlit_ = link(kUnlitVs, kUnlitFs);
 #define PETSHOP_LOC(n) loc_.n = glGetUniformLocation(lit_, #n)
-    PETSHOP_LOC(uModel);
     PETSHOP_LOC(uViewProj);
-    PETSHOP_LOC(uNormalMat);
     PETSHOP_LOC(uUvTransform);
-    PETSHOP_LOC(uColor);
     PETSHOP_LOC(uTex);
     PETSHOP_LOC(uLightDir);
     PETSHOP_LOC(uLightColor);
@@ -197,12 +368,13 @@ class GlRenderer final : public Renderer {
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
 
+    glGenBuffers(1, &instances_.id);
     glGenVertexArrays(1, &dynVao_);
-    glGenBuffers(1, &dynVbo_);
-    glGenBuffers(1, &dynIbo_);
+    glGenBuffers(1, &dynVbo_.id);
+    glGenBuffers(1, &dynIbo_.id);
     glBindVertexArray(dynVao_);
-    glBindBuffer(GL_ARRAY_BUFFER, dynVbo_);
-    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, dynIbo_);
+    glBindBuffer(GL_ARRAY_BUFFER, dynVbo_.id);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, dynIbo_.id);
     glEnableVertexAttribArray(0);
     glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(UnlitVertex),
                           reinterpret_cast<void*>(offsetof(UnlitVertex, pos)));
@@ -216,11 +388,13 @@ class GlRenderer final : public Renderer {
   }
 
   ~GlRenderer() override {
-    for (auto& [k, m] : meshes_) release(m);
+    meshes_.clear();
+    byContent_.clear();
     for (auto& [k, t] : textures_) glDeleteTextures(1, &t.id);
     glDeleteTextures(1, &white_);
-    glDeleteBuffers(1, &dynVbo_);
-    glDeleteBuffers(1, &dynIbo_);
+    glDeleteBuffers(1, &instances_.id);
+    glDeleteBuffers(1, &dynVbo_.id);
+    glDeleteBuffers(1, &dynIbo_.id);
     glDeleteVertexArrays(1, &dynVao_);
     glDeleteProgram(lit_);
     glDeleteProgram(unlit_);
@@ -249,10 +423,6 @@ class GlRenderer final : public Renderer {
  protected:
   void drawFrame(RenderStats& stats) override {
     const int w = Screen::width(), h = Screen::height();
-    glDisable(GL_SCISSOR_TEST);
-    glDepthMask(GL_TRUE);
-    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
-    glViewport(0, 0, w, h);
 
     std::vector<ui::DrawList>* uiLists = detail::uiDrawLists();
     std::vector<const ui::DrawList*> world, screen;
@@ -264,13 +434,35 @@ class GlRenderer final : public Renderer {
     std::stable_sort(world.begin(), world.end(), bySort);
     std::stable_sort(screen.begin(), screen.end(), bySort);
 
+    // Gather everything (uploading meshes and textures as they come), then stream, then draw.
+    passes_.clear();
+    batches_.clear();
+    instanceData_.clear();
+    unlitDraws_.clear();
+    dynV_.clear();
+    dynI_.clear();
     const std::vector<Camera*> cameras = Camera::all();
+    for (Camera* cam : cameras) gatherCamera(*cam, world, stats);
+    const size_t screenBegin = unlitDraws_.size();
+    for (const ui::DrawList* l : screen) appendUiList(*l, nullptr, screenBegin, stats);
+
+    glBindVertexArray(dynVao_);
+    dynVbo_.write(GL_ARRAY_BUFFER, dynV_.data(), dynV_.size() * sizeof(UnlitVertex));
+    dynIbo_.write(GL_ELEMENT_ARRAY_BUFFER, dynI_.data(), dynI_.size() * sizeof(uint32_t));
+    instances_.write(GL_ARRAY_BUFFER, instanceData_.data(),
+                     instanceData_.size() * sizeof(Instance));
+
+    glDisable(GL_SCISSOR_TEST);
+    glDepthMask(GL_TRUE);
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    glViewport(0, 0, w, h);
+    glActiveTexture(GL_TEXTURE0);
     if (cameras.empty()) {
       glClearColor(0, 0, 0, 1);
       glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     }
-    for (Camera* cam : cameras) {
-      drawCamera(*cam, world, stats);
+    for (const CameraPass& pass : passes_) {
+      drawCamera(pass, stats);
       ++stats.cameras;
     }
 
@@ -278,8 +470,10 @@ class GlRenderer final : public Renderer {
     glViewport(0, 0, w, h);
     glDisable(GL_DEPTH_TEST);
     glDisable(GL_CULL_FACE);
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     const Mat4 ortho = glm::ortho(0.0f, float(w), 0.0f, float(h), -1.0f, 1.0f);
-    for (const ui::DrawList* l : screen) drawUiList(*l, ortho, true, stats);
+    drawUnlit(screenBegin, unlitDraws_.size(), ortho, true, stats);
     glDisable(GL_SCISSOR_TEST);
     glDisable(GL_BLEND);
 
@@ -289,28 +483,16 @@ class GlRenderer final : public Renderer {
   }
 
  private:
-  struct GpuMesh {
-    std::weak_ptr<const Mesh> owner;
-    uint64_t version = 0;
-    GLuint vao = 0, vbo = 0, ibo = 0;
-  };
-  struct GpuTexture {
-    std::weak_ptr<const Image> owner;
-    uint64_t version = 0;
-    GLuint id = 0;
-  };
-
-  static void release(GpuMesh& m) {
-    glDeleteBuffers(1, &m.vbo);
-    glDeleteBuffers(1, &m.ibo);
-    glDeleteVertexArrays(1, &m.vao);
-  }
-
   void purge() {
     for (auto it = meshes_.begin(); it != meshes_.end();)
       if (it->second.owner.expired()) {
-        release(it->second);
         it = meshes_.erase(it);
+      } else {
+        ++it;
+      }
+    for (auto it = byContent_.begin(); it != byContent_.end();)
+      if (it->second.expired()) {
+        it = byContent_.erase(it);
       } else {
         ++it;
       }
@@ -325,52 +507,62 @@ class GlRenderer final : public Renderer {
 
   // ---- uploads ----
 
-  GpuMesh* gpuMesh(const std::shared_ptr<Mesh>& mesh) {
+  // The buffers `mesh` draws from, written when its version changed. A mesh seen for the
+  // first time shares the buffers of an equal one; a mesh that changes gets its own.
+  GpuGeometry* geometry(const std::shared_ptr<Mesh>& mesh) {
     GpuMesh& g = meshes_[mesh.get()];
     // A dead owner at the same address is another mesh: upload it anew.
     if (g.owner.lock() != mesh) {
-      if (g.vao) release(g);
       g = {};
       g.owner = mesh;
     }
-    if (!g.vao) {
-      glGenVertexArrays(1, &g.vao);
-      glGenBuffers(1, &g.vbo);
-      glGenBuffers(1, &g.ibo);
-      glBindVertexArray(g.vao);
-      glBindBuffer(GL_ARRAY_BUFFER, g.vbo);
-      glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, g.ibo);
-      glEnableVertexAttribArray(0);
-      glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, 8 * sizeof(float), nullptr);
-      glEnableVertexAttribArray(1);
-      glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, 8 * sizeof(float),
-                            reinterpret_cast<void*>(3 * sizeof(float)));
-      glEnableVertexAttribArray(2);
-      glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, 8 * sizeof(float),
-                            reinterpret_cast<void*>(6 * sizeof(float)));
-    }
-    if (g.version != mesh->version()) {
-      const auto& v = mesh->vertices();
-      const auto& n = mesh->normals();
-      const auto& t = mesh->uvs();
-      scratch_.resize(v.size() * 8);
-      for (size_t i = 0; i < v.size(); ++i) {
-        float* o = &scratch_[i * 8];
-        o[0] = v[i].x, o[1] = v[i].y, o[2] = v[i].z;
-        o[3] = n[i].x, o[4] = n[i].y, o[5] = n[i].z;
-        o[6] = t[i].x, o[7] = t[i].y;
+    if (g.version == mesh->version()) return g.geometry.get();
+    const bool changing = g.version != 0;
+    g.version = mesh->version();
+    uint64_t hash = 0;
+    if (!changing) {
+      hash = hashBytes(1469598103934665603ull, mesh->vertices().data(),
+                       mesh->vertices().size() * sizeof(Vec3));
+      hash = hashBytes(hash, mesh->indices().data(), mesh->indices().size() * sizeof(uint32_t));
+      auto [first, last] = byContent_.equal_range(hash);
+      for (auto it = first; it != last; ++it) {
+        std::shared_ptr<GpuGeometry> other = it->second.lock();
+        if (!other) continue;
+        std::shared_ptr<const Mesh> source = other->source.lock();
+        if (source && source->version() == other->sourceVersion && sameContent(*source, *mesh)) {
+          g.geometry = std::move(other);
+          return g.geometry.get();
+        }
       }
-      glBindVertexArray(g.vao);
-      glBindBuffer(GL_ARRAY_BUFFER, g.vbo);
-      const GLenum usage = g.version ? GL_DYNAMIC_DRAW : GL_STATIC_DRAW;
-      glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(scratch_.size() * sizeof(float)), scratch_.data(),
-                   usage);
-      glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(mesh->indices().size() * sizeof(uint32_t)),
-                   mesh->indices().data(), usage);
-      g.version = mesh->version();
-      ++uploads_;
     }
-    return &g;
+    // Shared buffers stay with the others; a mesh drawing alone from its own writes over them.
+    if (!g.geometry || g.geometry.use_count() > 1) {
+      g.geometry = std::make_shared<GpuGeometry>();
+      if (!changing) byContent_.emplace(hash, g.geometry);
+    }
+    GpuGeometry& geo = *g.geometry;
+    geo.source = mesh;
+    geo.sourceVersion = mesh->version();
+    geo.hash = hash;
+
+    const auto& v = mesh->vertices();
+    const auto& n = mesh->normals();
+    const auto& t = mesh->uvs();
+    scratch_.resize(v.size() * 8);
+    for (size_t i = 0; i < v.size(); ++i) {
+      float* o = &scratch_[i * 8];
+      o[0] = v[i].x, o[1] = v[i].y, o[2] = v[i].z;
+      o[3] = n[i].x, o[4] = n[i].y, o[5] = n[i].z;
+      o[6] = t[i].x, o[7] = t[i].y;
+    }
+    glBindVertexArray(geo.vao);
+    glBindBuffer(GL_ARRAY_BUFFER, geo.vbo);
+    fillMeshBuffer(GL_ARRAY_BUFFER, geo.vboCapacity, scratch_.data(),
+                   scratch_.size() * sizeof(float), changing);
+    fillMeshBuffer(GL_ELEMENT_ARRAY_BUFFER, geo.iboCapacity, mesh->indices().data(),
+                   mesh->indices().size() * sizeof(uint32_t), changing);
+    ++uploads_;
+    return &geo;
   }
 
   GLuint texture(const std::shared_ptr<const Image>& image) {
@@ -392,40 +584,50 @@ class GlRenderer final : public Renderer {
     if (g.version != image->version) {
       glBindTexture(GL_TEXTURE_2D, g.id);
       glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-      glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, image->width, image->height, 0, GL_RGBA,
-                   GL_UNSIGNED_BYTE, image->rgba.data());
+      if (g.width == image->width && g.height == image->height) {
+        glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, image->width, image->height, GL_RGBA,
+                        GL_UNSIGNED_BYTE, image->rgba.data());
+      } else {
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, image->width, image->height, 0, GL_RGBA,
+                     GL_UNSIGNED_BYTE, image->rgba.data());
+        g.width = image->width;
+        g.height = image->height;
+      }
       g.version = image->version;
       ++uploads_;
     }
     return g.id;
   }
 
-  // ---- one camera ----
+  // ---- gathering ----
 
-  void drawCamera(const Camera& cam, const std::vector<const ui::DrawList*>& worldLists,
-                  RenderStats& stats) {
+  void gatherCamera(const Camera& cam, const std::vector<const ui::DrawList*>& worldLists,
+                    RenderStats& stats) {
     const ViewRect r = cam.pixelRect();
-    const GLint x = GLint(r.x), y = GLint(r.y);
-    const GLsizei w = GLsizei(r.width), h = GLsizei(r.height);
-    if (w <= 0 || h <= 0) return;
-    glViewport(x, y, w, h);
-    glScissor(x, y, w, h);
-    glEnable(GL_SCISSOR_TEST);
-    glDepthMask(GL_TRUE);
-    if (cam.clear == Camera::Clear::Color) {
-      glClearColor(cam.clearColor.r, cam.clearColor.g, cam.clearColor.b, cam.clearColor.a);
-      glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    } else if (cam.clear == Camera::Clear::DepthOnly) {
-      glClear(GL_DEPTH_BUFFER_BIT);
+    CameraPass pass{&cam,
+                    GLint(r.x),
+                    GLint(r.y),
+                    GLsizei(r.width),
+                    GLsizei(r.height),
+                    cam.viewProjection(),
+                    Vec3(0, -1, 0),
+                    Vec3(0),
+                    Vec3(0.4f),
+                    0,
+                    0,
+                    0,
+                    0};
+    if (pass.width <= 0 || pass.height <= 0) return;
+    if (const DirectionalLight* l = DirectionalLight::main()) {
+      pass.lightDir = l->direction();
+      pass.lightColor = Vec3(l->color.r, l->color.g, l->color.b) * l->intensity;
+      pass.ambient = Vec3(l->ambient.r, l->ambient.g, l->ambient.b);
     }
-    glDisable(GL_SCISSOR_TEST);
-
-    const Mat4 viewProj = cam.viewProjection();
     const Vec3 camPos = cam.transform().position();
     const std::array<Plane, 6> planes = cam.frustumPlanes();
 
-    // Gather.
-    std::vector<DrawItem> opaque, sorted;
+    opaque_.clear();
+    sorted_.clear();
     for (const MeshRenderer* mr : MeshRenderer::all()) {
       if (!mr->mesh || mr->mesh->indexCount() == 0 || mr->materials.empty() ||
           !mr->mesh->indicesInRange())
@@ -443,53 +645,54 @@ class GlRenderer final : public Renderer {
         if (p.distanceTo(centre) < -radius) inside = false;
       if (!inside) continue;
       const float dist = glm::dot(centre - camPos, centre - camPos);
+      GpuGeometry* geo = nullptr;
       const auto& subs = mr->mesh->subMeshes();
       for (size_t i = 0; i < subs.size(); ++i) {
         const Material* m = mr->materialFor(i);
         if (!m || subs[i].indexCount == 0) continue;
-        DrawItem item{mr, m, subs[i], m->pipeline(), dist, model};
-        (item.state.sorted ? sorted : opaque).push_back(item);
+        if (!geo) geo = geometry(mr->mesh);
+        const PipelineState state = m->pipeline();
+        const BatchKey key{state.queue,
+                           geo,
+                           subs[i].firstIndex,
+                           subs[i].indexCount,
+                           texture(m->texture),
+                           stateKey(state),
+                           m->textureScale.x,
+                           m->textureScale.y,
+                           m->textureOffset.x,
+                           m->textureOffset.y,
+                           m->cutoff};
+        (state.sorted ? sorted_ : opaque_).push_back({key, m, state, dist, &model});
       }
     }
-    std::stable_sort(opaque.begin(), opaque.end(), [](const DrawItem& a, const DrawItem& b) {
-      return a.state.queue != b.state.queue ? a.state.queue < b.state.queue
-                                            : a.distance < b.distance;
+
+    // Opaque: equal draws next to each other (nearest first among them), each run one batch;
+    // then the batches by queue, state and texture, the nearest first.
+    std::stable_sort(opaque_.begin(), opaque_.end(), [](const DrawItem& a, const DrawItem& b) {
+      if (a.key != b.key) return a.key < b.key;
+      return a.distance < b.distance;
     });
-    std::stable_sort(sorted.begin(), sorted.end(), [](const DrawItem& a, const DrawItem& b) {
+    pass.batchBegin = batches_.size();
+    addBatches(opaque_);
+    std::stable_sort(batches_.begin() + std::ptrdiff_t(pass.batchBegin), batches_.end(),
+                     [](const Batch& a, const Batch& b) {
+                       if (a.key.queue != b.key.queue) return a.key.queue < b.key.queue;
+                       if (a.key.state != b.key.state) return a.key.state < b.key.state;
+                       if (a.key.texture != b.key.texture) return a.key.texture < b.key.texture;
+                       return a.distance < b.distance;
+                     });
+    // Sorted: back to front; only neighbours in that order share a batch.
+    std::stable_sort(sorted_.begin(), sorted_.end(), [](const DrawItem& a, const DrawItem& b) {
       return a.state.queue != b.state.queue ? a.state.queue < b.state.queue
                                             : a.distance > b.distance;
     });
+    addBatches(sorted_);
+    pass.batchEnd = batches_.size();
 
-    // Light.
-    Vec3 lightDir(0, -1, 0), lightColor(0), ambient(0.4f);
-    if (const DirectionalLight* l = DirectionalLight::main()) {
-      lightDir = l->direction();
-      lightColor = Vec3(l->color.r, l->color.g, l->color.b) * l->intensity;
-      ambient = Vec3(l->ambient.r, l->ambient.g, l->ambient.b);
-    }
-
-    glUseProgram(lit_);
-    glUniformMatrix4fv(loc_.uViewProj, 1, GL_FALSE, &viewProj[0][0]);
-    glUniform3fv(loc_.uLightDir, 1, &lightDir[0]);
-    glUniform3fv(loc_.uLightColor, 1, &lightColor[0]);
-    glUniform3fv(loc_.uAmbient, 1, &ambient[0]);
-    glActiveTexture(GL_TEXTURE0);
-    glEnable(GL_DEPTH_TEST);
-    glDepthFunc(GL_LEQUAL);
-    glEnable(GL_CULL_FACE);
-    glCullFace(GL_BACK);
-    // Camera space is mirrored (+z ahead), so front faces wind clockwise on screen.
-    glFrontFace(GL_CW);
-    for (const DrawItem& it : opaque) drawItem(it, stats);
-    for (const DrawItem& it : sorted) drawItem(it, stats);
-    glDisable(GL_CULL_FACE);
-
-    // Particles, canvases in the world and debug lines use the unlit shader.
-    glUseProgram(unlit_);
-    glEnable(GL_BLEND);
-    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-    glDepthMask(GL_FALSE);
-    drawParticles(cam, viewProj, stats);
+    // Particles, canvases in the world and debug lines: unlit, streamed.
+    pass.unlitBegin = unlitDraws_.size();
+    appendParticles(cam, pass.unlitBegin, stats);
     // World labels and canvases blend over each other: farthest first within one order.
     sortedWorld_.assign(worldLists.begin(), worldLists.end());
     std::stable_sort(sortedWorld_.begin(), sortedWorld_.end(),
@@ -499,53 +702,47 @@ class GlRenderer final : public Renderer {
                        const Vec3 da = Vec3(a->model[3]) - camPos, db = Vec3(b->model[3]) - camPos;
                        return glm::dot(da, da) > glm::dot(db, db);
                      });
-    for (const ui::DrawList* l : sortedWorld_) drawUiList(*l, viewProj * l->model, false, stats);
-    drawDebugLines(viewProj, stats);
-    glDepthMask(GL_TRUE);
-    glDisable(GL_BLEND);
+    for (const ui::DrawList* l : sortedWorld_) appendUiList(*l, &l->model, pass.unlitBegin, stats);
+    appendDebugLines(pass.unlitBegin, stats);
+    pass.unlitEnd = unlitDraws_.size();
+    passes_.push_back(pass);
   }
 
-  void drawItem(const DrawItem& it, RenderStats& stats) {
-    const PipelineState& s = it.state;
-    if (s.blend) {
-      glEnable(GL_BLEND);
-      glBlendFunc(glFactor(s.src), glFactor(s.dst));
-    } else {
-      glDisable(GL_BLEND);
+  // Turns runs of equal draws into batches, their instances in the run's order.
+  void addBatches(const std::vector<DrawItem>& items) {
+    for (size_t i = 0; i < items.size();) {
+      const DrawItem& first = items[i];
+      Batch b{
+          first.key, first.material, first.state, first.distance, uint32_t(instanceData_.size()),
+          0};
+      for (; i < items.size() && items[i].key == first.key; ++i) {
+        const Mat4& model = *items[i].model;
+        instanceData_.push_back(
+            {model, glm::transpose(glm::inverse(glm::mat3(model))), items[i].material->color});
+        b.distance = std::min(b.distance, items[i].distance);
+        ++b.instances;
+      }
+      batches_.push_back(b);
     }
-    glDepthMask(s.depthWrite ? GL_TRUE : GL_FALSE);
-    const Material& m = *it.material;
-    const glm::mat3 normalMat = glm::transpose(glm::inverse(glm::mat3(it.model)));
-    glUniformMatrix4fv(loc_.uModel, 1, GL_FALSE, &it.model[0][0]);
-    glUniformMatrix3fv(loc_.uNormalMat, 1, GL_FALSE, &normalMat[0][0]);
-    glUniform4f(loc_.uUvTransform, m.textureScale.x, m.textureScale.y, m.textureOffset.x,
-                m.textureOffset.y);
-    glUniform4f(loc_.uColor, m.color.r, m.color.g, m.color.b, m.color.a);
-    glUniform1f(loc_.uCutoff, m.cutoff);
-    glUniform1i(loc_.uAlphaTest, s.alphaTest ? 1 : 0);
-    glUniform1i(loc_.uPremultiply, s.premultiplyAlpha ? 1 : 0);
-    glBindTexture(GL_TEXTURE_2D, texture(m.texture));
-    GpuMesh* g = gpuMesh(it.renderer->mesh);
-    glBindVertexArray(g->vao);
-    glDrawElements(GL_TRIANGLES, GLsizei(it.range.indexCount), GL_UNSIGNED_INT,
-                   reinterpret_cast<void*>(size_t(it.range.firstIndex) * sizeof(uint32_t)));
-    ++stats.drawCalls;
-    stats.triangles += int(it.range.indexCount / 3);
   }
 
-  void uploadDynamic(const std::vector<UnlitVertex>& v, const std::vector<uint32_t>& idx) {
-    glBindVertexArray(dynVao_);
-    glBindBuffer(GL_ARRAY_BUFFER, dynVbo_);
-    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(v.size() * sizeof(UnlitVertex)), v.data(),
-                 GL_STREAM_DRAW);
-    glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(idx.size() * sizeof(uint32_t)), idx.data(),
-                 GL_STREAM_DRAW);
+  // Adds a draw of the streamed geometry, joining it to the previous one (from `sequence` on)
+  // when it continues it with the same texture and clip.
+  void addUnlit(size_t sequence, const UnlitDraw& d) {
+    if (unlitDraws_.size() > sequence) {
+      UnlitDraw& last = unlitDraws_.back();
+      if (last.mode == d.mode && last.texture == d.texture && sameClip(last.clip, d.clip) &&
+          last.firstIndex + last.indexCount == d.firstIndex) {
+        last.indexCount += d.indexCount;
+        return;
+      }
+    }
+    unlitDraws_.push_back(d);
   }
 
-  void drawParticles(const Camera& cam, const Mat4& viewProj, RenderStats& stats) {
+  void appendParticles(const Camera& cam, size_t sequence, RenderStats& stats) {
     const Vec3 right = cam.transform().right(), up = cam.transform().up();
-    dynV_.clear();
-    dynI_.clear();
+    const uint32_t firstIndex = uint32_t(dynI_.size());
     for (const ParticleBurst* pb : ParticleBurst::all()) {
       if (!(cam.cullingMask & (1u << uint32_t(pb->object().layer())))) continue;
       const float h = pb->size * 0.5f;
@@ -560,71 +757,176 @@ class GlRenderer final : public Renderer {
         ++stats.particles;
       }
     }
-    if (dynI_.empty()) return;
-    uploadDynamic(dynV_, dynI_);
-    glUniformMatrix4fv(unlitMvp_, 1, GL_FALSE, &viewProj[0][0]);
-    glBindTexture(GL_TEXTURE_2D, white_);
-    glDrawElements(GL_TRIANGLES, GLsizei(dynI_.size()), GL_UNSIGNED_INT, nullptr);
-    ++stats.drawCalls;
+    const uint32_t count = uint32_t(dynI_.size()) - firstIndex;
+    if (count) addUnlit(sequence, {GL_TRIANGLES, white_, firstIndex, count, {}});
   }
 
-  void drawUiList(const ui::DrawList& l, const Mat4& mvp, bool clip, RenderStats& stats) {
+  // A canvas list: screen pixels (`model` null, clipped) or canvas units placed in the world by
+  // `model` (moved there here, so that every list of the camera shares one transform).
+  void appendUiList(const ui::DrawList& l, const Mat4* model, size_t sequence, RenderStats& stats) {
     if (l.indices.empty() || l.commands.empty()) return;
-    dynV_.resize(l.vertices.size());
-    for (size_t i = 0; i < l.vertices.size(); ++i)
-      dynV_[i] = {Vec3(l.vertices[i].position, 0), l.vertices[i].uv, l.vertices[i].color};
-    uploadDynamic(dynV_, l.indices);
-    glUseProgram(unlit_);
-    glEnable(GL_BLEND);
-    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-    glUniformMatrix4fv(unlitMvp_, 1, GL_FALSE, &mvp[0][0]);
+    const uint32_t base = uint32_t(dynV_.size()), firstIndex = uint32_t(dynI_.size());
+    for (const ui::UiVertex& v : l.vertices) {
+      const Vec3 p = model ? Vec3(*model * Vec4(v.position, 0, 1)) : Vec3(v.position, 0);
+      dynV_.push_back({p, v.uv, v.color});
+    }
+    for (uint32_t i : l.indices) dynI_.push_back(base + i);
     for (const ui::DrawCommand& c : l.commands) {
       if (c.indexCount == 0 || size_t(c.firstIndex) + c.indexCount > l.indices.size()) continue;
-      if (clip && c.clip.active()) {
-        glEnable(GL_SCISSOR_TEST);
-        glScissor(GLint(c.clip.x), GLint(c.clip.y), GLsizei(c.clip.width), GLsizei(c.clip.height));
-      } else {
-        glDisable(GL_SCISSOR_TEST);
-      }
-      glBindTexture(GL_TEXTURE_2D, texture(c.texture));
-      glDrawElements(GL_TRIANGLES, GLsizei(c.indexCount), GL_UNSIGNED_INT,
-                     reinterpret_cast<void*>(size_t(c.firstIndex) * sizeof(uint32_t)));
-      ++stats.drawCalls;
+      addUnlit(sequence, {GL_TRIANGLES, texture(c.texture), firstIndex + c.firstIndex, c.indexCount,
+                          model ? ui::ClipRect{} : c.clip});
     }
-    glDisable(GL_SCISSOR_TEST);
     ++stats.uiLists;
   }
 
-  void drawDebugLines(const Mat4& viewProj, RenderStats& stats) {
+  void appendDebugLines(size_t sequence, RenderStats& stats) {
     if (!DebugLines::enabled() || DebugLines::lines().empty()) return;
-    dynV_.clear();
-    dynI_.clear();
+    const uint32_t firstIndex = uint32_t(dynI_.size());
     for (const DebugLine& l : DebugLines::lines()) {
       dynI_.push_back(uint32_t(dynV_.size()));
       dynV_.push_back({l.from, {0, 0}, l.color});
       dynI_.push_back(uint32_t(dynV_.size()));
       dynV_.push_back({l.to, {0, 0}, l.color});
     }
-    uploadDynamic(dynV_, dynI_);
-    glUniformMatrix4fv(unlitMvp_, 1, GL_FALSE, &viewProj[0][0]);
-    glBindTexture(GL_TEXTURE_2D, white_);
-    glDrawElements(GL_LINES, GLsizei(dynI_.size()), GL_UNSIGNED_INT, nullptr);
-    ++stats.drawCalls;
+    addUnlit(sequence, {GL_LINES, white_, firstIndex, uint32_t(dynI_.size()) - firstIndex, {}});
     stats.debugLines = int(DebugLines::lines().size());
+  }
+
+  // ---- drawing ----
+
+  void drawCamera(const CameraPass& pass, RenderStats& stats) {
+    glViewport(pass.x, pass.y, pass.width, pass.height);
+    glScissor(pass.x, pass.y, pass.width, pass.height);
+    glEnable(GL_SCISSOR_TEST);
+    glDepthMask(GL_TRUE);
+    const Camera& cam = *pass.camera;
+    if (cam.clear == Camera::Clear::Color) {
+      glClearColor(cam.clearColor.r, cam.clearColor.g, cam.clearColor.b, cam.clearColor.a);
+      glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    } else if (cam.clear == Camera::Clear::DepthOnly) {
+      glClear(GL_DEPTH_BUFFER_BIT);
+    }
+    glDisable(GL_SCISSOR_TEST);
+
+    glUseProgram(lit_);
+    glUniformMatrix4fv(loc_.uViewProj, 1, GL_FALSE, &pass.viewProj[0][0]);
+    glUniform3fv(loc_.uLightDir, 1, &pass.lightDir[0]);
+    glUniform3fv(loc_.uLightColor, 1, &pass.lightColor[0]);
+    glUniform3fv(loc_.uAmbient, 1, &pass.ambient[0]);
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LEQUAL);
+    glEnable(GL_CULL_FACE);
+    glCullFace(GL_BACK);
+    // Camera space is mirrored (+z ahead), so front faces wind clockwise on screen.
+    glFrontFace(GL_CW);
+    glBindBuffer(GL_ARRAY_BUFFER, instances_.id);
+    // Only what changes from one batch to the next is set again.
+    const PipelineState* state = nullptr;
+    const Material* material = nullptr;
+    GLuint tex = 0, vao = 0;
+    for (size_t i = pass.batchBegin; i < pass.batchEnd; ++i) {
+      const Batch& b = batches_[i];
+      if (!state || !(*state == b.state)) applyState(b.state, state);
+      state = &b.state;
+      if (b.material != material) {
+        const Material& m = *b.material;
+        glUniform4f(loc_.uUvTransform, m.textureScale.x, m.textureScale.y, m.textureOffset.x,
+                    m.textureOffset.y);
+        glUniform1f(loc_.uCutoff, m.cutoff);
+        material = b.material;
+      }
+      if (b.key.texture != tex) glBindTexture(GL_TEXTURE_2D, tex = b.key.texture);
+      if (b.key.geometry->vao != vao) glBindVertexArray(vao = b.key.geometry->vao);
+      const size_t at = size_t(b.firstInstance) * sizeof(Instance);
+      for (GLuint c = 0; c < 4; ++c)
+        glVertexAttribPointer(
+            kModelAttribute + c, 4, GL_FLOAT, GL_FALSE, sizeof(Instance),
+            reinterpret_cast<void*>(at + offsetof(Instance, model) + c * sizeof(Vec4)));
+      for (GLuint c = 0; c < 3; ++c)
+        glVertexAttribPointer(
+            kNormalAttribute + c, 3, GL_FLOAT, GL_FALSE, sizeof(Instance),
+            reinterpret_cast<void*>(at + offsetof(Instance, normal) + c * sizeof(Vec3)));
+      glVertexAttribPointer(kTintAttribute, 4, GL_FLOAT, GL_FALSE, sizeof(Instance),
+                            reinterpret_cast<void*>(at + offsetof(Instance, tint)));
+      glDrawElementsInstanced(GL_TRIANGLES, GLsizei(b.key.indexCount), GL_UNSIGNED_INT,
+                              reinterpret_cast<void*>(size_t(b.key.firstIndex) * sizeof(uint32_t)),
+                              GLsizei(b.instances));
+      ++stats.drawCalls;
+      stats.triangles += int(b.key.indexCount / 3 * b.instances);
+    }
+    glDisable(GL_CULL_FACE);
+
+    // Particles, canvases in the world and debug lines use the unlit shader.
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    glDepthMask(GL_FALSE);
+    drawUnlit(pass.unlitBegin, pass.unlitEnd, pass.viewProj, false, stats);
+    glDepthMask(GL_TRUE);
+    glDisable(GL_BLEND);
+  }
+
+  // Blend and depth writes as `s` asks, setting only what differs from `last` (null: all).
+  void applyState(const PipelineState& s, const PipelineState* last) {
+    if (!last || s.blend != last->blend || s.src != last->src || s.dst != last->dst) {
+      if (s.blend) {
+        glEnable(GL_BLEND);
+        glBlendFunc(glFactor(s.src), glFactor(s.dst));
+      } else {
+        glDisable(GL_BLEND);
+      }
+    }
+    if (!last || s.depthWrite != last->depthWrite) glDepthMask(s.depthWrite ? GL_TRUE : GL_FALSE);
+    if (!last || s.alphaTest != last->alphaTest) glUniform1i(loc_.uAlphaTest, s.alphaTest ? 1 : 0);
+    if (!last || s.premultiplyAlpha != last->premultiplyAlpha)
+      glUniform1i(loc_.uPremultiply, s.premultiplyAlpha ? 1 : 0);
+  }
+
+  void drawUnlit(size_t begin, size_t end, const Mat4& mvp, bool clip, RenderStats& stats) {
+    if (begin == end) return;
+    glUseProgram(unlit_);
+    glBindVertexArray(dynVao_);
+    glUniformMatrix4fv(unlitMvp_, 1, GL_FALSE, &mvp[0][0]);
+    GLuint tex = 0;
+    bool scissor = false;
+    for (size_t i = begin; i < end; ++i) {
+      const UnlitDraw& d = unlitDraws_[i];
+      if (clip && d.clip.active()) {
+        if (!scissor) glEnable(GL_SCISSOR_TEST);
+        scissor = true;
+        glScissor(GLint(d.clip.x), GLint(d.clip.y), GLsizei(d.clip.width), GLsizei(d.clip.height));
+      } else if (scissor) {
+        glDisable(GL_SCISSOR_TEST);
+        scissor = false;
+      }
+      if (d.texture != tex) glBindTexture(GL_TEXTURE_2D, tex = d.texture);
+      glDrawElements(d.mode, GLsizei(d.indexCount), GL_UNSIGNED_INT,
+                     reinterpret_cast<void*>(size_t(d.firstIndex) * sizeof(uint32_t)));
+      ++stats.drawCalls;
+      if (d.mode == GL_TRIANGLES) stats.triangles += int(d.indexCount / 3);
+    }
+    glDisable(GL_SCISSOR_TEST);
   }
 
   GLuint lit_ = 0, unlit_ = 0, white_ = 0;
   struct {
-    GLint uModel, uViewProj, uNormalMat, uUvTransform, uColor, uTex, uLightDir, uLightColor,
-        uAmbient, uCutoff, uAlphaTest, uPremultiply;
+    GLint uViewProj, uUvTransform, uTex, uLightDir, uLightColor, uAmbient, uCutoff, uAlphaTest,
+        uPremultiply;
   } loc_{};
   GLint unlitMvp_ = -1;
-  GLuint dynVao_ = 0, dynVbo_ = 0, dynIbo_ = 0;
+  GLuint dynVao_ = 0;
+  StreamBuffer dynVbo_, dynIbo_, instances_;
+  // The frame being built; kept between frames for their capacity.
   std::vector<UnlitVertex> dynV_;
   std::vector<uint32_t> dynI_;
+  std::vector<Instance> instanceData_;
+  std::vector<DrawItem> opaque_, sorted_;
+  std::vector<Batch> batches_;
+  std::vector<UnlitDraw> unlitDraws_;
+  std::vector<CameraPass> passes_;
   std::vector<float> scratch_;
   std::vector<const ui::DrawList*> sortedWorld_;
   std::unordered_map<const Mesh*, GpuMesh> meshes_;
+  std::unordered_multimap<uint64_t, std::weak_ptr<GpuGeometry>> byContent_;  // by hash
   std::unordered_map<const Image*, GpuTexture> textures_;
   uint64_t frame_ = 0;
   int uploads_ = 0;
