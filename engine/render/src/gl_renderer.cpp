@@ -24,6 +24,7 @@
 #include "engine/render/light.h"
 #include "engine/render/mesh_renderer.h"
 #include "engine/render/particles.h"
+#include "gl_frame.h"
 #include "internal.h"
 
 namespace engine {
@@ -159,20 +160,7 @@ GLenum glFactor(BlendFactor f) {
   return GL_ONE;
 }
 
-// Position, uv, colour: the layout of canvases, particles and lines.
-struct UnlitVertex {
-  Vec3 pos;
-  Vec2 uv;
-  Color color;
-};
-
-// What a lit draw reads per instance: the model matrix, the normal matrix that goes with it
-// and the material's colour.
-struct Instance {
-  Mat4 model;
-  glm::mat3 normal;
-  Color tint;
-};
+// Where the lit vertex shader reads the instance data.
 constexpr GLuint kModelAttribute = 8;    // four columns
 constexpr GLuint kNormalAttribute = 12;  // three columns
 constexpr GLuint kTintAttribute = 15;
@@ -210,9 +198,11 @@ void fillMeshBuffer(GLenum target, size_t& capacity, const void* data, size_t by
   if (bytes) glBufferSubData(target, 0, GLsizeiptr(bytes), data);
 }
 
+}  // namespace
+
 // Vertex and index buffers on the GPU. Meshes of equal content share one, so that their draws
 // can become one.
-struct GpuGeometry {
+struct detail::GpuGeometry {
   GLuint vao = 0, vbo = 0, ibo = 0;
   size_t vboCapacity = 0, iboCapacity = 0;  // bytes allocated
   // The mesh first written here, at the version written: others equal to it may share.
@@ -226,7 +216,7 @@ struct GpuGeometry {
   GpuGeometry& operator=(const GpuGeometry&) = delete;
 };
 
-GpuGeometry::GpuGeometry() {
+detail::GpuGeometry::GpuGeometry() {
   glGenVertexArrays(1, &vao);
   glGenBuffers(1, &vbo);
   glGenBuffers(1, &ibo);
@@ -248,11 +238,20 @@ GpuGeometry::GpuGeometry() {
                         reinterpret_cast<void*>(6 * sizeof(float)));
 }
 
-GpuGeometry::~GpuGeometry() {
+detail::GpuGeometry::~GpuGeometry() {
   glDeleteBuffers(1, &vbo);
   glDeleteBuffers(1, &ibo);
   glDeleteVertexArrays(1, &vao);
 }
+
+namespace {
+
+using detail::Batch;
+using detail::CameraPass;
+using detail::GpuGeometry;
+using detail::Instance;
+using detail::UnlitDraw;
+using detail::UnlitVertex;
 
 struct GpuMesh {
   std::weak_ptr<const Mesh> owner;
@@ -267,42 +266,6 @@ struct GpuTexture {
   int width = 0, height = 0;  // of the storage allocated
 };
 
-// The pipeline state as one number, for sorting draws that share it next to each other.
-int stateKey(const PipelineState& s) {
-  return (s.blend ? 1 : 0) | int(s.src) << 1 | int(s.dst) << 5 | (s.depthWrite ? 1 : 0) << 9 |
-         (s.alphaTest ? 1 : 0) << 10 | (s.premultiplyAlpha ? 1 : 0) << 11;
-}
-
-// Everything a lit draw sets but the instances: draws with equal keys can be drawn as one.
-struct BatchKey {
-  int queue;
-  const GpuGeometry* geometry;
-  uint32_t firstIndex, indexCount;
-  GLuint texture;
-  int state;
-  float scaleX, scaleY, offsetX, offsetY, cutoff;
-  bool operator==(const BatchKey&) const = default;
-  auto operator<=>(const BatchKey&) const = default;
-};
-
-// One sub-mesh of one renderer, as a camera sees it.
-struct DrawItem {
-  BatchKey key;
-  const Material* material;
-  PipelineState state;
-  float distance;  // squared, camera to the object's bounds centre
-  const Mat4* model;
-};
-
-// Draws of one key: a single instanced draw.
-struct Batch {
-  BatchKey key;
-  const Material* material;  // the first's: uv transform and cutoff
-  PipelineState state;
-  float distance;  // of the nearest instance
-  uint32_t firstInstance, instances;
-};
-
 // FNV-1a over raw bytes.
 uint64_t hashBytes(uint64_t h, const void* data, size_t bytes) {
   const auto* p = static_cast<const unsigned char*>(data);
@@ -315,31 +278,7 @@ bool sameContent(const Mesh& a, const Mesh& b) {
          a.indices() == b.indices();
 }
 
-// A draw of the streamed unlit geometry.
-struct UnlitDraw {
-  GLenum mode;
-  GLuint texture;
-  uint32_t firstIndex, indexCount;
-  ui::ClipRect clip;  // inactive: the whole viewport
-};
-
-bool sameClip(const ui::ClipRect& a, const ui::ClipRect& b) {
-  if (!a.active() || !b.active()) return a.active() == b.active();
-  return a.x == b.x && a.y == b.y && a.width == b.width && a.height == b.height;
-}
-
-// What one camera draws, gathered before any drawing.
-struct CameraPass {
-  const Camera* camera;
-  GLint x, y;
-  GLsizei width, height;
-  Mat4 viewProj;
-  Vec3 lightDir, lightColor, ambient;
-  size_t batchBegin, batchEnd;  // in the frame's batches
-  size_t unlitBegin, unlitEnd;  // in the frame's unlit draws
-};
-
-class GlRenderer final : public Renderer {
+class GlRenderer final : public Renderer, detail::FrameBuilder::Resources {
  public:
   GlRenderer() {
     lit_ = link(kLitVs, kLitFs);
@@ -435,22 +374,18 @@ class GlRenderer final : public Renderer {
     std::stable_sort(screen.begin(), screen.end(), bySort);
 
     // Gather everything (uploading meshes and textures as they come), then stream, then draw.
-    passes_.clear();
-    batches_.clear();
-    instanceData_.clear();
-    unlitDraws_.clear();
-    dynV_.clear();
-    dynI_.clear();
+    frame_.clear();
     const std::vector<Camera*> cameras = Camera::all();
-    for (Camera* cam : cameras) gatherCamera(*cam, world, stats);
-    const size_t screenBegin = unlitDraws_.size();
-    for (const ui::DrawList* l : screen) appendUiList(*l, nullptr, screenBegin, stats);
+    for (Camera* cam : cameras) frame_.addCamera(*cam, world, *this, stats);
+    frame_.addScreenLists(screen, *this, stats);
 
     glBindVertexArray(dynVao_);
-    dynVbo_.write(GL_ARRAY_BUFFER, dynV_.data(), dynV_.size() * sizeof(UnlitVertex));
-    dynIbo_.write(GL_ELEMENT_ARRAY_BUFFER, dynI_.data(), dynI_.size() * sizeof(uint32_t));
-    instances_.write(GL_ARRAY_BUFFER, instanceData_.data(),
-                     instanceData_.size() * sizeof(Instance));
+    const auto& v = frame_.vertices();
+    const auto& idx = frame_.indices();
+    const auto& inst = frame_.instances();
+    dynVbo_.write(GL_ARRAY_BUFFER, v.data(), v.size() * sizeof(UnlitVertex));
+    dynIbo_.write(GL_ELEMENT_ARRAY_BUFFER, idx.data(), idx.size() * sizeof(uint32_t));
+    instances_.write(GL_ARRAY_BUFFER, inst.data(), inst.size() * sizeof(Instance));
 
     glDisable(GL_SCISSOR_TEST);
     glDepthMask(GL_TRUE);
@@ -461,10 +396,8 @@ class GlRenderer final : public Renderer {
       glClearColor(0, 0, 0, 1);
       glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     }
-    for (const CameraPass& pass : passes_) {
-      drawCamera(pass, stats);
-      ++stats.cameras;
-    }
+    for (const CameraPass& pass : frame_.passes()) drawCamera(pass, stats);
+    stats.cameras = int(cameras.size());
 
     // Screen-space canvases: pixels from the bottom-left of the whole surface.
     glViewport(0, 0, w, h);
@@ -473,13 +406,13 @@ class GlRenderer final : public Renderer {
     glEnable(GL_BLEND);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     const Mat4 ortho = glm::ortho(0.0f, float(w), 0.0f, float(h), -1.0f, 1.0f);
-    drawUnlit(screenBegin, unlitDraws_.size(), ortho, true, stats);
+    drawUnlit(frame_.screenBegin(), frame_.unlitDraws().size(), ortho, true, stats);
     glDisable(GL_SCISSOR_TEST);
     glDisable(GL_BLEND);
 
     stats.uploads = uploads_;
     uploads_ = 0;
-    if (++frame_ % 300 == 0) purge();
+    if (++frames_ % 300 == 0) purge();
   }
 
  private:
@@ -509,7 +442,7 @@ class GlRenderer final : public Renderer {
 
   // The buffers `mesh` draws from, written when its version changed. A mesh seen for the
   // first time shares the buffers of an equal one; a mesh that changes gets its own.
-  GpuGeometry* geometry(const std::shared_ptr<Mesh>& mesh) {
+  GpuGeometry* geometry(const std::shared_ptr<Mesh>& mesh) override {
     GpuMesh& g = meshes_[mesh.get()];
     // A dead owner at the same address is another mesh: upload it anew.
     if (g.owner.lock() != mesh) {
@@ -565,7 +498,7 @@ class GlRenderer final : public Renderer {
     return &geo;
   }
 
-  GLuint texture(const std::shared_ptr<const Image>& image) {
+  GLuint texture(const std::shared_ptr<const Image>& image) override {
     if (!image || image->empty()) return white_;
     GpuTexture& g = textures_[image.get()];
     if (g.owner.lock() != image) {
@@ -599,197 +532,8 @@ class GlRenderer final : public Renderer {
     return g.id;
   }
 
-  // ---- gathering ----
-
-  void gatherCamera(const Camera& cam, const std::vector<const ui::DrawList*>& worldLists,
-                    RenderStats& stats) {
-    const ViewRect r = cam.pixelRect();
-    CameraPass pass{&cam,
-                    GLint(r.x),
-                    GLint(r.y),
-                    GLsizei(r.width),
-                    GLsizei(r.height),
-                    cam.viewProjection(),
-                    Vec3(0, -1, 0),
-                    Vec3(0),
-                    Vec3(0.4f),
-                    0,
-                    0,
-                    0,
-                    0};
-    if (pass.width <= 0 || pass.height <= 0) return;
-    if (const DirectionalLight* l = DirectionalLight::main()) {
-      pass.lightDir = l->direction();
-      pass.lightColor = Vec3(l->color.r, l->color.g, l->color.b) * l->intensity;
-      pass.ambient = Vec3(l->ambient.r, l->ambient.g, l->ambient.b);
-    }
-    const Vec3 camPos = cam.transform().position();
-    const std::array<Plane, 6> planes = cam.frustumPlanes();
-
-    opaque_.clear();
-    sorted_.clear();
-    for (const MeshRenderer* mr : MeshRenderer::all()) {
-      if (!mr->mesh || mr->mesh->indexCount() == 0 || mr->materials.empty() ||
-          !mr->mesh->indicesInRange())
-        continue;
-      const SceneObject& o = mr->object();
-      if (!(cam.cullingMask & (1u << uint32_t(o.layer())))) continue;
-      const Mat4& model = o.transform().localToWorld();
-      const MeshBounds b = mr->mesh->bounds();
-      const Vec3 centre = Vec3(model * Vec4(b.center(), 1));
-      const float scale = std::max(
-          {glm::length(Vec3(model[0])), glm::length(Vec3(model[1])), glm::length(Vec3(model[2]))});
-      const float radius = glm::length(b.size() * 0.5f) * scale;
-      bool inside = true;
-      for (const Plane& p : planes)
-        if (p.distanceTo(centre) < -radius) inside = false;
-      if (!inside) continue;
-      const float dist = glm::dot(centre - camPos, centre - camPos);
-      GpuGeometry* geo = nullptr;
-      const auto& subs = mr->mesh->subMeshes();
-      for (size_t i = 0; i < subs.size(); ++i) {
-        const Material* m = mr->materialFor(i);
-        if (!m || subs[i].indexCount == 0) continue;
-        if (!geo) geo = geometry(mr->mesh);
-        const PipelineState state = m->pipeline();
-        const BatchKey key{state.queue,
-                           geo,
-                           subs[i].firstIndex,
-                           subs[i].indexCount,
-                           texture(m->texture),
-                           stateKey(state),
-                           m->textureScale.x,
-                           m->textureScale.y,
-                           m->textureOffset.x,
-                           m->textureOffset.y,
-                           m->cutoff};
-        (state.sorted ? sorted_ : opaque_).push_back({key, m, state, dist, &model});
-      }
-    }
-
-    // Opaque: equal draws next to each other (nearest first among them), each run one batch;
-    // then the batches by queue, state and texture, the nearest first.
-    std::stable_sort(opaque_.begin(), opaque_.end(), [](const DrawItem& a, const DrawItem& b) {
-      if (a.key != b.key) return a.key < b.key;
-      return a.distance < b.distance;
-    });
-    pass.batchBegin = batches_.size();
-    addBatches(opaque_);
-    std::stable_sort(batches_.begin() + std::ptrdiff_t(pass.batchBegin), batches_.end(),
-                     [](const Batch& a, const Batch& b) {
-                       if (a.key.queue != b.key.queue) return a.key.queue < b.key.queue;
-                       if (a.key.state != b.key.state) return a.key.state < b.key.state;
-                       if (a.key.texture != b.key.texture) return a.key.texture < b.key.texture;
-                       return a.distance < b.distance;
-                     });
-    // Sorted: back to front; only neighbours in that order share a batch.
-    std::stable_sort(sorted_.begin(), sorted_.end(), [](const DrawItem& a, const DrawItem& b) {
-      return a.state.queue != b.state.queue ? a.state.queue < b.state.queue
-                                            : a.distance > b.distance;
-    });
-    addBatches(sorted_);
-    pass.batchEnd = batches_.size();
-
-    // Particles, canvases in the world and debug lines: unlit, streamed.
-    pass.unlitBegin = unlitDraws_.size();
-    appendParticles(cam, pass.unlitBegin, stats);
-    // World labels and canvases blend over each other: farthest first within one order.
-    sortedWorld_.assign(worldLists.begin(), worldLists.end());
-    std::stable_sort(sortedWorld_.begin(), sortedWorld_.end(),
-                     [camPos](const ui::DrawList* a, const ui::DrawList* b) {
-                       if (a->sortingOrder != b->sortingOrder)
-                         return a->sortingOrder < b->sortingOrder;
-                       const Vec3 da = Vec3(a->model[3]) - camPos, db = Vec3(b->model[3]) - camPos;
-                       return glm::dot(da, da) > glm::dot(db, db);
-                     });
-    for (const ui::DrawList* l : sortedWorld_) appendUiList(*l, &l->model, pass.unlitBegin, stats);
-    appendDebugLines(pass.unlitBegin, stats);
-    pass.unlitEnd = unlitDraws_.size();
-    passes_.push_back(pass);
-  }
-
-  // Turns runs of equal draws into batches, their instances in the run's order.
-  void addBatches(const std::vector<DrawItem>& items) {
-    for (size_t i = 0; i < items.size();) {
-      const DrawItem& first = items[i];
-      Batch b{
-          first.key, first.material, first.state, first.distance, uint32_t(instanceData_.size()),
-          0};
-      for (; i < items.size() && items[i].key == first.key; ++i) {
-        const Mat4& model = *items[i].model;
-        instanceData_.push_back(
-            {model, glm::transpose(glm::inverse(glm::mat3(model))), items[i].material->color});
-        b.distance = std::min(b.distance, items[i].distance);
-        ++b.instances;
-      }
-      batches_.push_back(b);
-    }
-  }
-
-  // Adds a draw of the streamed geometry, joining it to the previous one (from `sequence` on)
-  // when it continues it with the same texture and clip.
-  void addUnlit(size_t sequence, const UnlitDraw& d) {
-    if (unlitDraws_.size() > sequence) {
-      UnlitDraw& last = unlitDraws_.back();
-      if (last.mode == d.mode && last.texture == d.texture && sameClip(last.clip, d.clip) &&
-          last.firstIndex + last.indexCount == d.firstIndex) {
-        last.indexCount += d.indexCount;
-        return;
-      }
-    }
-    unlitDraws_.push_back(d);
-  }
-
-  void appendParticles(const Camera& cam, size_t sequence, RenderStats& stats) {
-    const Vec3 right = cam.transform().right(), up = cam.transform().up();
-    const uint32_t firstIndex = uint32_t(dynI_.size());
-    for (const ParticleBurst* pb : ParticleBurst::all()) {
-      if (!(cam.cullingMask & (1u << uint32_t(pb->object().layer())))) continue;
-      const float h = pb->size * 0.5f;
-      for (const Particle& p : pb->particles()) {
-        const Color c = pb->colorAt(p);
-        const uint32_t base = uint32_t(dynV_.size());
-        dynV_.push_back({p.position + (-right - up) * h, {0, 1}, c});
-        dynV_.push_back({p.position + (right - up) * h, {1, 1}, c});
-        dynV_.push_back({p.position + (right + up) * h, {1, 0}, c});
-        dynV_.push_back({p.position + (-right + up) * h, {0, 0}, c});
-        dynI_.insert(dynI_.end(), {base, base + 1, base + 2, base, base + 2, base + 3});
-        ++stats.particles;
-      }
-    }
-    const uint32_t count = uint32_t(dynI_.size()) - firstIndex;
-    if (count) addUnlit(sequence, {GL_TRIANGLES, white_, firstIndex, count, {}});
-  }
-
-  // A canvas list: screen pixels (`model` null, clipped) or canvas units placed in the world by
-  // `model` (moved there here, so that every list of the camera shares one transform).
-  void appendUiList(const ui::DrawList& l, const Mat4* model, size_t sequence, RenderStats& stats) {
-    if (l.indices.empty() || l.commands.empty()) return;
-    const uint32_t base = uint32_t(dynV_.size()), firstIndex = uint32_t(dynI_.size());
-    for (const ui::UiVertex& v : l.vertices) {
-      const Vec3 p = model ? Vec3(*model * Vec4(v.position, 0, 1)) : Vec3(v.position, 0);
-      dynV_.push_back({p, v.uv, v.color});
-    }
-    for (uint32_t i : l.indices) dynI_.push_back(base + i);
-    for (const ui::DrawCommand& c : l.commands) {
-      if (c.indexCount == 0 || size_t(c.firstIndex) + c.indexCount > l.indices.size()) continue;
-      addUnlit(sequence, {GL_TRIANGLES, texture(c.texture), firstIndex + c.firstIndex, c.indexCount,
-                          model ? ui::ClipRect{} : c.clip});
-    }
-    ++stats.uiLists;
-  }
-
-  void appendDebugLines(size_t sequence, RenderStats& stats) {
-    if (!DebugLines::enabled() || DebugLines::lines().empty()) return;
-    const uint32_t firstIndex = uint32_t(dynI_.size());
-    for (const DebugLine& l : DebugLines::lines()) {
-      dynI_.push_back(uint32_t(dynV_.size()));
-      dynV_.push_back({l.from, {0, 0}, l.color});
-      dynI_.push_back(uint32_t(dynV_.size()));
-      dynV_.push_back({l.to, {0, 0}, l.color});
-    }
-    addUnlit(sequence, {GL_LINES, white_, firstIndex, uint32_t(dynI_.size()) - firstIndex, {}});
-    stats.debugLines = int(DebugLines::lines().size());
+  unsigned white() const override {
+    return white_;
   }
 
   // ---- drawing ----
@@ -825,7 +569,7 @@ class GlRenderer final : public Renderer {
     const Material* material = nullptr;
     GLuint tex = 0, vao = 0;
     for (size_t i = pass.batchBegin; i < pass.batchEnd; ++i) {
-      const Batch& b = batches_[i];
+      const Batch& b = frame_.batches()[i];
       if (!state || !(*state == b.state)) applyState(b.state, state);
       state = &b.state;
       if (b.material != material) {
@@ -889,7 +633,7 @@ class GlRenderer final : public Renderer {
     GLuint tex = 0;
     bool scissor = false;
     for (size_t i = begin; i < end; ++i) {
-      const UnlitDraw& d = unlitDraws_[i];
+      const UnlitDraw& d = frame_.unlitDraws()[i];
       if (clip && d.clip.active()) {
         if (!scissor) glEnable(GL_SCISSOR_TEST);
         scissor = true;
@@ -899,10 +643,10 @@ class GlRenderer final : public Renderer {
         scissor = false;
       }
       if (d.texture != tex) glBindTexture(GL_TEXTURE_2D, tex = d.texture);
-      glDrawElements(d.mode, GLsizei(d.indexCount), GL_UNSIGNED_INT,
+      glDrawElements(d.lines ? GL_LINES : GL_TRIANGLES, GLsizei(d.indexCount), GL_UNSIGNED_INT,
                      reinterpret_cast<void*>(size_t(d.firstIndex) * sizeof(uint32_t)));
       ++stats.drawCalls;
-      if (d.mode == GL_TRIANGLES) stats.triangles += int(d.indexCount / 3);
+      if (!d.lines) stats.triangles += int(d.indexCount / 3);
     }
     glDisable(GL_SCISSOR_TEST);
   }
@@ -916,19 +660,12 @@ class GlRenderer final : public Renderer {
   GLuint dynVao_ = 0;
   StreamBuffer dynVbo_, dynIbo_, instances_;
   // The frame being built; kept between frames for their capacity.
-  std::vector<UnlitVertex> dynV_;
-  std::vector<uint32_t> dynI_;
-  std::vector<Instance> instanceData_;
-  std::vector<DrawItem> opaque_, sorted_;
-  std::vector<Batch> batches_;
-  std::vector<UnlitDraw> unlitDraws_;
-  std::vector<CameraPass> passes_;
+  detail::FrameBuilder frame_;
   std::vector<float> scratch_;
-  std::vector<const ui::DrawList*> sortedWorld_;
   std::unordered_map<const Mesh*, GpuMesh> meshes_;
   std::unordered_multimap<uint64_t, std::weak_ptr<GpuGeometry>> byContent_;  // by hash
   std::unordered_map<const Image*, GpuTexture> textures_;
-  uint64_t frame_ = 0;
+  uint64_t frames_ = 0;
   int uploads_ = 0;
   Display::Viewer viewer_;  // what the canvases and the game build for the picture is wanted
 };
