@@ -44,19 +44,16 @@ void FrameBuilder::addScreenLists(const std::vector<const ui::DrawList*>& lists,
 void FrameBuilder::addCamera(const Camera& cam, const std::vector<const ui::DrawList*>& worldLists,
                              Resources& gpu, RenderStats& stats) {
   const ViewRect r = cam.pixelRect();
-  CameraPass pass{&cam,
-                  int(r.x),
-                  int(r.y),
-                  int(r.width),
-                  int(r.height),
-                  cam.viewProjection(),
-                  Vec3(0, -1, 0),
-                  Vec3(0),
-                  Vec3(0.4f),
-                  0,
-                  0,
-                  0,
-                  0};
+  CameraPass pass{};
+  pass.camera = &cam;
+  pass.x = int(r.x);
+  pass.y = int(r.y);
+  pass.width = int(r.width);
+  pass.height = int(r.height);
+  pass.viewProj = cam.viewProjection();
+  pass.lightDir = Vec3(0, -1, 0);
+  pass.lightColor = Vec3(0);
+  pass.ambient = Vec3(0.4f);
   if (pass.width <= 0 || pass.height <= 0) return;
   if (const DirectionalLight* l = DirectionalLight::main()) {
     pass.lightDir = l->direction();
@@ -114,7 +111,7 @@ void FrameBuilder::addCamera(const Camera& cam, const std::vector<const ui::Draw
     return a.distance < b.distance;
   });
   pass.batchBegin = batches_.size();
-  addBatches(opaque_);
+  addBatches(opaque_, pass.viewProj);
   std::stable_sort(batches_.begin() + std::ptrdiff_t(pass.batchBegin), batches_.end(),
                    [](const Batch& a, const Batch& b) {
                      if (a.key.queue != b.key.queue) return a.key.queue < b.key.queue;
@@ -126,7 +123,7 @@ void FrameBuilder::addCamera(const Camera& cam, const std::vector<const ui::Draw
   std::stable_sort(sorted_.begin(), sorted_.end(), [](const DrawItem& a, const DrawItem& b) {
     return a.state.queue != b.state.queue ? a.state.queue < b.state.queue : a.distance > b.distance;
   });
-  addBatches(sorted_);
+  addBatches(sorted_, pass.viewProj);
   pass.batchEnd = batches_.size();
 
   // Particles, canvases in the world and debug lines: unlit, streamed.
@@ -148,14 +145,14 @@ void FrameBuilder::addCamera(const Camera& cam, const std::vector<const ui::Draw
 }
 
 // Turns runs of equal draws into batches, their instances in the run's order.
-void FrameBuilder::addBatches(const std::vector<DrawItem>& items) {
+void FrameBuilder::addBatches(const std::vector<DrawItem>& items, const Mat4& viewProj) {
   for (size_t i = 0; i < items.size();) {
     const DrawItem& first = items[i];
     Batch b{first.key, first.material, first.state, first.distance, uint32_t(instances_.size()), 0};
     for (; i < items.size() && items[i].key == first.key; ++i) {
       const Mat4& model = *items[i].model;
-      instances_.push_back(
-          {model, glm::transpose(glm::inverse(glm::mat3(model))), items[i].material->color});
+      instances_.push_back({viewProj * model, glm::transpose(glm::inverse(glm::mat3(model))),
+                            items[i].material->color});
       b.distance = std::min(b.distance, items[i].distance);
       ++b.instances;
     }

@@ -34,10 +34,10 @@ struct UnlitVertex {
   Color color;
 };
 
-// What a lit draw reads per instance: the model matrix, the normal matrix that goes with it
-// and the material's colour.
+// What a lit draw reads per instance: model, view and projection in one matrix, the normal
+// matrix of the model and the material's colour.
 struct Instance {
-  Mat4 model;
+  Mat4 mvp;
   glm::mat3 normal;
   Color tint;
 };
@@ -124,7 +124,7 @@ class FrameBuilder {
     const Mat4* model;
   };
 
-  void addBatches(const std::vector<DrawItem>& items);
+  void addBatches(const std::vector<DrawItem>& items, const Mat4& viewProj);
   void addUnlit(size_t sequence, const UnlitDraw& d);
   void addParticles(const Camera& cam, size_t sequence, unsigned white, RenderStats& stats);
   void addList(const ui::DrawList& l, const Mat4* model, size_t sequence, Resources& gpu,

@@ -36,10 +36,9 @@ constexpr const char* kLitVs = R"(#version 330 core
 layout(location = 0) in vec3 aPos;
 layout(location = 1) in vec3 aNormal;
 layout(location = 2) in vec2 aUv;
-uniform mat4 uViewProj;
 uniform vec4 uUvTransform;
-// Per instance: where the object stands and how its normals turn.
-layout(location = 8) in mat4 aModel;
+// Per instance: where the object lands on the screen and how its normals turn.
+layout(location = 8) in mat4 aMvp;
 layout(location = 12) in mat3 aNormalMat;
 layout(location = 15) in vec4 aTint;  // the material's colour
 out vec3 vNormal;
@@ -47,7 +46,7 @@ out vec2 vUv;
 flat out vec4 vTint;
 void main() {
   vTint = aTint;
-  gl_Position = uViewProj * (aModel * vec4(aPos, 1.0));
+  gl_Position = aMvp * vec4(aPos, 1.0);
   vNormal = aNormalMat * aNormal;
   vUv = aUv * uUvTransform.xy + uUvTransform.zw;
 }
@@ -284,7 +283,6 @@ class GlRenderer final : public Renderer, detail::FrameBuilder::Resources {
     lit_ = link(kLitVs, kLitFs);
     unlit_ = link(kUnlitVs, kUnlitFs);
 #define PETSHOP_LOC(n) loc_.n = glGetUniformLocation(lit_, #n)
-    PETSHOP_LOC(uViewProj);
     PETSHOP_LOC(uUvTransform);
     PETSHOP_LOC(uTex);
     PETSHOP_LOC(uLightDir);
@@ -553,7 +551,6 @@ class GlRenderer final : public Renderer, detail::FrameBuilder::Resources {
     glDisable(GL_SCISSOR_TEST);
 
     glUseProgram(lit_);
-    glUniformMatrix4fv(loc_.uViewProj, 1, GL_FALSE, &pass.viewProj[0][0]);
     glUniform3fv(loc_.uLightDir, 1, &pass.lightDir[0]);
     glUniform3fv(loc_.uLightColor, 1, &pass.lightColor[0]);
     glUniform3fv(loc_.uAmbient, 1, &pass.ambient[0]);
@@ -585,7 +582,7 @@ class GlRenderer final : public Renderer, detail::FrameBuilder::Resources {
       for (GLuint c = 0; c < 4; ++c)
         glVertexAttribPointer(
             kModelAttribute + c, 4, GL_FLOAT, GL_FALSE, sizeof(Instance),
-            reinterpret_cast<void*>(at + offsetof(Instance, model) + c * sizeof(Vec4)));
+            reinterpret_cast<void*>(at + offsetof(Instance, mvp) + c * sizeof(Vec4)));
       for (GLuint c = 0; c < 3; ++c)
         glVertexAttribPointer(
             kNormalAttribute + c, 3, GL_FLOAT, GL_FALSE, sizeof(Instance),
@@ -653,8 +650,7 @@ class GlRenderer final : public Renderer, detail::FrameBuilder::Resources {
 
   GLuint lit_ = 0, unlit_ = 0, white_ = 0;
   struct {
-    GLint uViewProj, uUvTransform, uTex, uLightDir, uLightColor, uAmbient, uCutoff, uAlphaTest,
-        uPremultiply;
+    GLint uUvTransform, uTex, uLightDir, uLightColor, uAmbient, uCutoff, uAlphaTest, uPremultiply;
   } loc_{};
   GLint unlitMvp_ = -1;
   GLuint dynVao_ = 0;
