@@ -1,5 +1,5 @@
 # The two everyday commands:
-#   make play   installs what is missing, builds, and plays the game in a window
+#   make play   installs what is missing, builds the game alone, and plays it in a window
 #   make test   installs what is missing, builds, and runs the whole test suite
 # PRESET=debug|asan picks another build (default: optimised with debug info).
 #   make fuzz SECONDS=N builds the fuzz targets with clang and runs each for N seconds
@@ -19,7 +19,9 @@ configure: deps
 build: configure
 	@cmake --build --preset $(PRESET) -j $(JOBS)
 
-play: build
+# Only the game itself: the tests and benchmarks are built by `make test` and `make bench`.
+play: configure
+	@cmake --build --preset $(PRESET) -j $(JOBS) --target petshop
 	./build/$(PRESET)/app/petshop $(ARGS)
 
 test: build

@@ -32,6 +32,8 @@
 #include "game/ui/game_ui_types.h"
 #include "game/ui/localized_sounds.h"
 #include "game/ui/screenshots_maker.h"
+#include "game/ui/ui_main.h"
+#include "game/ui/well_done_panel.h"
 #include "game/units/units_types.h"
 #include "game_run.h"
 #include "quarn/ads/banner_listener.h"
@@ -39,6 +41,8 @@
 #include "quarn/localization/localized_ui.h"
 #include "quarn/localization/text_key_check.h"
 #include "quarn/scenes/fade_types.h"
+#include "quarn/scenes/loading_views.h"
+#include "quarn/shell/dialogue_panel.h"
 #include "quarn/shell/shell_types.h"
 #include "quarn/shell/store_plugin_stand_ins.h"
 #include "quarn/shell/ui_demo_scene.h"
@@ -90,9 +94,9 @@ int main(int argc, char** argv) {
   engine::registerPhysicsTypes();  // colliders and the character controller
   engine::registerNavTypes();      // navigation agents
   engine::registerAudioTypes();    // audio listeners and sources
-  petshop::RegisterUnitsTypes();   // units, abilities, zones, vision cones, pet feedback
+  petshop::RegisterUnitsTypes();   // units, abilities, zones, vision cones
   petshop::registerGameTypes();    // the level, hero, cash desk, coins, save and screens
-  petshop::RegisterGameUiTypes();  // screens, well-done panel, tutorial (after the world's)
+  petshop::RegisterGameUiTypes();  // screens, feedback, well-done panel, tutorial
   Quarn::RegisterFadeTypes();      // the screen fade's cover template and its loading views
   Quarn::RegisterShellTypes();     // screen adaptation and the small scene helpers
   Quarn::RegisterBannerTypes();    // the collider that keeps touches off the banner
@@ -101,7 +105,13 @@ int main(int argc, char** argv) {
   if (opt.checkAssets) {
     // The game's component and data types must be registered before this line.
     std::vector<std::string> problems = engine::checkAssets(engine::Resources::root());
-    for (std::string& line : Quarn::CheckTextKeys(engine::Resources::root()))
+    // The keys that code looks up itself: the level label, the loading percent, the quit
+    // question, the well-done panel's name for a tomato bed.
+    const std::vector<std::string> codeKeys = {
+        petshop::UI_Ingame::kLevelKey, Quarn::LoadingPercent::kPatternKey,
+        Quarn::LoadingPercent::kDecimalMarkKey, Quarn::QuitMenu::kDefaultKey,
+        petshop::WellDonePanel::kBedKey};
+    for (std::string& line : Quarn::CheckTextKeys(engine::Resources::root(), codeKeys))
       problems.push_back(std::move(line));
     for (const std::string& line : problems) std::printf("%s\n", line.c_str());
     return problems.empty() ? 0 : 1;
@@ -122,11 +132,22 @@ int main(int argc, char** argv) {
   // Device emulation, reachability and the data folder; saves preferences at quit.
   engine::PlatformOptions platformOptions;
   platformOptions.device = opt.device;
-  platformOptions.offline = opt.offline;
+  platformOptions.offline = petshop::runsOffline(opt);
   platformOptions.dataDir = opt.dataDir;
   platformOptions.assetsDir = opt.assetsDir.empty() ? PETSHOP_ASSET_DIR : opt.assetsDir;
   platformOptions.headless = opt.headless;
   engine::Platform platform(eng, platformOptions);
+  if (opt.newGame) {
+    // Nothing has read the preferences yet; the next reader opens an empty store.
+    engine::Preferences::closeShared();
+    std::string keptAs;
+    if (std::string why = petshop::keepOldSaveAside(engine::Folders::persistentData(), keptAs);
+        !why.empty())
+      return cannotStart(why);
+    engine::Log::info(keptAs.empty() ? std::string("--new-game: no earlier save; a fresh one")
+                                     : "--new-game: a fresh save; the old one is kept as " +
+                                           petshop::quoted(keptAs));
+  }
   // Sound: the sound card in a window; headless, a loopback mix that follows the stepped clock.
   engine::AudioSystem::of(eng).open(opt.headless ? engine::AudioOutput::Loopback
                                                  : engine::AudioOutput::Device);
@@ -146,13 +167,18 @@ int main(int argc, char** argv) {
   } else {
     std::string error;
     engine::WindowConfig windowConfig;
-    // An emulated phone gets a window of its screen's shape.
+    // An emulated phone gets a window of its screen's shape and size in points, drawing at
+    // its pixels.
     if (opt.device != "desktop")
-      windowConfig =
-          engine::WindowConfig::fitting(engine::Screen::width(), engine::Screen::height());
+      windowConfig = engine::WindowConfig::emulating(
+          engine::Screen::width(), engine::Screen::height(),
+          engine::deviceProfile(engine::Application::platform()).scale);
     window = engine::Window::open(windowConfig, &error);
     if (!window) {
-      std::fprintf(stderr, "petshop: %s (--headless runs without a window)\n", error.c_str());
+      std::fprintf(stderr,
+                   "petshop: %s (--headless runs without a window; xvfb-run -a gives a virtual "
+                   "display)\n",
+                   error.c_str());
       return 1;
     }
     renderer = window->createRenderer();

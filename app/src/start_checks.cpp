@@ -9,6 +9,8 @@
 #include <system_error>
 
 #include "app/cli.h"
+#include "engine/platform/atomic_file.h"
+#include "engine/platform/preferences.h"
 
 namespace petshop {
 
@@ -41,6 +43,17 @@ std::string dataFolderProblem(const std::string& dir) {
   ::unlink(probe.c_str());
   if (!written)
     return "cannot write in the data folder " + quoted(dir) + ": " + std::strerror(writeErrno);
+  return {};
+}
+
+std::string keepOldSaveAside(const std::string& dir, std::string& keptAs) {
+  keptAs.clear();
+  const std::string path = (fs::path(dir) / engine::Preferences::kFileName).string();
+  std::error_code ec;
+  if (!fs::exists(fs::symlink_status(path, ec))) return {};  // nothing saved yet
+  std::string error;
+  keptAs = engine::moveFileAside(path, &error, ".old");
+  if (keptAs.empty()) return "--new-game: cannot move " + quoted(path) + " aside: " + error;
   return {};
 }
 

@@ -4,9 +4,11 @@
 #include <AL/al.h>
 #include <AL/alc.h>
 #include <AL/alext.h>
+#include <dlfcn.h>
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <unordered_map>
 #include <vector>
 
@@ -17,6 +19,20 @@ namespace {
 
 constexpr int kLoopbackRate = 48000;
 constexpr float kMaxPitch = 16;
+
+extern "C" void silentAlsaError(const char*, int, const char*, int, const char*, ...) {}
+
+// Without a sound card the libraries under OpenAL print a dozen lines of their own while the
+// device is looked for; the engine says it once, in its log. A log level set by the user wins.
+void quietSoundLibraries() {
+  setenv("ALSOFT_LOGLEVEL", "0", 0);
+  // The ALSA library keeps its error handler while loaded; this handle keeps it loaded.
+  static void* const alsa = dlopen("libasound.so.2", RTLD_LAZY | RTLD_GLOBAL);
+  if (!alsa) return;
+  using Handler = void (*)(const char*, int, const char*, int, const char*, ...);
+  if (auto set = reinterpret_cast<int (*)(Handler)>(dlsym(alsa, "snd_lib_error_set_handler")))
+    set(&silentAlsaError);
+}
 
 class OpenAlBackend final : public Backend {
  public:
@@ -65,9 +81,10 @@ class OpenAlBackend final : public Backend {
                         {ALC_FORMAT_CHANNELS_SOFT, ALC_STEREO_SOFT, ALC_FORMAT_TYPE_SOFT,
                          floatMix_ ? ALC_FLOAT_SOFT : ALC_SHORT_SOFT, ALC_FREQUENCY, rate_});
     } else {
+      quietSoundLibraries();
       device_ = alcOpenDevice(nullptr);
       if (!device_) {
-        error = "no sound device could be opened";
+        error = kNoSoundDevice;
         return false;
       }
     }

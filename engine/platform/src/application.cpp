@@ -95,24 +95,27 @@ std::optional<RuntimePlatform> parseDevice(std::string_view name) {
 }
 
 const DeviceProfile& deviceProfile(RuntimePlatform platform) {
-  // Typical shapes: a 20:9 phone with a camera hole and a gesture bar, and a 19.5:9 phone
-  // with a notch and a home indicator. The desktop window has no insets and may take any
-  // orientation; the game is made for upright phones, so a phone turns only to portrait.
+  // Typical shapes: a 19.5:9 phone of 390 x 844 points at three pixels per point, with a
+  // camera hole in the status bar and a gesture bar (android), or a notch and a home
+  // indicator (ios). The desktop window has no insets and may take any orientation; the game
+  // is made for upright phones, so a phone turns only to portrait.
   constexpr Autorotation kUpright{true, false, false, false};
   static const DeviceProfile desktop{
-      RuntimePlatform::DesktopPlayer, "", 1280, 720, 96, {0, 0, 1280, 720}, Autorotation{}};
+      RuntimePlatform::DesktopPlayer, "", 1280, 720, 96, 1, {0, 0, 1280, 720}, Autorotation{}};
   static const DeviceProfile android{RuntimePlatform::Android,
                                      "Emulated Android phone",
-                                     1080,
-                                     2400,
-                                     420,
-                                     {0, 48, 1080, 2400 - 48 - 96},
+                                     1170,
+                                     2532,
+                                     460,
+                                     3,
+                                     {0, 72, 1170, 2532 - 72 - 144},
                                      kUpright};
   static const DeviceProfile ios{RuntimePlatform::IPhonePlayer,
                                  "Emulated iOS phone",
                                  1170,
                                  2532,
                                  460,
+                                 3,
                                  {0, 102, 1170, 2532 - 102 - 141},
                                  kUpright};
   switch (platform) {

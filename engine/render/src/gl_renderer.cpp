@@ -341,7 +341,13 @@ class GlRenderer final : public Renderer, detail::FrameBuilder::Resources {
     const int w = Screen::width(), h = Screen::height();
     std::vector<uint8_t> pixels(size_t(w) * size_t(h) * 4);
     glFinish();
-    glReadBuffer(GL_BACK);
+    if (const detail::Surface& surface = detail::surface(); surface.framebuffer) {
+      glBindFramebuffer(GL_READ_FRAMEBUFFER, surface.framebuffer);
+      glReadBuffer(GL_COLOR_ATTACHMENT0);
+    } else {
+      glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+      glReadBuffer(GL_BACK);
+    }
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
     glReadPixels(0, 0, w, h, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
     // GL rows start at the bottom; images at the top. The window is opaque.
@@ -359,6 +365,7 @@ class GlRenderer final : public Renderer, detail::FrameBuilder::Resources {
 
  protected:
   void drawFrame(RenderStats& stats) override {
+    detail::bindSurface();
     const int w = Screen::width(), h = Screen::height();
 
     std::vector<ui::DrawList>* uiLists = detail::uiDrawLists();
@@ -667,6 +674,49 @@ class GlRenderer final : public Renderer, detail::FrameBuilder::Resources {
 };
 
 }  // namespace
+
+detail::Surface& detail::surface() {
+  static Surface s;
+  return s;
+}
+
+void detail::bindSurface() {
+  Surface& s = surface();
+  if (s.width <= 0 || s.height <= 0) {
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    return;
+  }
+  if (!s.framebuffer) {
+    glGenFramebuffers(1, &s.framebuffer);
+    glGenRenderbuffers(1, &s.color);
+    glGenRenderbuffers(1, &s.depth);
+    glBindRenderbuffer(GL_RENDERBUFFER, s.color);
+    glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, s.width, s.height);
+    glBindRenderbuffer(GL_RENDERBUFFER, s.depth);
+    glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8, s.width, s.height);
+    glBindFramebuffer(GL_FRAMEBUFFER, s.framebuffer);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, s.color);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER,
+                              s.depth);
+    if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
+      Log::error("render: the emulated screen's surface of " + std::to_string(s.width) + "x" +
+                 std::to_string(s.height) + " cannot be made; drawing into the window");
+      releaseSurface();
+      s.width = s.height = 0;
+      glBindFramebuffer(GL_FRAMEBUFFER, 0);
+      return;
+    }
+  }
+  glBindFramebuffer(GL_FRAMEBUFFER, s.framebuffer);
+}
+
+void detail::releaseSurface() {
+  Surface& s = surface();
+  if (s.framebuffer) glDeleteFramebuffers(1, &s.framebuffer);
+  if (s.color) glDeleteRenderbuffers(1, &s.color);
+  if (s.depth) glDeleteRenderbuffers(1, &s.depth);
+  s.framebuffer = s.color = s.depth = 0;
+}
 
 std::unique_ptr<Renderer> detail::makeGlRenderer() {
   return std::make_unique<GlRenderer>();

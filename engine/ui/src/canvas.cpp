@@ -61,6 +61,9 @@ void layoutChildren(SceneObject& o, const Rect& rect, const glm::mat3& toCanvas,
     if (!child->activeSelf()) continue;
     auto* rt = child->getComponent<RectTransform>();
     if (!rt) continue;
+    if (auto* column = enabledComponent<VerticalLayoutGroup>(*child);
+        column && column->fitHeight && rt->anchorMin.y == rt->anchorMax.y)
+      rt->sizeDelta.y = column->preferredHeight(rt->rectIn(rect));
     rt->layoutIn(rect, toCanvas, canvas);
     layoutChildren(*child, rt->rect(), rt->localToCanvas(), canvas);
   }

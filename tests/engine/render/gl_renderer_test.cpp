@@ -70,16 +70,11 @@ class GlRendererTest : public testing::EngineTest {
   void SetUp() override {
     EngineTest::SetUp();
     if (xvfb_ <= 0) GTEST_SKIP() << "Xvfb is not available";
-    std::string error;
     WindowConfig config;
     config.width = 320;
     config.height = 240;
     config.vsync = false;
-    window_ = Window::open(config, &error);
-    ASSERT_TRUE(window_) << error;
-    renderer_ = window_->createRenderer();
-    engine().addSystem(window_.get());
-    engine().addSystem(renderer_.get());
+    open(config);
 
     // Looking straight down at the xz plane; a white ambient light shows colours as they are.
     SceneObject* cam = create("Camera");
@@ -100,6 +95,25 @@ class GlRendererTest : public testing::EngineTest {
     renderer_.reset();
     window_.reset();
     Screen::reset();
+  }
+
+  // (Re)opens the window with its renderer.
+  void open(const WindowConfig& config) {
+    if (renderer_) engine().removeSystem(renderer_.get());
+    if (window_) engine().removeSystem(window_.get());
+    renderer_.reset();
+    window_.reset();
+    std::string error;
+    window_ = Window::open(config, &error);
+    ASSERT_TRUE(window_) << error;
+    renderer_ = window_->createRenderer();
+    engine().addSystem(window_.get());
+    engine().addSystem(renderer_.get());
+  }
+  Window* window() { return window_.get(); }
+  Vec2 frameSize() {
+    pixel(0, 0);
+    return {float(frame_.width), float(frame_.height)};
   }
 
   MeshRenderer* quad(Vec3 at, std::shared_ptr<Material> m, float size = 2) {
@@ -307,6 +321,31 @@ TEST_F(GlRendererTest, CanvasListsInARowDrawAsOneInTheirOrder) {
   render();
   expectColor(pixel(160, 120), {0.75f, 0.5f, 0.75f}, "red, then white over blue");
   EXPECT_EQ(stats().drawCalls, 1);
+}
+
+// An emulated phone: the window has the phone's points (or less, to fit the display), the
+// screen and the frame read back have the phone's pixels, drawn whole into the surface.
+TEST_F(GlRendererTest, AnEmulatedScreenDrawsAtItsOwnPixelsInASmallerWindow) {
+  WindowConfig phone = WindowConfig::emulating(1170, 2532, 3);
+  EXPECT_EQ(phone.width, 390);
+  EXPECT_EQ(phone.height, 844);
+  phone.vsync = false;
+  open(phone);
+  EXPECT_EQ(Screen::width(), 1170);
+  EXPECT_EQ(Screen::height(), 2532);
+  EXPECT_LE(window()->height(), 844);
+  EXPECT_NEAR(float(window()->width()) / float(window()->height()), 1170.0f / 2532, 0.01f);
+  const Window::ShownRect shown = window()->shownRect();
+  EXPECT_NEAR(shown.width, float(window()->width()), 2);  // whole pixels of a fitted window
+  EXPECT_NEAR(shown.height, float(window()->height()), 2);
+
+  quad({0, 0, 0}, std::make_shared<Material>(Color(1, 0, 0)));
+  render();
+  EXPECT_EQ(frameSize(), Vec2(1170, 2532));
+  // The whole surface is drawn: the clear colour at its far corners, the quad in its middle.
+  expectColor(pixel(2, 2), Color(0, 0, 1, 1), "lower left");
+  expectColor(pixel(1167, 2529), Color(0, 0, 1, 1), "upper right");
+  expectColor(pixelAt({0, 0, 0}), Color(1, 0, 0, 1), "middle");
 }
 
 }  // namespace
