@@ -295,6 +295,10 @@ int main(int argc, char** argv) {
       const engine::Percentiles frame = engine::percentiles(frameCosts);
       report["frame_us_p50"] = frame.p50;
       report["frame_us_p99"] = frame.p99;
+      const engine::RenderTotals& drawn = renderer->totals();  // per-frame averages
+      report["draw_calls"] = drawn.perFrame(drawn.drawCalls);
+      report["triangles"] = drawn.perFrame(drawn.triangles);
+      report["uploads"] = drawn.perFrame(drawn.uploads);
     }
     if (std::string err = petshop::writeReport(opt.reportFile, report); !err.empty()) {
       std::fprintf(stderr, "petshop: %s\n", err.c_str());
