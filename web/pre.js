@@ -1,13 +1,14 @@
 // Runs before the game starts, in the page and in node.
 //  - the page: the data folder lives in IndexedDB (loaded before main, written back after each
 //    save and when the page is hidden); sound resumes on the first tap or key.
-//  - node: the host's working folder is at /host, so a run can write its report there.
+//  - node: the host's file system is at /host (/host/tmp/r.json is /tmp/r.json), so a run can
+//    write its report and data folder there.
 Module['preRun'] = Module['preRun'] || [];
 Module['preRun'].push(function () {
   var home = '/home/web_user/.local/share';
   if (typeof ENVIRONMENT_IS_NODE !== 'undefined' && ENVIRONMENT_IS_NODE) {
     FS.mkdir('/host');
-    FS.mount(NODEFS, { root: '.' }, '/host');
+    FS.mount(NODEFS, { root: '/' }, '/host');
     return;
   }
   FS.mkdirTree(home);

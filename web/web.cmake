@@ -13,9 +13,11 @@ include_directories(BEFORE SYSTEM "${CMAKE_SOURCE_DIR}/web/compat" "${PETSHOP_WE
 add_compile_options(-fexceptions -Wno-dollar-in-identifier-extension)  # EM_ASM's $0
 add_link_options(-fexceptions)
 
+set(PETSHOP_WEB_FONTS "/usr/share/fonts/truetype/dejavu")
+
 # The game as a page: petshop.html (+ .js, .wasm, .data with the assets folder).
 function(petshop_web_page target)
-  set_target_properties(${target} PROPERTIES SUFFIX ".html")
+  set_target_properties(${target} PROPERTIES SUFFIX ".html" RUNTIME_OUTPUT_DIRECTORY "${CMAKE_BINARY_DIR}")
   target_link_libraries(${target} PRIVATE "${PETSHOP_WEB_DEPS}/lib/libz.a")  # under libpng
   set(web "${CMAKE_SOURCE_DIR}/web")
   target_link_options(${target} PRIVATE
@@ -24,6 +26,9 @@ function(petshop_web_page target)
     -sENVIRONMENT=web,node -sEXPORTED_RUNTIME_METHODS=callMain,FS
     -lidbfs.js -lnodefs.js -lopenal -lhtml5
     "--shell-file=${web}/shell.html" "--pre-js=${web}/pre.js"
-    "--preload-file=${PETSHOP_ASSET_DIR}@${PETSHOP_ASSET_DIR}")
+    "--preload-file=${PETSHOP_ASSET_DIR}@${PETSHOP_ASSET_DIR}"
+    # The house fonts, where the text code looks for them (fonts-dejavu-core).
+    "--preload-file=${PETSHOP_WEB_FONTS}/DejaVuSans.ttf@${PETSHOP_WEB_FONTS}/DejaVuSans.ttf"
+    "--preload-file=${PETSHOP_WEB_FONTS}/DejaVuSans-Bold.ttf@${PETSHOP_WEB_FONTS}/DejaVuSans-Bold.ttf")
   set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS "${web}/shell.html" "${web}/pre.js")
 endfunction()

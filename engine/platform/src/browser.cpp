@@ -10,7 +10,7 @@ namespace engine::browser {
 
 void persistFiles() {
   EM_ASM({
-    if (typeof Module.petshopPersist == = 'function') Module.petshopPersist();
+    if (Module['petshopPersist']) Module['petshopPersist']();
   });
 }
 
