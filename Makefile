@@ -63,21 +63,7 @@ format:
 	@git ls-files '*.cpp' '*.h' | xargs clang-format -i
 
 # Also refuses a direct call of the JSON parser outside the guarded reader (one line each).
-check-# The browser build: its libraries come from Debian's source packages (tools/web-deps.sh).
-web: deps
-	@bash tools/web-deps.sh
-	@NODE_PATH=/usr/share/nodejs cmake --preset web >/dev/null
-	@NODE_PATH=/usr/share/nodejs cmake --build --preset web -j $(JOBS)
-
-PORT ?= 8080
-web-serve: web
-	node tests/web/serve.mjs build/web $(PORT)
-
-web-test: web
-	@cd tests/web && npm ci --no-audit --no-fund --ignore-scripts --loglevel=error
-	node --test tests/web/autoplay.test.mjs tests/web/page.test.mjs
-
-format:
+check-format:
 	@status=0; git ls-files '*.cpp' '*.h' | xargs clang-format --dry-run --Werror || status=1; \
 	bash tools/check-json-readers.sh || status=1; exit $$status
 
