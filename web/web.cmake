@@ -10,7 +10,9 @@ set(ENV{PKG_CONFIG_PATH} "")
 list(PREPEND CMAKE_FIND_ROOT_PATH "${PETSHOP_WEB_DEPS}")
 list(PREPEND CMAKE_PREFIX_PATH "${PETSHOP_WEB_DEPS}")
 include_directories(BEFORE SYSTEM "${CMAKE_SOURCE_DIR}/web/compat" "${PETSHOP_WEB_DEPS}/include")
-add_compile_options(-fexceptions -Wno-dollar-in-identifier-extension)  # EM_ASM's $0
+add_compile_options(-fexceptions)
+# EM_ASM's arguments are $0, $1...: after the warning set's -Wpedantic.
+target_compile_options(petshop_warnings INTERFACE -Wno-dollar-in-identifier-extension)
 add_link_options(-fexceptions)
 
 set(PETSHOP_WEB_FONTS "/usr/share/fonts/truetype/dejavu")
