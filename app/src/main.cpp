@@ -7,6 +7,11 @@
 #include <cstdlib>
 #include <nlohmann/json.hpp>
 #include <thread>
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+
+#include <functional>
+#endif
 
 #include "app/cli.h"
 #include "app/report.h"
@@ -225,6 +230,27 @@ int main(int argc, char** argv) {
     while (fig.frames < limit && !g_interrupted && !eng.quitRequested())
       fig.frames += runner.run(std::min<uint64_t>(limit - fig.frames, 600));
   } else {
+#ifdef __EMSCRIPTEN__
+    // The page's pace: the browser calls one frame per animation frame and the rest of this
+    // function never runs; main's locals stay where they are for the frames.
+    static std::function<void()> pageFrame;
+    (void)simulated;
+    double last = emscripten_get_now();
+    pageFrame = [&] {
+      const double now = emscripten_get_now();
+      const float dt = std::clamp(float((now - last) / 1000.0), 0.001f, 0.25f);
+      last = now;
+      eng.step(dt);
+      ++fig.frames;
+      window->present();
+      EM_ASM({ Module['petshopFrame'] = $0; }, int(fig.frames));
+      if (g_interrupted || eng.quitRequested()) {
+        emscripten_cancel_main_loop();
+        eng.quit();
+      }
+    };
+    emscripten_set_main_loop([] { pageFrame(); }, 0, true);
+#else
     // Real time at the display's pace: the swap waits where vsync works, and the sleep caps
     // the rate at the display's refresh rate (60 Hz when unknown) where it does not.
     using Clock = std::chrono::steady_clock;
@@ -262,6 +288,7 @@ int main(int argc, char** argv) {
       dt = std::min(float(std::chrono::duration<double>(now - last).count()), 0.25f);
       last = now;
     }
+#endif
   }
   if (!eng.quitRequested()) eng.quit();
   // A headless run outpaces the network: let the requests it started finish (up to 2 s of

@@ -58,6 +58,10 @@ std::string keepOldSaveAside(const std::string& dir, std::string& keptAs) {
 }
 
 std::string displayProblem(const std::function<const char*(const char*)>& env) {
+#ifdef __EMSCRIPTEN__
+  (void)env;
+  return {};  // the page's canvas
+#endif
   for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"}) {
     const char* v = env(name);
     if (v && *v) return {};

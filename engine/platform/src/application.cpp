@@ -9,6 +9,7 @@
 #include <cstring>
 #include <thread>
 
+#include "browser.h"
 #include "engine/core/log.h"
 
 #ifndef PETSHOP_VERSION
@@ -57,6 +58,9 @@ AppState& state() {
 // Starts the desktop's URL handler directly (no shell), the URL as its one argument, and
 // reaps it in the background so no zombie is left behind.
 void launchDesktopHandler(const std::string& url) {
+#ifdef __EMSCRIPTEN__
+  browser::openUrl(url);
+#else
   std::string program = "xdg-open";
   std::vector<char*> argv = {program.data(), const_cast<char*>(url.c_str()), nullptr};
   pid_t pid = 0;
@@ -69,6 +73,7 @@ void launchDesktopHandler(const std::string& url) {
     int status = 0;
     waitpid(pid, &status, 0);
   }).detach();
+#endif
 }
 
 }  // namespace

@@ -2,6 +2,9 @@
 
 #include <SDL.h>
 #include <epoxy/gl.h>
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+#endif
 
 #include <algorithm>
 #include <unordered_map>
@@ -116,10 +119,28 @@ std::unique_ptr<Window> Window::open(const WindowConfig& config, std::string* er
     return fail(std::string("cannot open a window: ") + SDL_GetError());
 
   std::unique_ptr<Window> w(new Window());
-  int width = std::max(config.width, 1), height = std::max(config.height, 1);
-  if (config.surfaceWidth > 0 && config.surfaceHeight > 0) {
-    w->surfaceWidth_ = config.surfaceWidth;
-    w->surfaceHeight_ = config.surfaceHeight;
+#ifdef __EMSCRIPTEN__
+  // WebGL2 on the page's canvas, which fills the page and follows its size (and pixel ratio).
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 0);
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
+  WindowConfig pageConfig = config;
+  pageConfig.width = EM_ASM_INT({ return window.innerWidth; });
+  pageConfig.height = EM_ASM_INT({ return window.innerHeight; });
+  pageConfig.resizable = true;
+  pageConfig.fullscreen = false;
+  pageConfig.surfaceWidth = pageConfig.surfaceHeight = 0;  // the canvas is the page's own
+  const WindowConfig& shape = pageConfig;
+#else
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+  const WindowConfig& shape = config;
+#endif
+  int width = std::max(shape.width, 1), height = std::max(shape.height, 1);
+  if (shape.surfaceWidth > 0 && shape.surfaceHeight > 0) {
+    w->surfaceWidth_ = shape.surfaceWidth;
+    w->surfaceHeight_ = shape.surfaceHeight;
     // A phone taller than the desktop shows smaller, in its own shape.
     SDL_Rect usable;
     if (SDL_GetDisplayUsableBounds(0, &usable) == 0 && usable.w > 0 && usable.h > 0) {
@@ -128,16 +149,13 @@ std::unique_ptr<Window> Window::open(const WindowConfig& config, std::string* er
       height = std::max(1, int(height * fit));
     }
   }
-  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
-  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
-  SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
   SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
   SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
   Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_ALLOW_HIGHDPI;
-  if (config.resizable) flags |= SDL_WINDOW_RESIZABLE;
-  if (config.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
-  w->window_ = SDL_CreateWindow(config.title.c_str(), SDL_WINDOWPOS_CENTERED,
-                                SDL_WINDOWPOS_CENTERED, width, height, flags);
+  if (shape.resizable) flags |= SDL_WINDOW_RESIZABLE;
+  if (shape.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+  w->window_ = SDL_CreateWindow(shape.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                                width, height, flags);
   if (!w->window_) return fail(std::string("cannot open a window: ") + SDL_GetError());
   w->context_ = SDL_GL_CreateContext(w->window_);
   if (!w->context_)
@@ -145,7 +163,7 @@ std::unique_ptr<Window> Window::open(const WindowConfig& config, std::string* er
   if (epoxy_gl_version() < 33)
     return fail("the OpenGL driver offers version " + std::to_string(epoxy_gl_version() / 10) +
                 "." + std::to_string(epoxy_gl_version() % 10) + ", 3.3 is needed");
-  w->fullscreen_ = config.fullscreen;
+  w->fullscreen_ = shape.fullscreen;
   w->vsync_ = config.vsync && SDL_GL_SetSwapInterval(1) == 0;
   if (!config.vsync) SDL_GL_SetSwapInterval(0);
   SDL_DisplayMode mode;

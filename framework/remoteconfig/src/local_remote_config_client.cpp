@@ -6,6 +6,7 @@
 #include <sstream>
 
 #include "engine/core/log.h"
+#include "engine/core/threading.h"
 #include "engine/data/resources.h"
 #include "engine/platform/application.h"
 #include "engine/platform/atomic_file.h"
@@ -131,6 +132,15 @@ LocalRemoteConfigClient::~LocalRemoteConfigClient() {
 }
 
 void LocalRemoteConfigClient::post(Task task) {
+  if constexpr (!engine::kThreadsAvailable) {
+    // No worker in this build: the task runs here.
+    try {
+      task();
+    } catch (const std::exception& e) {
+      engine::Log::exception(std::string("Remote config: a completion threw: ") + e.what());
+    }
+    return;
+  }
   {
     std::lock_guard lock(tasksMutex_);
     tasks_.push_back(std::move(task));
