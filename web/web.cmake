@@ -16,6 +16,7 @@ target_compile_options(petshop_warnings INTERFACE -Wno-dollar-in-identifier-exte
 add_link_options(-fexceptions)
 
 set(PETSHOP_WEB_FONTS "/usr/share/fonts/truetype/dejavu")
+set(PETSHOP_WEB_DISPLAY_FONT "/usr/share/fonts/truetype/comfortaa/Comfortaa-Bold.ttf")
 
 # The game as a page: petshop.html (+ .js, .wasm, .data with the assets folder).
 function(petshop_web_page target)
@@ -29,8 +30,9 @@ function(petshop_web_page target)
     -lidbfs.js -lnodefs.js -lopenal -lhtml5
     "--shell-file=${web}/shell.html" "--pre-js=${web}/pre.js"
     "--preload-file=${PETSHOP_ASSET_DIR}@${PETSHOP_ASSET_DIR}"
-    # The house fonts, where the text code looks for them (fonts-dejavu-core).
+    # The house fonts, where the text code looks for them (fonts-dejavu-core, fonts-comfortaa).
     "--preload-file=${PETSHOP_WEB_FONTS}/DejaVuSans.ttf@${PETSHOP_WEB_FONTS}/DejaVuSans.ttf"
-    "--preload-file=${PETSHOP_WEB_FONTS}/DejaVuSans-Bold.ttf@${PETSHOP_WEB_FONTS}/DejaVuSans-Bold.ttf")
+    "--preload-file=${PETSHOP_WEB_FONTS}/DejaVuSans-Bold.ttf@${PETSHOP_WEB_FONTS}/DejaVuSans-Bold.ttf"
+    "--preload-file=${PETSHOP_WEB_DISPLAY_FONT}@${PETSHOP_WEB_DISPLAY_FONT}")
   set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS "${web}/shell.html" "${web}/pre.js")
 endfunction()

@@ -4,7 +4,9 @@
 #include <AL/al.h>
 #include <AL/alc.h>
 #include <AL/alext.h>
+#ifndef __EMSCRIPTEN__
 #include <dlfcn.h>
+#endif
 
 #include <algorithm>
 #include <cmath>
@@ -33,18 +35,22 @@ float peakOf(const std::vector<float>& samples) {
 }
 constexpr float kMaxPitch = 16;
 
+#ifndef __EMSCRIPTEN__
 extern "C" void silentAlsaError(const char*, int, const char*, int, const char*, ...) {}
+#endif
 
 // Without a sound card the libraries under OpenAL print a dozen lines of their own while the
 // device is looked for; the engine says it once, in its log. A log level set by the user wins.
 void quietSoundLibraries() {
   setenv("ALSOFT_LOGLEVEL", "0", 0);
+#ifndef __EMSCRIPTEN__  // the browser's sound has no such library, nor a way to load one
   // The ALSA library keeps its error handler while loaded; this handle keeps it loaded.
   static void* const alsa = dlopen("libasound.so.2", RTLD_LAZY | RTLD_GLOBAL);
   if (!alsa) return;
   using Handler = void (*)(const char*, int, const char*, int, const char*, ...);
   if (auto set = reinterpret_cast<int (*)(Handler)>(dlsym(alsa, "snd_lib_error_set_handler")))
     set(&silentAlsaError);
+#endif
 }
 
 class OpenAlBackend final : public Backend {
