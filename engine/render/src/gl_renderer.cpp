@@ -29,22 +29,31 @@ constexpr const char* kLitVs = R"(#version 330 core
 layout(location = 0) in vec3 aPos;
 layout(location = 1) in vec3 aNormal;
 layout(location = 2) in vec2 aUv;
+layout(location = 3) in vec4 aColor;
 uniform mat4 uModel;
 uniform mat4 uViewProj;
 uniform mat3 uNormalMat;
 uniform vec4 uUvTransform;
 out vec3 vNormal;
 out vec2 vUv;
+out vec4 vColor;
+out vec3 vWorld;
 void main() {
-  gl_Position = uViewProj * (uModel * vec4(aPos, 1.0));
+  vec4 world = uModel * vec4(aPos, 1.0);
+  gl_Position = uViewProj * world;
+  vWorld = world.xyz;
   vNormal = uNormalMat * aNormal;
   vUv = aUv * uUvTransform.xy + uUvTransform.zw;
+  vColor = aColor;
 }
 )";
 
 constexpr const char* kLitFs = R"(#version 330 core
 in vec3 vNormal;
 in vec2 vUv;
+in vec4 vColor;
+in vec3 vWorld;
+uniform vec3 uCameraPos;
 uniform vec4 uColor;
 uniform sampler2D uTex;
 uniform vec3 uLightDir;
@@ -54,14 +63,23 @@ uniform float uCutoff;
 uniform int uAlphaTest;
 uniform int uPremultiply;
 out vec4 outColor;
+// Soft toon light: the lit side is nearly even and turns to shade over a short band, with a
+// little of the plain slope kept so round shapes still read round; a rim light outlines the
+// silhouette against the floor.
+vec3 toonLight(vec3 n) {
+  float ndl = dot(n, -uLightDir);
+  float diffuse = smoothstep(-0.05, 0.35, ndl) * 0.55 + max(ndl, 0.0) * 0.3;
+  vec3 toEye = normalize(uCameraPos - vWorld);
+  float rim = pow(1.0 - max(dot(n, toEye), 0.0), 3.0) * 0.25 * (0.4 + 0.6 * max(ndl + 0.3, 0.0));
+  return uAmbient + uLightColor * diffuse + vec3(rim);
+}
 void main() {
   // Mesh uvs have v = 0 at the bottom; images are stored top row first.
-  vec4 albedo = texture(uTex, vec2(vUv.x, 1.0 - vUv.y)) * uColor;
+  vec4 albedo = texture(uTex, vec2(vUv.x, 1.0 - vUv.y)) * uColor * vColor;
   if (uAlphaTest == 1 && albedo.a < uCutoff) discard;
   vec3 n = normalize(vNormal);
   if (!gl_FrontFacing) n = -n;
-  float diffuse = max(dot(n, -uLightDir), 0.0);
-  vec3 rgb = albedo.rgb * (uAmbient + uLightColor * diffuse);
+  vec3 rgb = albedo.rgb * toonLight(n);
   if (uPremultiply == 1) rgb *= albedo.a;
   outColor = vec4(rgb, albedo.a);
 }
@@ -180,6 +198,7 @@ class GlRenderer final : public Renderer {
     PETSHOP_LOC(uLightDir);
     PETSHOP_LOC(uLightColor);
     PETSHOP_LOC(uAmbient);
+    PETSHOP_LOC(uCameraPos);
     PETSHOP_LOC(uCutoff);
     PETSHOP_LOC(uAlphaTest);
     PETSHOP_LOC(uPremultiply);
@@ -340,26 +359,10 @@ class GlRenderer final : public Renderer {
       glBindVertexArray(g.vao);
       glBindBuffer(GL_ARRAY_BUFFER, g.vbo);
       glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, g.ibo);
-      glEnableVertexAttribArray(0);
-      glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, 8 * sizeof(float), nullptr);
-      glEnableVertexAttribArray(1);
-      glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, 8 * sizeof(float),
-                            reinterpret_cast<void*>(3 * sizeof(float)));
-      glEnableVertexAttribArray(2);
-      glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, 8 * sizeof(float),
-                            reinterpret_cast<void*>(6 * sizeof(float)));
+      setLitVertexLayout();
     }
     if (g.version != mesh->version()) {
-      const auto& v = mesh->vertices();
-      const auto& n = mesh->normals();
-      const auto& t = mesh->uvs();
-      scratch_.resize(v.size() * 8);
-      for (size_t i = 0; i < v.size(); ++i) {
-        float* o = &scratch_[i * 8];
-        o[0] = v[i].x, o[1] = v[i].y, o[2] = v[i].z;
-        o[3] = n[i].x, o[4] = n[i].y, o[5] = n[i].z;
-        o[6] = t[i].x, o[7] = t[i].y;
-      }
+      packLitVertices(*mesh, scratch_);
       glBindVertexArray(g.vao);
       glBindBuffer(GL_ARRAY_BUFFER, g.vbo);
       const GLenum usage = g.version ? GL_DYNAMIC_DRAW : GL_STATIC_DRAW;
@@ -371,6 +374,38 @@ class GlRenderer final : public Renderer {
       ++uploads_;
     }
     return &g;
+  }
+
+  // Position, normal, uv and colour of each vertex, interleaved.
+  static constexpr size_t kLitFloats = 12;
+
+  static void setLitVertexLayout() {
+    constexpr GLsizei stride = kLitFloats * sizeof(float);
+    const GLint sizes[4] = {3, 3, 2, 4};
+    size_t offset = 0;
+    for (GLuint i = 0; i < 4; ++i) {
+      glEnableVertexAttribArray(i);
+      glVertexAttribPointer(i, sizes[i], GL_FLOAT, GL_FALSE, stride,
+                            reinterpret_cast<void*>(offset * sizeof(float)));
+      offset += size_t(sizes[i]);
+    }
+  }
+
+  // A mesh without colours is white throughout.
+  static void packLitVertices(const Mesh& mesh, std::vector<float>& out) {
+    const auto& v = mesh.vertices();
+    const auto& n = mesh.normals();
+    const auto& t = mesh.uvs();
+    const auto& c = mesh.colors();
+    out.resize(v.size() * kLitFloats);
+    for (size_t i = 0; i < v.size(); ++i) {
+      float* o = &out[i * kLitFloats];
+      const Color k = c.empty() ? Color::white() : c[i];
+      o[0] = v[i].x, o[1] = v[i].y, o[2] = v[i].z;
+      o[3] = n[i].x, o[4] = n[i].y, o[5] = n[i].z;
+      o[6] = t[i].x, o[7] = t[i].y;
+      o[8] = k.r, o[9] = k.g, o[10] = k.b, o[11] = k.a;
+    }
   }
 
   GLuint texture(const std::shared_ptr<const Image>& image) {
@@ -473,6 +508,7 @@ class GlRenderer final : public Renderer {
     glUniform3fv(loc_.uLightDir, 1, &lightDir[0]);
     glUniform3fv(loc_.uLightColor, 1, &lightColor[0]);
     glUniform3fv(loc_.uAmbient, 1, &ambient[0]);
+    glUniform3fv(loc_.uCameraPos, 1, &camPos[0]);
     glActiveTexture(GL_TEXTURE0);
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LEQUAL);
@@ -616,7 +652,7 @@ class GlRenderer final : public Renderer {
   GLuint lit_ = 0, unlit_ = 0, white_ = 0;
   struct {
     GLint uModel, uViewProj, uNormalMat, uUvTransform, uColor, uTex, uLightDir, uLightColor,
-        uAmbient, uCutoff, uAlphaTest, uPremultiply;
+        uAmbient, uCutoff, uAlphaTest, uPremultiply, uCameraPos;
   } loc_{};
   GLint unlitMvp_ = -1;
   GLuint dynVao_ = 0, dynVbo_ = 0, dynIbo_ = 0;
