@@ -114,7 +114,8 @@ void RegisterUnitsTypes() {
         .field("shirtParts", &BuyerLook::shirtParts)
         .field("skinParts", &BuyerLook::skinParts)
         .field("hairParts", &BuyerLook::hairParts)
-        .field("trouserParts", &BuyerLook::trouserParts);
+        .field("trouserParts", &BuyerLook::trouserParts)
+        .field("hairStyles", &BuyerLook::hairStyles);
   });
 
   // ---- zones ----
