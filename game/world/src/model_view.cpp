@@ -1,5 +1,6 @@
 #include "game/world/model_view.h"
 
+#include <set>
 #include <vector>
 
 #include "engine/render/mesh_renderer.h"
@@ -26,7 +27,9 @@ void ModelView::onCreate() {
   std::string why;
   auto m = engine::loadModel(model, &why);
   if (!m) {
-    engine::Log::warning("ModelView on '" + object().name() + "': " + why);
+    static std::set<std::string> told;  // one line per broken model, not one per pet
+    if (told.insert(model).second)
+      engine::Log::warning("ModelView on '" + object().name() + "': " + why);
     return;
   }
   engine::MeshRenderer* main = nullptr;
