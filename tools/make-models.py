@@ -92,11 +92,8 @@ def _add_piece(bm, p, pivot):
     mesh = bpy.data.meshes.new("tmp")
     tmp.to_mesh(mesh)
     tmp.free()
-    first = len(bm.faces)
     bm.from_mesh(mesh)
     bpy.data.meshes.remove(mesh)
-    bm.faces.ensure_lookup_table()
-    return first
 
 
 def part(name, pivot, pieces, parent=None, parent_pivot=(0, 0, 0)):
@@ -108,20 +105,29 @@ def part(name, pivot, pieces, parent=None, parent_pivot=(0, 0, 0)):
     mesh = bpy.data.meshes.new(name)
     obj = bpy.data.objects.new(name, mesh)
     bpy.context.scene.collection.objects.link(obj)
-    face_colors = []
+    # Each face remembers its piece in a face layer, which follows the faces wherever
+    # Blender puts them; a piece's faces are the ones not tagged yet when it is added.
+    palette = []
+    piece_of = bm.faces.layers.int.new("piece")
     for p in pieces:
-        first = _add_piece(bm, p, pivot)
-        for f in bm.faces[first:]:
-            f.smooth = True
-        face_colors += [linear(p["color"])] * (len(bm.faces) - first)
+        _add_piece(bm, p, pivot)
+        for f in bm.faces:
+            if not f.tag:
+                f.tag = True
+                f.smooth = True
+                f[piece_of] = len(palette)
+        palette.append(linear(p["color"]))
     bm.to_mesh(mesh)
     bm.free()
     obj.data.materials.append(material("FFFFFF"))
-    colors = mesh.color_attributes.new(name="Col", type="FLOAT_COLOR", domain="CORNER")
+    index = mesh.attributes["piece"].data
+    # Pieces share no vertex, so a colour per vertex is exact (and the exporter keeps it).
+    colors = mesh.color_attributes.new(name="Col", type="FLOAT_COLOR", domain="POINT")
     for poly in mesh.polygons:
-        c = face_colors[poly.index]
-        for li in poly.loop_indices:
-            colors.data[li].color = (c[0], c[1], c[2], 1.0)
+        c = palette[index[poly.index].value]
+        for v in poly.vertices:
+            colors.data[v].color = (c[0], c[1], c[2], 1.0)
+    mesh.attributes.remove(mesh.attributes["piece"])
     mesh.use_auto_smooth = True
     mesh.auto_smooth_angle = math.radians(50)
     obj.location = game_to_blender(pivot) - game_to_blender(parent_pivot)
@@ -218,10 +224,10 @@ def cat():
         piece("sphere", (0, 0.53, 0.47), (0.2, 0.13, 0.12), light),
         piece("sphere", (0, 0.57, 0.53), (0.05, 0.04, 0.03), pink),
         *eyes(0, 0.64, 0.48, 0.085, 0.065),
-        piece("box", (-0.14, 0.78, 0.32), (0.1, 0.16, 0.05), fur, rot=(0, 0, 18)),
-        piece("box", (0.14, 0.78, 0.32), (0.1, 0.16, 0.05), fur, rot=(0, 0, -18)),
-        piece("box", (-0.14, 0.77, 0.345), (0.05, 0.09, 0.02), pink, rot=(0, 0, 18)),
-        piece("box", (0.14, 0.77, 0.345), (0.05, 0.09, 0.02), pink, rot=(0, 0, -18)),
+        piece("cone", (-0.13, 0.8, 0.32), (0.15, 0.17, 0.07), fur, rot=(0, 0, 18)),
+        piece("cone", (0.13, 0.8, 0.32), (0.15, 0.17, 0.07), fur, rot=(0, 0, -18)),
+        piece("cone", (-0.13, 0.79, 0.35), (0.08, 0.11, 0.02), pink, rot=(0, 0, 18)),
+        piece("cone", (0.13, 0.79, 0.35), (0.08, 0.11, 0.02), pink, rot=(0, 0, -18)),
         piece("box", (-0.2, 0.54, 0.5), (0.14, 0.008, 0.008), "#FFFFFF", rot=(0, 0, 8)),
         piece("box", (0.2, 0.54, 0.5), (0.14, 0.008, 0.008), "#FFFFFF", rot=(0, 0, -8)),
     ], parent=body, parent_pivot=(0, 0.36, 0))
@@ -229,7 +235,7 @@ def cat():
         piece("cyl", (0, 0.56, -0.4), (0.07, 0.34, 0.07), fur, rot=(-25, 0, 0)),
         piece("sphere", (0, 0.72, -0.47), (0.09, 0.1, 0.09), dark),
     ], parent=body, parent_pivot=(0, 0.36, 0))
-    quad_legs(0.11, 0.18, -0.2, 0.26, 0.24, 0.09, light)
+    quad_legs(0.11, 0.18, -0.2, 0.26, 0.24, 0.09, fur, paw=light)
     export("Cat")
 
 
@@ -277,7 +283,7 @@ def dog():
         piece("cyl", (0, 0.56, -0.4), (0.07, 0.24, 0.07), fur, rot=(-40, 0, 0)),
         piece("sphere", (0, 0.66, -0.46), (0.08, 0.08, 0.08), light),
     ], parent=body, parent_pivot=(0, 0.38, 0))
-    quad_legs(0.12, 0.2, -0.2, 0.28, 0.26, 0.1, light)
+    quad_legs(0.12, 0.2, -0.2, 0.28, 0.26, 0.1, fur, paw=light)
     export("dog")
 
 
