@@ -11,6 +11,8 @@
 #include "game/units/blob_shadow.h"
 #include "game/units/buyer_look.h"
 #include "game/units/generic_abilities.h"
+#include "game/units/model_view.h"
+#include "game/units/part_motion.h"
 #include "game/units/pet.h"
 #include "game/units/pet_abilities.h"
 #include "game/units/pet_model.h"
@@ -97,6 +99,20 @@ void RegisterUnitsTypes() {
         .field("rotation", &ModelPart::rotation)
         .field("scale", &ModelPart::scale)
         .field("color", &ModelPart::color);
+  });
+  engine::registerComponent<ModelView>("ModelView", [](auto& t) {
+    t.field("model", &ModelView::model).field("node", &ModelView::node);
+  });
+  engine::registerComponent<PartMotion>("PartMotion", [](auto& t) {
+    t.field("stride", &PartMotion::stride)
+        .field("armSwing", &PartMotion::armSwing)
+        .field("bob", &PartMotion::bob)
+        .field("stepLength", &PartMotion::stepLength)
+        .field("fullSpeed", &PartMotion::fullSpeed)
+        .field("breath", &PartMotion::breath)
+        .field("tailWag", &PartMotion::tailWag)
+        .field("lookAround", &PartMotion::lookAround)
+        .field("hop", &PartMotion::hop);
   });
   engine::registerComponent<PetModel>("PetModel",
                                       [](auto& t) { t.field("parts", &PetModel::parts); });

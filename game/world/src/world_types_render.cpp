@@ -8,11 +8,10 @@
 #include "engine/render/mesh_renderer.h"
 #include "engine/render/model.h"
 #include "engine/render/particles.h"
+#include "game/units/model_view.h"
 #include "game/world/clear_of_labels.h"
 #include "game/world/display_figure.h"
 #include "game/world/gun_morpher.h"
-#include "game/world/model_view.h"
-#include "game/world/part_motion.h"
 #include "game/world/shape_model.h"
 #include "world_types_internal.h"
 
@@ -71,20 +70,6 @@ void RegisterWorldRenderTypes() {
   });
   engine::registerComponent<DisplayFigure>("DisplayFigure", [](auto& t) {
     t.field("figure", &DisplayFigure::figure).field("ghost", &DisplayFigure::ghost);
-  });
-  engine::registerComponent<ModelView>("ModelView", [](auto& t) {
-    t.field("model", &ModelView::model).field("node", &ModelView::node);
-  });
-  engine::registerComponent<PartMotion>("PartMotion", [](auto& t) {
-    t.field("stride", &PartMotion::stride)
-        .field("armSwing", &PartMotion::armSwing)
-        .field("bob", &PartMotion::bob)
-        .field("stepLength", &PartMotion::stepLength)
-        .field("fullSpeed", &PartMotion::fullSpeed)
-        .field("breath", &PartMotion::breath)
-        .field("tailWag", &PartMotion::tailWag)
-        .field("lookAround", &PartMotion::lookAround)
-        .field("hop", &PartMotion::hop);
   });
   engine::setAssetFileCheck(".glb", &CheckModelFile, engine::kMaxModelFileBytes);
   engine::registerComponent<ShapeModel>("ShapeModel", [](auto& t) {

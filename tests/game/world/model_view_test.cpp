@@ -1,7 +1,7 @@
 // The shipped models on objects: the whole tree or one part, materials of their own, the
 // poses that only a display sees, and the buyers' hair cuts.
 
-#include "game/world/model_view.h"
+#include "game/units/model_view.h"
 
 #include <gtest/gtest.h>
 
@@ -10,8 +10,8 @@
 #include "engine/render/mesh_renderer.h"
 #include "engine/render/model.h"
 #include "game/units/buyer_look.h"
+#include "game/units/part_motion.h"
 #include "game/units/pet.h"
-#include "game/world/part_motion.h"
 #include "world_fixture.h"
 
 namespace petshop {

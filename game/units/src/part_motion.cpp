@@ -1,4 +1,4 @@
-#include "game/world/part_motion.h"
+#include "game/units/part_motion.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "game/world/model_view.h"
+#include "game/units/model_view.h"
 
 #include <set>
 #include <vector>
