@@ -64,9 +64,12 @@ def piece(shape, center, size, color, rot=(0, 0, 0), detail=1.0):
 def _add_piece(bm, p, pivot):
     tmp = bmesh.new()
     shape = p["shape"]
-    d = p["detail"]
+    # Small pieces (eyes, noses, paws) need fewer segments to look round at phone size; this
+    # keeps a pet at a few thousand triangles.
+    extent = max(p["size"])
+    d = p["detail"] * (0.55 if extent < 0.09 else 0.75 if extent < 0.2 else 1.0)
     if shape == "sphere":
-        bmesh.ops.create_uvsphere(tmp, u_segments=max(8, int(14 * d)), v_segments=max(6, int(9 * d)),
+        bmesh.ops.create_uvsphere(tmp, u_segments=max(8, int(13 * d)), v_segments=max(6, int(8 * d)),
                                   radius=0.5)
     elif shape == "box":
         bmesh.ops.create_cube(tmp, size=1.0)
@@ -76,7 +79,7 @@ def _add_piece(bm, p, pivot):
         bmesh.ops.create_cube(tmp, size=1.0)
     elif shape in ("cyl", "cone"):
         r2 = 0.5 if shape == "cyl" else 0.08
-        bmesh.ops.create_cone(tmp, cap_ends=True, cap_tris=False, segments=max(8, int(12 * d)),
+        bmesh.ops.create_cone(tmp, cap_ends=True, cap_tris=False, segments=max(6, int(12 * d)),
                               radius1=0.5, radius2=r2, depth=1.0)
         # Blender's z is the game's up, so the cone already stands with its tip up.
     else:
