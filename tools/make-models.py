@@ -203,12 +203,11 @@ def hamster():
         piece("sphere", (0.12, 0.38, 0.36), (0.16, 0.13, 0.14), belly),
         piece("sphere", (0, 0.43, 0.45), (0.06, 0.05, 0.05), pink),
         *eyes(0, 0.5, 0.42, 0.09, 0.06),
+        piece("sphere", (-0.13, 0.64, 0.24), (0.13, 0.13, 0.05), fur),
+        piece("sphere", (-0.13, 0.64, 0.255), (0.08, 0.08, 0.03), pink),
+        piece("sphere", (0.13, 0.64, 0.24), (0.13, 0.13, 0.05), fur),
+        piece("sphere", (0.13, 0.64, 0.255), (0.08, 0.08, 0.03), pink),
     ], parent=body, parent_pivot=(0, 0.26, 0))
-    for side, x in (("L", -0.13), ("R", 0.13)):
-        part("Ear" + side, (x, 0.6, 0.24), [
-            piece("sphere", (x, 0.64, 0.24), (0.13, 0.13, 0.05), fur),
-            piece("sphere", (x, 0.64, 0.255), (0.08, 0.08, 0.03), pink),
-        ], parent=bpy.data.objects["Head"], parent_pivot=(0, 0.4, 0.18))
     part("Tail", (0, 0.2, -0.28), [piece("sphere", (0, 0.2, -0.31), (0.08, 0.08, 0.08), fur)],
          parent=body, parent_pivot=(0, 0.26, 0))
     quad_legs(0.14, 0.14, -0.14, 0.14, 0.12, 0.08, pink)
@@ -434,11 +433,13 @@ def hero():
 
 def buyer():
     # Parts the buyer template puts together; the look generator colours the shirt, skin, hair
-    # and trousers parts, so each of those holds one colour only (the face is a part of its own).
+    # and trousers parts, so their own pieces are white.
     white = "#FFFFFF"
     part("Hips", (0, 0.58, 0), [piece("cyl", (0, 0.58, 0), (0.4, 0.14, 0.26), white)])
-    part("Leg", (0, 0, 0), [piece("cyl", (0, -0.26, 0), (0.15, 0.52, 0.15), white)])
-    part("Shoe", (0, 0, 0), [piece("sphere", (0, 0, 0.04), (0.16, 0.1, 0.26), "#2B2D42")])
+    # Vertex colours multiply the palette's colour: the dark shoe stays dark under any trousers,
+    # the eyes under any skin, so they ride in the same part (one draw each).
+    part("Leg", (0, 0, 0), [piece("cyl", (0, -0.26, 0), (0.15, 0.52, 0.15), white),
+                            piece("sphere", (0, -0.5, 0.04), (0.16, 0.1, 0.26), "#2B2D42")])
     part("Shirt", (0, 0.9, 0), [
         piece("sphere", (0, 0.92, 0), (0.5, 0.72, 0.4), white),
         piece("box", (0, 1.18, 0.1), (0.2, 0.05, 0.06), white),
@@ -451,8 +452,6 @@ def buyer():
         piece("sphere", (-0.19, -0.01, 0), (0.06, 0.1, 0.07), white),
         piece("sphere", (0.19, -0.01, 0), (0.06, 0.1, 0.07), white),
         piece("sphere", (0, -0.03, 0.19), (0.07, 0.07, 0.06), white),
-    ])
-    part("Face", (0, 0, 0), [
         *eyes(0, 0.03, 0.165, 0.075, 0.05),
         piece("box", (0, -0.1, 0.175), (0.1, 0.02, 0.02), "#B5474B"),
     ])
