@@ -2,7 +2,8 @@
 # Runs every fuzz program of a fuzz build for a bounded time, all at once, each in one process
 # at low priority, then prints per target the inputs executed and the crashes found.
 #   tools/fuzz.sh BUILD_DIR SECONDS
-# Inputs grow up to 1 MB (-max_len), so that deep or long files are tried, not only short ones.
+# Inputs go up to 1 MB from the start (-max_len, -len_control=0), so that deep or long files are
+# tried, not only short ones.
 # Each target starts from its seeds (tests/fuzz/corpus/<name>/) plus what earlier runs found
 # (BUILD_DIR/fuzz-corpus/<name>/). Crashing inputs land in BUILD_DIR/fuzz-crashes/<name>/;
 # add them to the seeds so that the replay test keeps them. Exits 1 when anything crashed.
@@ -28,7 +29,7 @@ for program in "${programs[@]}"; do
     *) dict=(-dict="$source_dir/tests/fuzz/json.dict") ;;
   esac
   nice -n 10 "$program" "${dict[@]}" -max_total_time="$duration" -timeout=20 -rss_limit_mb=2048 \
-    -max_len=1048576 \
+    -max_len=1048576 -len_control=0 \
     -print_final_stats=1 -artifact_prefix="$build/fuzz-crashes/$name/" \
     "$build/fuzz-corpus/$name" "$source_dir/tests/fuzz/corpus/$name" \
     >"$build/fuzz-logs/$name.log" 2>&1 &

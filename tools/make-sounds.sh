@@ -1,55 +1,47 @@
 #!/usr/bin/env bash
-# Makes the game's sounds: effects and a music loop with sox, voiced lines with espeak-ng.
-# The OGG files it writes are committed under assets/Resources/Sounds/; run this again only
-# to change them. Needs: apt-get install sox libsox-fmt-all espeak-ng
+# Makes the game's sounds: the effects (designed in tools/sounds/effects.py), the music loop and
+# the jingle (composed as MIDI in tools/sounds/music.py, played through FluidSynth with the
+# General MIDI soundfont) and the voiced lines (espeak-ng). The OGG files it writes are
+# committed under assets/Resources/Sounds/; run this again only to change them. Needs:
+#   apt-get install sox libsox-fmt-all fluidsynth fluid-soundfont-gm python3-mido espeak-ng
 #
 #   bash tools/make-sounds.sh [ASSETS_DIR]
 set -euo pipefail
 
-assets="${1:-$(dirname "$0")/../assets}"
+here="$(cd "$(dirname "$0")" && pwd)"
+assets="${1:-$here/../assets}"
 fx="$assets/Resources/Sounds/NonLanguage"
 voice="$assets/Resources/Sounds/MultiLanguage"
+soundfont="${SOUNDFONT:-/usr/share/sounds/sf2/FluidR3_GM.sf2}"
+# Debian's interpreter has python3-mido; a python3 earlier on the PATH may not.
+python=python3
+[ -x /usr/bin/python3 ] && python=/usr/bin/python3
 mkdir -p "$fx"
 tmp="$(mktemp -d)"
 trap 'rm -rf "$tmp"' EXIT
 
 # Small files: mono, 22.05 kHz, low Vorbis quality.
-enc() { sox "$1" -r 22050 -c 1 -C 1 "$2"; }
+enc() { sox "$1" -r 22050 -c 1 -C "${3:-1}" "$2" "${@:4}"; }
 
-# Button - Click: a short, soft tick.
-sox -n "$tmp/click.wav" synth 0.05 sine 1800 fade q 0.002 0.05 0.045 gain -6
-enc "$tmp/click.wav" "$fx/Button - Click.ogg"
-# Coin: two bright notes.
-sox -n "$tmp/c1.wav" synth 0.07 sine 1320 fade q 0.003 0.07 0.02 gain -8
-sox -n "$tmp/c2.wav" synth 0.22 sine 1760 fade q 0.003 0.22 0.2 gain -8
-sox "$tmp/c1.wav" "$tmp/c2.wav" "$tmp/coin.wav"
-enc "$tmp/coin.wav" "$fx/Coin.ogg"
-# Tame: a rising chirp.
-sox -n "$tmp/tame.wav" synth 0.3 sine 380-1100 fade q 0.01 0.3 0.12 gain -8
-enc "$tmp/tame.wav" "$fx/Tame.ogg"
-# Purchase: a bright upward arpeggio.
-for n in C5 E5 G5 C6; do sox -n "$tmp/p_$n.wav" synth 0.1 pluck "$n" fade q 0 0.1 0.05 gain -6; done
-sox "$tmp/p_C5.wav" "$tmp/p_E5.wav" "$tmp/p_G5.wav" "$tmp/p_C6.wav" "$tmp/buy.wav" pad 0 0.15
-enc "$tmp/buy.wav" "$fx/Purchase.ogg"
-
-# Music: eight bars of plucked chords over a soft bass, cut to loop seamlessly.
-bar=0
-for chord in "C4 E4 G4" "A3 C4 E4" "F3 A3 C4" "G3 B3 D4" "C4 E4 G4" "A3 C4 E4" "F3 A3 C4" "G3 B3 D4"; do
-  set -- $chord
-  bass="$1"
-  for beat in 0 1 2 3; do
-    note=$([ $beat -eq 3 ] && echo "$2" || echo "$1 $2 $3")
-    args=()
-    for n in $note; do args+=(pluck "$n"); done
-    sox -n "$tmp/m_${bar}_${beat}.wav" synth 0.5 "${args[@]}" channels 1 gain -14 fade q 0 0.5 0.1
-  done
-  sox "$tmp/m_${bar}_"*.wav "$tmp/bar_$bar.wav"
-  sox -n "$tmp/bass_$bar.wav" synth 2 sine "${bass%[0-9]}2" gain -20 fade q 0.05 2 0.3
-  sox -m "$tmp/bar_$bar.wav" "$tmp/bass_$bar.wav" "$tmp/mix_$bar.wav"
-  bar=$((bar + 1))
+# Effects: a coin chink, a soft pop for taming, a cash register for a place bought, a click.
+"$python" "$here/sounds/effects.py" "$tmp/fx" >/dev/null
+for name in "Coin" "Tame" "Purchase" "Button - Click"; do
+  enc "$tmp/fx/$name.wav" "$fx/$name.ogg"
 done
-sox $(for b in 0 1 2 3 4 5 6 7; do echo "$tmp/mix_$b.wav"; done) "$tmp/music.wav" norm -8
-enc "$tmp/music.wav" "$fx/Music.ogg"
+
+# Music: render the MIDI, then fold the tail that rings past the loop's end (reverb, releases)
+# back onto its start, so that the loop plays on without a seam.
+"$python" "$here/sounds/music.py" "$tmp" >/dev/null
+synth() { fluidsynth -ni -q -g 0.5 -r 44100 -F "$2" "$soundfont" "$1"; }
+synth "$tmp/Music.mid" "$tmp/music-raw.wav"
+loop=$((132 * 44100))  # 44 bars of 3 s, in samples
+sox "$tmp/music-raw.wav" "$tmp/music-head.wav" trim 0 "${loop}s"
+sox "$tmp/music-raw.wav" "$tmp/music-tail.wav" trim "${loop}s"
+sox -m -v 1 "$tmp/music-head.wav" -v 1 "$tmp/music-tail.wav" "$tmp/music.wav" remix -
+enc "$tmp/music.wav" "$fx/Music.ogg" 2 norm -6
+# The jingle for a place opened: a short fanfare, its cymbal cut short.
+synth "$tmp/Jingle.mid" "$tmp/jingle-raw.wav"
+enc "$tmp/jingle-raw.wav" "$fx/Jingle.ogg" 1 remix - trim 0 3.2 fade q 0.005 3.2 0.8 norm -3
 
 # Voiced lines: the same names in every language folder.
 speak() {  # LANGUAGE VOICE NAME TEXT

@@ -45,10 +45,11 @@ def over(dst, src):
     return tuple((src[i] * sa + dst[i] * da) / a for i in range(3)) + (a,)
 
 
-def render(size, layers):
-    """layers: list of (inside(x, y) -> bool, colour(x, y) -> rgba floats), back to front."""
+def render(size, layers, height=None):
+    """layers: list of (inside(x, y) -> bool, colour(x, y) -> rgba floats), back to front.
+    The picture is size wide and height (default: size) high."""
     rows = []
-    for py in range(size):
+    for py in range(height or size):
         row = []
         for px in range(size):
             acc = [0.0, 0.0, 0.0, 0.0]
@@ -140,11 +141,22 @@ def waiting_face(size=128):
     ])
 
 
+def switch_off(width=240, height=120):
+    """A switch turned off: the grey track with the white knob at its left end (the track of
+    the on state is green with the knob at the right)."""
+    knob = 0.4 * height
+    return render(width, [
+        (lambda x, y: True, solid(0.72, 0.69, 0.64)),
+        (disc(0.1 * height + knob, height / 2, knob), solid(1.0, 1.0, 1.0)),
+    ], height)
+
+
 def main():
     assets = sys.argv[1] if len(sys.argv) > 1 else os.path.join(os.path.dirname(__file__), "..", "assets")
     out = os.path.join(assets, "Resources", "Sprites")
     os.makedirs(out, exist_ok=True)
     write_png(os.path.join(out, "WaitingFace.png"), 128, 128, waiting_face())
+    write_png(os.path.join(out, "SwitchOff.png"), 240, 120, switch_off())
 
 
 if __name__ == "__main__":

@@ -63,9 +63,9 @@ std::string quoted(const std::string& s) {
 const char* usage() {
   return "usage: petshop [--headless] [--frames N | --seconds S] [--dt SECONDS] [--seed N]\n"
          "               [--data-dir DIR] [--assets DIR] [--device desktop|android|ios]\n"
-         "               [--offline] [--scene NAME] [--autoplay] [--report FILE.json]\n"
-         "               [--screenshot FILE.png] [--check-assets] [--press KEY@S]...\n"
-         "               [--tap NAME@S]... [--stress-pets N] [--help]\n";
+         "               [--offline | --online] [--new-game] [--scene NAME] [--autoplay]\n"
+         "               [--report FILE.json] [--screenshot FILE.png] [--check-assets]\n"
+         "               [--press KEY@S[-E]]... [--tap NAME@S]... [--stress-pets N] [--help]\n";
 }
 
 const char* helpText() {
@@ -81,13 +81,15 @@ const char* helpText() {
          "  --assets DIR           read scenes, templates and data assets from DIR\n"
          "  --device D             run as desktop, android or ios would (screen, back key, "
          "services)\n"
-         "  --offline              report the internet as unreachable\n"
+         "  --offline              report the internet as unreachable (android, ios: the default)\n"
+         "  --online               let an emulated android or ios phone reach the internet\n"
+         "  --new-game             start from a fresh save; the old prefs.json is kept as .old\n"
          "  --scene NAME           start in this scene: one of build.json, RenderTest or UiDemo\n"
          "  --autoplay             a built-in player drives the joystick and plays the shop\n"
          "  --report FILE.json     write run and game figures as JSON at exit\n"
          "  --screenshot FILE.png  write the last frame as PNG (needs a window)\n"
          "  --check-assets         check every asset, print one line per problem, exit 1 if any\n"
-         "  --press KEY@S          press KEY (Escape, Space, A...) S seconds into the run\n"
+         "  --press KEY@S[-E]      press KEY (Escape, Space, A...) at S seconds; hold it to E\n"
          "  --tap NAME@S           tap the middle of the UI object NAME (or a path) at S seconds\n"
          "  --stress-pets N        with --scene ShopStress: keep N wild pets (default 1000)\n"
          "  --help                 print this text\n"
@@ -118,6 +120,10 @@ ParseResult parseCommandLine(const std::vector<std::string>& args) {
       o.headless = true;
     else if (a == "--offline")
       o.offline = true;
+    else if (a == "--online")
+      o.online = true;
+    else if (a == "--new-game")
+      o.newGame = true;
     else if (a == "--autoplay")
       o.autoplay = true;
     else if (a == "--check-assets")
@@ -173,9 +179,23 @@ ParseResult parseCommandLine(const std::vector<std::string>& args) {
       ScriptedAction act;
       act.kind = a == "--press" ? ScriptedAction::Kind::Press : ScriptedAction::Kind::Tap;
       act.target = at == std::string::npos ? std::string() : v.substr(0, at);
+      std::string when = at == std::string::npos ? std::string() : v.substr(at + 1);
+      // A key may be held: S-E. The '-' after a number's exponent mark belongs to the number.
+      if (act.kind == ScriptedAction::Kind::Press) {
+        for (size_t dash = 1; dash < when.size(); ++dash) {
+          if (when[dash] != '-' || when[dash - 1] == 'e' || when[dash - 1] == 'E') continue;
+          double end;
+          if (!parseNumberIn(when.substr(dash + 1), 0, kMaxSeconds, end))
+            return fail("KEY@START-END with END in seconds", v);
+          act.until = end;
+          when.resize(dash);
+          break;
+        }
+      }
       double s;
-      if (act.target.empty() || !parseNumberIn(v.substr(at + 1), 0, kMaxSeconds, s))
-        return fail(a == "--press" ? "KEY@SECONDS" : "NAME@SECONDS", v);
+      if (act.target.empty() || !parseNumberIn(when, 0, kMaxSeconds, s))
+        return fail(a == "--press" ? "KEY@SECONDS or KEY@START-END" : "NAME@SECONDS", v);
+      if (act.until && *act.until <= s) return fail("an END later than START in KEY@START-END", v);
       if (act.kind == ScriptedAction::Kind::Press && KeyByName(act.target) == engine::Key::Unknown)
         return fail("a key name such as Escape, Space or A before the @", v);
       act.seconds = s;
@@ -187,7 +207,13 @@ ParseResult parseCommandLine(const std::vector<std::string>& args) {
   }
   if (o.frames && o.seconds) r.error = "--frames and --seconds cannot be combined";
   if (o.stressPets && o.scene != "ShopStress") r.error = "--stress-pets needs --scene ShopStress";
+  if (o.offline && o.online) r.error = "--offline and --online cannot be combined";
   return r;
+}
+
+bool runsOffline(const Options& o) {
+  if (o.offline) return true;
+  return o.device != "desktop" && !o.online;
 }
 
 uint64_t frameLimit(const Options& o) {

@@ -7,6 +7,11 @@
 #include <cstdlib>
 #include <nlohmann/json.hpp>
 #include <thread>
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+
+#include <functional>
+#endif
 
 #include "app/cli.h"
 #include "app/report.h"
@@ -32,6 +37,8 @@
 #include "game/ui/game_ui_types.h"
 #include "game/ui/localized_sounds.h"
 #include "game/ui/screenshots_maker.h"
+#include "game/ui/ui_main.h"
+#include "game/ui/well_done_panel.h"
 #include "game/units/units_types.h"
 #include "game_run.h"
 #include "quarn/ads/banner_listener.h"
@@ -39,6 +46,8 @@
 #include "quarn/localization/localized_ui.h"
 #include "quarn/localization/text_key_check.h"
 #include "quarn/scenes/fade_types.h"
+#include "quarn/scenes/loading_views.h"
+#include "quarn/shell/dialogue_panel.h"
 #include "quarn/shell/shell_types.h"
 #include "quarn/shell/store_plugin_stand_ins.h"
 #include "quarn/shell/ui_demo_scene.h"
@@ -90,9 +99,9 @@ int main(int argc, char** argv) {
   engine::registerPhysicsTypes();  // colliders and the character controller
   engine::registerNavTypes();      // navigation agents
   engine::registerAudioTypes();    // audio listeners and sources
-  petshop::RegisterUnitsTypes();   // units, abilities, zones, vision cones, pet feedback
+  petshop::RegisterUnitsTypes();   // units, abilities, zones, vision cones
   petshop::registerGameTypes();    // the level, hero, cash desk, coins, save and screens
-  petshop::RegisterGameUiTypes();  // screens, well-done panel, tutorial (after the world's)
+  petshop::RegisterGameUiTypes();  // screens, feedback, well-done panel, tutorial
   Quarn::RegisterFadeTypes();      // the screen fade's cover template and its loading views
   Quarn::RegisterShellTypes();     // screen adaptation and the small scene helpers
   Quarn::RegisterBannerTypes();    // the collider that keeps touches off the banner
@@ -101,7 +110,13 @@ int main(int argc, char** argv) {
   if (opt.checkAssets) {
     // The game's component and data types must be registered before this line.
     std::vector<std::string> problems = engine::checkAssets(engine::Resources::root());
-    for (std::string& line : Quarn::CheckTextKeys(engine::Resources::root()))
+    // The keys that code looks up itself: the level label, the loading percent, the quit
+    // question, the well-done panel's name for a tomato bed.
+    const std::vector<std::string> codeKeys = {
+        petshop::UI_Ingame::kLevelKey, Quarn::LoadingPercent::kPatternKey,
+        Quarn::LoadingPercent::kDecimalMarkKey, Quarn::QuitMenu::kDefaultKey,
+        petshop::WellDonePanel::kBedKey};
+    for (std::string& line : Quarn::CheckTextKeys(engine::Resources::root(), codeKeys))
       problems.push_back(std::move(line));
     for (const std::string& line : problems) std::printf("%s\n", line.c_str());
     return problems.empty() ? 0 : 1;
@@ -122,11 +137,22 @@ int main(int argc, char** argv) {
   // Device emulation, reachability and the data folder; saves preferences at quit.
   engine::PlatformOptions platformOptions;
   platformOptions.device = opt.device;
-  platformOptions.offline = opt.offline;
+  platformOptions.offline = petshop::runsOffline(opt);
   platformOptions.dataDir = opt.dataDir;
   platformOptions.assetsDir = opt.assetsDir.empty() ? PETSHOP_ASSET_DIR : opt.assetsDir;
   platformOptions.headless = opt.headless;
   engine::Platform platform(eng, platformOptions);
+  if (opt.newGame) {
+    // Nothing has read the preferences yet; the next reader opens an empty store.
+    engine::Preferences::closeShared();
+    std::string keptAs;
+    if (std::string why = petshop::keepOldSaveAside(engine::Folders::persistentData(), keptAs);
+        !why.empty())
+      return cannotStart(why);
+    engine::Log::info(keptAs.empty() ? std::string("--new-game: no earlier save; a fresh one")
+                                     : "--new-game: a fresh save; the old one is kept as " +
+                                           petshop::quoted(keptAs));
+  }
   // Sound: the sound card in a window; headless, a loopback mix that follows the stepped clock.
   engine::AudioSystem::of(eng).open(opt.headless ? engine::AudioOutput::Loopback
                                                  : engine::AudioOutput::Device);
@@ -146,13 +172,18 @@ int main(int argc, char** argv) {
   } else {
     std::string error;
     engine::WindowConfig windowConfig;
-    // An emulated phone gets a window of its screen's shape.
+    // An emulated phone gets a window of its screen's shape and size in points, drawing at
+    // its pixels.
     if (opt.device != "desktop")
-      windowConfig =
-          engine::WindowConfig::fitting(engine::Screen::width(), engine::Screen::height());
+      windowConfig = engine::WindowConfig::emulating(
+          engine::Screen::width(), engine::Screen::height(),
+          engine::deviceProfile(engine::Application::platform()).scale);
     window = engine::Window::open(windowConfig, &error);
     if (!window) {
-      std::fprintf(stderr, "petshop: %s (--headless runs without a window)\n", error.c_str());
+      std::fprintf(stderr,
+                   "petshop: %s (--headless runs without a window; xvfb-run -a gives a virtual "
+                   "display)\n",
+                   error.c_str());
       return 1;
     }
     renderer = window->createRenderer();
@@ -199,6 +230,27 @@ int main(int argc, char** argv) {
     while (fig.frames < limit && !g_interrupted && !eng.quitRequested())
       fig.frames += runner.run(std::min<uint64_t>(limit - fig.frames, 600));
   } else {
+#ifdef __EMSCRIPTEN__
+    // The page's pace: the browser calls one frame per animation frame and the rest of this
+    // function never runs; main's locals stay where they are for the frames.
+    static std::function<void()> pageFrame;
+    (void)simulated;
+    double last = emscripten_get_now();
+    pageFrame = [&] {
+      const double now = emscripten_get_now();
+      const float dt = std::clamp(float((now - last) / 1000.0), 0.001f, 0.25f);
+      last = now;
+      eng.step(dt);
+      ++fig.frames;
+      window->present();
+      EM_ASM({ Module['petshopFrame'] = $0; }, int(fig.frames));
+      if (g_interrupted || eng.quitRequested()) {
+        emscripten_cancel_main_loop();
+        eng.quit();
+      }
+    };
+    emscripten_set_main_loop([] { pageFrame(); }, 0, true);
+#else
     // Real time at the display's pace: the swap waits where vsync works, and the sleep caps
     // the rate at the display's refresh rate (60 Hz when unknown) where it does not.
     using Clock = std::chrono::steady_clock;
@@ -236,6 +288,7 @@ int main(int argc, char** argv) {
       dt = std::min(float(std::chrono::duration<double>(now - last).count()), 0.25f);
       last = now;
     }
+#endif
   }
   if (!eng.quitRequested()) eng.quit();
   // A headless run outpaces the network: let the requests it started finish (up to 2 s of
@@ -269,6 +322,10 @@ int main(int argc, char** argv) {
       const engine::Percentiles frame = engine::percentiles(frameCosts);
       report["frame_us_p50"] = frame.p50;
       report["frame_us_p99"] = frame.p99;
+      const engine::RenderTotals& drawn = renderer->totals();  // per-frame averages
+      report["draw_calls"] = drawn.perFrame(drawn.drawCalls);
+      report["triangles"] = drawn.perFrame(drawn.triangles);
+      report["uploads"] = drawn.perFrame(drawn.uploads);
     }
     if (std::string err = petshop::writeReport(opt.reportFile, report); !err.empty()) {
       std::fprintf(stderr, "petshop: %s\n", err.c_str());

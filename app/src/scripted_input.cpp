@@ -23,7 +23,8 @@ void ScriptedInput::pollEvents() {
   for (Pending& p : pending_) {
     if (p.done) continue;
     const bool press = p.action.kind == ScriptedAction::Kind::Press;
-    if (p.down) {  // the second frame: let go
+    if (p.down) {  // the second frame, or the end of a hold: let go
+      if (press && p.action.until && now + 1e-9 < *p.action.until) continue;
       if (press)
         engine::Input::setKey(p.key, false);
       else

@@ -22,7 +22,7 @@ class ScriptedInput : public engine::System {
  private:
   struct Pending {
     ScriptedAction action;
-    bool down = false;  // pressed last frame: released this one
+    bool down = false;  // pressed: released on the next frame, or once a hold has ended
     bool done = false;
     engine::Vec2 at{0, 0};
     engine::Key key = engine::Key::Unknown;

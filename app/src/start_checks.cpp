@@ -9,6 +9,8 @@
 #include <system_error>
 
 #include "app/cli.h"
+#include "engine/platform/atomic_file.h"
+#include "engine/platform/preferences.h"
 
 namespace petshop {
 
@@ -44,7 +46,22 @@ std::string dataFolderProblem(const std::string& dir) {
   return {};
 }
 
+std::string keepOldSaveAside(const std::string& dir, std::string& keptAs) {
+  keptAs.clear();
+  const std::string path = (fs::path(dir) / engine::Preferences::kFileName).string();
+  std::error_code ec;
+  if (!fs::exists(fs::symlink_status(path, ec))) return {};  // nothing saved yet
+  std::string error;
+  keptAs = engine::moveFileAside(path, &error, ".old");
+  if (keptAs.empty()) return "--new-game: cannot move " + quoted(path) + " aside: " + error;
+  return {};
+}
+
 std::string displayProblem(const std::function<const char*(const char*)>& env) {
+#ifdef __EMSCRIPTEN__
+  (void)env;
+  return {};  // the page's canvas
+#endif
   for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"}) {
     const char* v = env(name);
     if (v && *v) return {};

@@ -2,10 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <regex>
 #include <set>
 
@@ -56,10 +59,57 @@ TEST(CommandLineTest, RejectsBadInputWithAReason) {
       {{"--press", "Escape@-1"}, "--press needs KEY@SECONDS"},
       {{"--tap", "@3"}, "--tap needs NAME@SECONDS"},
       {{"--tap", "Accept@soon"}, "--tap needs NAME@SECONDS"},
+      {{"--tap", "Accept@1-2"}, "--tap needs NAME@SECONDS"},
+      {{"--press", "D@3-1"}, "an END later than START"},
+      {{"--press", "D@2-2"}, "an END later than START"},
+      {{"--press", "D@1-"}, "KEY@START-END"},
+      {{"--press", "D@1-x"}, "KEY@START-END"},
+      {{"--press", "D@x-2"}, "--press needs KEY@SECONDS or KEY@START-END"},
+      {{"--offline", "--online"}, "--offline and --online cannot be combined"},
   };
   for (const auto& [args, fragment] : cases) {
     auto r = parseCommandLine(args);
     EXPECT_NE(r.error.find(fragment), std::string::npos) << args[0] << ": " << r.error;
+  }
+}
+
+TEST(CommandLineTest, KeysArePressedForAFrameOrHeldFromStartToEnd) {
+  struct Case {
+    std::string arg;
+    double seconds;
+    std::optional<double> until;
+  } cases[] = {
+      {"D@1", 1, std::nullopt},   {"D@1-3", 1, 3}, {"d@0-0.5", 0, 0.5},
+      {"Space@1e-3-2", 0.001, 2},  // the exponent's sign is not the range's dash
+      {"Space@1-2e1", 1, 20},
+  };
+  for (const Case& c : cases) {
+    auto r = parseCommandLine({"--press", c.arg});
+    ASSERT_TRUE(r.ok()) << c.arg << ": " << r.error;
+    ASSERT_EQ(r.options.script.size(), 1u);
+    EXPECT_DOUBLE_EQ(r.options.script[0].seconds, c.seconds) << c.arg;
+    EXPECT_EQ(r.options.script[0].until, c.until) << c.arg;
+  }
+}
+
+// Trying a phone must not reach the real store pages unless asked; a desktop stays online.
+TEST(CommandLineTest, AnEmulatedPhoneIsOfflineUnlessAskedOnline) {
+  struct Case {
+    std::vector<std::string> args;
+    bool offline;
+  } cases[] = {
+      {{}, false},
+      {{"--offline"}, true},
+      {{"--device", "android"}, true},
+      {{"--device", "ios"}, true},
+      {{"--device", "android", "--online"}, false},
+      {{"--device", "desktop", "--online"}, false},
+      {{"--device", "android", "--offline"}, true},
+  };
+  for (const Case& c : cases) {
+    auto r = parseCommandLine(c.args);
+    ASSERT_TRUE(r.ok()) << r.error;
+    EXPECT_EQ(runsOffline(r.options), c.offline) << ::testing::PrintToString(c.args);
   }
 }
 
@@ -183,6 +233,95 @@ TEST(PetshopExeTest, WindowedRunStopsAtTheSimulatedSeconds) {
   std::ifstream in(report);
   const auto j = nlohmann::json::parse(in);
   EXPECT_NEAR(j["sim_seconds"].get<double>(), 1.5, 1e-4);
+  fs::remove_all(dir);
+}
+
+// Every earlier save stays on the disk: each new game takes the first free name.
+TEST(StartChecksTest, NewGameKeepsEveryEarlierSaveAside) {
+  namespace fs = std::filesystem;
+  const fs::path dir = fs::temp_directory_path() / ("petshop_new_" + std::to_string(::getpid()));
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  auto read = [](const fs::path& p) {
+    std::ifstream in(p);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  };
+  std::string kept;
+  EXPECT_EQ(keepOldSaveAside(dir.string(), kept), "");
+  EXPECT_EQ(kept, "") << "no save yet: nothing to keep";
+  for (const char* expected : {"prefs.json.old", "prefs.json.old.1", "prefs.json.old.2"}) {
+    std::ofstream(dir / "prefs.json") << expected;
+    ASSERT_EQ(keepOldSaveAside(dir.string(), kept), "");
+    EXPECT_EQ(fs::path(kept).filename(), expected);
+    EXPECT_FALSE(fs::exists(dir / "prefs.json"));
+  }
+  EXPECT_EQ(read(dir / "prefs.json.old"), "prefs.json.old") << "the first one is untouched";
+  EXPECT_EQ(read(dir / "prefs.json.old.2"), "prefs.json.old.2");
+
+  // A folder that cannot be written keeps the save where it is and says why.
+  std::ofstream(dir / "prefs.json") << "mine";
+  fs::permissions(dir, fs::perms::owner_read | fs::perms::owner_exec);
+  const std::string why = keepOldSaveAside(dir.string(), kept);
+  fs::permissions(dir, fs::perms::owner_all);
+  if (::geteuid() != 0) {  // root writes anyway
+    EXPECT_NE(why.find("cannot move"), std::string::npos) << why;
+    EXPECT_EQ(read(dir / "prefs.json"), "mine");
+  }
+  fs::remove_all(dir);
+}
+
+// A played shop, then --new-game in the same data folder: the level starts over, and the
+// played save is still there beside the fresh one.
+TEST(PetshopExeTest, NewGameStartsOverAndKeepsTheOldSave) {
+  namespace fs = std::filesystem;
+  const fs::path dir = fs::temp_directory_path() / ("petshop_fresh_" + std::to_string(::getpid()));
+  fs::remove_all(dir);
+  auto run = [&](std::vector<std::string> args) {
+    const fs::path report = dir / "r.json";
+    args.insert(args.end(),
+                {"--headless", "--data-dir", (dir / "d").string(), "--report", report.string()});
+    EXPECT_EQ(testing::runPetshop(args).status, 0);
+    std::ifstream in(report);
+    return nlohmann::json::parse(in, nullptr, false);
+  };
+  const nlohmann::json fresh = run({"--seconds", "2"});
+  const nlohmann::json played = run({"--autoplay", "--seconds", "90"});
+  ASSERT_GT(played.value("open_aviaries", 0), fresh.value("open_aviaries", 0))
+      << "the first run buys an aviary";
+  const nlohmann::json again = run({"--seconds", "2"});
+  EXPECT_EQ(again["open_aviaries"], played["open_aviaries"]) << "a plain start resumes";
+
+  const nlohmann::json renewed = run({"--new-game", "--seconds", "2"});
+  EXPECT_EQ(renewed["open_aviaries"], fresh["open_aviaries"]);
+  EXPECT_EQ(renewed["balance"], fresh["balance"]);
+  EXPECT_EQ(renewed["tutorial"], fresh["tutorial"]);
+  const fs::path data = dir / "d" / "data";
+  EXPECT_TRUE(fs::exists(data / "prefs.json.old"));
+  run({"--new-game", "--seconds", "1"});
+  EXPECT_TRUE(fs::exists(data / "prefs.json.old.1")) << "the second new game keeps both";
+  fs::remove_all(dir);
+}
+
+// --press D@1-3 holds the key that steers the hero right for two seconds; a bare D@1 only
+// taps it.
+TEST(PetshopExeTest, AHeldKeyWalksTheHero) {
+  namespace fs = std::filesystem;
+  const fs::path dir = fs::temp_directory_path() / ("petshop_hold_" + std::to_string(::getpid()));
+  fs::remove_all(dir);
+  auto heroX = [&](const std::string& press) {
+    const fs::path report = dir / "r.json";
+    std::vector<std::string> args = {"--headless", "--seconds",    "4",
+                                     "--new-game", "--data-dir",   (dir / "d").string(),
+                                     "--report",   report.string()};
+    if (!press.empty()) args.insert(args.end(), {"--press", press});
+    EXPECT_EQ(testing::runPetshop(args).status, 0);
+    std::ifstream in(report);
+    const nlohmann::json j = nlohmann::json::parse(in, nullptr, false);
+    return j.contains("hero_position") ? j["hero_position"][0].get<double>() : NAN;
+  };
+  const double still = heroX("");
+  EXPECT_NEAR(heroX("D@1"), still, 0.01);
+  EXPECT_GT(heroX("D@1-3") - still, 1.0) << "two seconds of walking right";
   fs::remove_all(dir);
 }
 

@@ -81,8 +81,9 @@ TEST_F(HiddenMenuEndToEndTest, LevelLabelCodeMenuAndAClearThatStaysClear) {
   std::shared_ptr<Quarn::AccessGateWindow> gate = Quarn::HiddenInformation::currentGate();
   ASSERT_NE(gate, nullptr);
   EXPECT_EQ(game.engine().activeScene().name(), Quarn::HiddenInformation::kMenuSceneName);
-  // The level's screens go one object per frame; the gate is free once they are gone.
-  ASSERT_TRUE(game.StepUntil([&] { return !game.engine().findScene("Shop"); }, 600));
+  // The level waits under the code screen.
+  game.Step(5);
+  ASSERT_NE(game.engine().findScene("Shop"), nullptr);
 
   // The code, typed into the focused field; "Enter" opens the menu.
   game.Tap(*gate->passwordInput->object().getComponent<engine::ui::RectTransform>());
@@ -93,6 +94,8 @@ TEST_F(HiddenMenuEndToEndTest, LevelLabelCodeMenuAndAClearThatStaysClear) {
   gate.reset();
   std::shared_ptr<Window> menu = Quarn::HiddenInformation::currentWindow();
   ASSERT_NE(menu, nullptr);
+  // The right code ends the level.
+  ASSERT_TRUE(game.StepUntil([&] { return !game.engine().findScene("Shop"); }, 600));
   ASSERT_TRUE(game.StepUntil([&] { return !menu->building(); }, 60));
 
   const std::string& info = menu->buildInfoText->text;

@@ -31,9 +31,9 @@ TEST(HiddenMenuScreenshotTest, MenuWithTheOverlayToggleButton) {
   if (!std::getenv("KEEP_SCREENSHOT")) std::filesystem::remove(out);
 
   const engine::DeviceProfile& phone = engine::deviceProfile(engine::RuntimePlatform::Android);
-  const engine::WindowConfig window = engine::WindowConfig::fitting(phone.width, phone.height);
-  ASSERT_EQ(pic.width, window.width);
-  ASSERT_EQ(pic.height, window.height);
+  // The picture has the phone's own pixels, whatever the window's size.
+  ASSERT_EQ(pic.width, phone.width);
+  ASSERT_EQ(pic.height, phone.height);
   // The toggle button sits at 1 % of the width and half the height, 6.5 % of the longer side
   // wide: its middle is the overlay's button colour, not the menu's dark background beside it.
   const int longer = std::max(pic.width, pic.height), shorter = std::min(pic.width, pic.height);

@@ -1,6 +1,7 @@
 // Opens the hidden menu in the game's window with the testers' overlay switched on and saves
-// the frame: `hidden_menu_shot [--device android|ios|desktop] --screenshot OUT.png` (the way
-// tools/screenshot.sh calls a program under a virtual display).
+// the frame: `hidden_menu_shot [--device android|ios|desktop] [--gate] --screenshot OUT.png`
+// (the way tools/screenshot.sh calls a program under a virtual display). With --gate the
+// frame is the code screen, with a wrong code typed.
 
 #include <unistd.h>
 #include <cstdio>
@@ -11,6 +12,7 @@
 #include "engine/data/scene_manager.h"
 #include "in_process_game.h"
 #include "quarn/core/quarn_settings.h"
+#include "quarn/core/service_container.h"
 #include "quarn/shell/access_gate_window.h"
 #include "quarn/shell/hidden_information.h"
 #include "quarn/shell/hidden_window.h"
@@ -18,8 +20,13 @@
 
 int main(int argc, char** argv) {
   std::string out, device = "android";
-  for (int i = 1; i + 1 < argc; ++i) {
-    if (std::strcmp(argv[i], "--screenshot") == 0)
+  bool gateOnly = false;
+  for (int i = 1; i < argc; ++i) {
+    if (std::strcmp(argv[i], "--gate") == 0)
+      gateOnly = true;
+    else if (i + 1 >= argc)
+      break;
+    else if (std::strcmp(argv[i], "--screenshot") == 0)
       out = argv[++i];
     else if (std::strcmp(argv[i], "--device") == 0)
       device = argv[++i];
@@ -45,13 +52,25 @@ int main(int argc, char** argv) {
       return fail("the level did not load");
     game.Step(30);
     HiddenInformation::ShowAccessWindow();
-    if (!game.StepUntil([&] { return !game.engine().findScene("Shop"); }, 600))
-      return fail("the level did not make way");
     auto gate = HiddenInformation::currentGate();
     if (!gate) return fail("no gate");
+    if (gateOnly) {
+      // With the testers' overlay on, as a tester meets the code screen.
+      using Helper = Quarn::HiddenInformation::TestHelper;
+      if (!Helper::Instance()) Quarn::ServiceContainer::AddComponent<Helper>();
+      gate->passwordInput->setText("12");
+      gate.reset();
+      game.Step(30);
+      const std::string err = game.renderer().saveScreenshot(out);
+      if (!err.empty()) return fail(err.c_str());
+      fs::remove_all(data);
+      return 0;
+    }
     gate->passwordInput->setText(Quarn::QuarnSettings::settings().hidden_menu_access_code);
     gate->Enter();
     gate.reset();
+    if (!game.StepUntil([&] { return !game.engine().findScene("Shop"); }, 600))
+      return fail("the level did not make way");
     auto menu = HiddenInformation::currentWindow();
     if (!menu) return fail("the code did not open the menu");
     if (!game.StepUntil([&] { return !menu->building(); }, 60)) return fail("no menu");

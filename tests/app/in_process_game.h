@@ -70,8 +70,11 @@ class InProcessGame {
     engine::AudioSystem::of(*eng_).open(engine::AudioOutput::Loopback);
     if (options.window) {
       std::string error;
-      window_ = engine::Window::open(
-          engine::WindowConfig::fitting(engine::Screen::width(), engine::Screen::height()), &error);
+      window_ =
+          engine::Window::open(engine::WindowConfig::emulating(
+                                   engine::Screen::width(), engine::Screen::height(),
+                                   engine::deviceProfile(engine::Application::platform()).scale),
+                               &error);
       if (!window_) {
         error_ = error;
         return;

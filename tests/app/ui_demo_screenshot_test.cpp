@@ -46,9 +46,9 @@ TEST(ScreenAdaptationScreenshotTest, DemoStaysClearOfTheNotch) {
   std::filesystem::remove(out);
 
   const engine::DeviceProfile& phone = engine::deviceProfile(engine::RuntimePlatform::IPhonePlayer);
-  const engine::WindowConfig window = engine::WindowConfig::fitting(phone.width, phone.height);
-  ASSERT_EQ(pic.width, window.width);
-  ASSERT_EQ(pic.height, window.height);
+  // The picture has the phone's own pixels, whatever the window's size.
+  ASSERT_EQ(pic.width, phone.width);
+  ASSERT_EQ(pic.height, phone.height);
 
   // Picture rows run from the top; the safe area is measured from the bottom.
   const float scale = float(pic.height) / float(phone.height);

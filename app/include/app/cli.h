@@ -14,12 +14,15 @@ inline constexpr double kMinDt = 1e-4, kMaxDt = 1;  // seconds
 inline constexpr double kMaxSeconds = 1e9;          // about 31 years of play
 inline constexpr int kMaxStressPets = 20000;        // --stress-pets
 
-// A key press or a tap at a moment of the run (--press KEY@S, --tap NAME@S).
+// A key press or a tap at a moment of the run (--press KEY@S, --press KEY@S-E, --tap NAME@S).
 struct ScriptedAction {
   enum class Kind { Press, Tap };
   Kind kind = Kind::Press;
   std::string target;  // a key name, or the name (or path) of an object with a rectangle
   double seconds = 0;  // of unscaled time since the start
+  // A key held from `seconds` until this moment (later than `seconds`); without it the key
+  // is let go on the next frame.
+  std::optional<double> until;
 };
 
 struct Options {
@@ -31,9 +34,11 @@ struct Options {
   std::string dataDir;             // empty: the XDG data folder
   std::string assetsDir;           // empty: the built-in assets folder
   std::string device = "desktop";  // desktop | android | ios
-  bool offline = false;
-  std::string scene;              // start in this scene instead of the first one
-  std::optional<int> stressPets;  // wild pets of ShopStress, [0, kMaxStressPets]
+  bool offline = false;            // --offline
+  bool online = false;             // --online: an emulated phone reaches the internet
+  bool newGame = false;            // start from a fresh save, the old one kept aside
+  std::string scene;               // start in this scene instead of the first one
+  std::optional<int> stressPets;   // wild pets of ShopStress, [0, kMaxStressPets]
   bool autoplay = false;
   std::string reportFile;
   std::string screenshotFile;
@@ -58,6 +63,10 @@ const char* helpText();
 std::string quoted(const std::string& s);
 // The key named `name` ("Escape", "A", "Space"; letter case ignored), or Unknown.
 engine::Key KeyByName(const std::string& name);
+// Whether the run reports the internet as unreachable: with --offline, and on an emulated
+// phone unless --online asks for the internet (so that trying a phone never reaches the
+// real store pages by accident).
+bool runsOffline(const Options& options);
 // The frames a headless run (or a windowed --frames run) stops after; UINT64_MAX for no limit.
 uint64_t frameLimit(const Options& options);
 

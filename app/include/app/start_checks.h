@@ -18,6 +18,12 @@ std::string dataFolderProblem(const std::string& dir);
 // a driver on purpose (a virtual or off-screen one). `env` reads an environment variable.
 std::string displayProblem(const std::function<const char*(const char*)>& env);
 inline constexpr const char* kNoDisplay =
-    "no display: use --headless, or run under a virtual display";
+    "no display: use --headless, or run under a virtual display (xvfb-run -a petshop ...)";
+
+// --new-game: moves `dir`/prefs.json (the save and the settings) aside under the first free
+// name of prefs.json.old, prefs.json.old.1, prefs.json.old.2... Nothing is ever deleted.
+// Returns an error, empty on success; `keptAs` gets the new name, empty when there was no
+// save to move.
+std::string keepOldSaveAside(const std::string& dir, std::string& keptAs);
 
 }  // namespace petshop

@@ -47,7 +47,10 @@ AudioOutput AudioSystem::open(AudioOutput wanted) {
   std::string error;
   if (wanted != AudioOutput::None) backend_ = audio_detail::openOpenAl(wanted, error);
   if (!backend_) {
-    if (wanted != AudioOutput::None)
+    // A machine without a sound card is an expected state; anything else is worth a warning.
+    if (wanted == AudioOutput::Device && error == audio_detail::kNoSoundDevice)
+      Log::info(std::string("Audio: ") + error + "; the game goes on without sound");
+    else if (wanted != AudioOutput::None)
       Log::warning(std::string("Audio: ") + error + "; the game goes on without sound");
     backend_ = audio_detail::makeSilentBackend();
   }

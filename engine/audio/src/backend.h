@@ -39,6 +39,8 @@ class Backend {
 // The OpenAL output of the wanted kind (Device or Loopback); null with `error` set when it
 // cannot be opened.
 std::unique_ptr<Backend> openOpenAl(AudioOutput kind, std::string& error);
+// The error of a device output on a machine without a sound card.
+inline constexpr const char* kNoSoundDevice = "no sound device could be opened";
 // No output: positions advance with the game's frames.
 std::unique_ptr<Backend> makeSilentBackend();
 

@@ -4,9 +4,11 @@
 #include <AL/al.h>
 #include <AL/alc.h>
 #include <AL/alext.h>
+#include <dlfcn.h>
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <unordered_map>
 #include <vector>
 
@@ -16,7 +18,34 @@ namespace engine::audio_detail {
 namespace {
 
 constexpr int kLoopbackRate = 48000;
+
+// The loudest sample's magnitude; eight running maxima let the loop vectorise, and the
+// maximum does not depend on the order it is taken in.
+float peakOf(const std::vector<float>& samples) {
+  float m[8] = {};
+  const size_t n = samples.size(), whole = n - n % 8;
+  for (size_t i = 0; i < whole; i += 8)
+    for (size_t k = 0; k < 8; ++k) m[k] = std::max(m[k], std::fabs(samples[i + k]));
+  float peak = 0;
+  for (size_t i = whole; i < n; ++i) peak = std::max(peak, std::fabs(samples[i]));
+  for (float v : m) peak = std::max(peak, v);
+  return peak;
+}
 constexpr float kMaxPitch = 16;
+
+extern "C" void silentAlsaError(const char*, int, const char*, int, const char*, ...) {}
+
+// Without a sound card the libraries under OpenAL print a dozen lines of their own while the
+// device is looked for; the engine says it once, in its log. A log level set by the user wins.
+void quietSoundLibraries() {
+  setenv("ALSOFT_LOGLEVEL", "0", 0);
+  // The ALSA library keeps its error handler while loaded; this handle keeps it loaded.
+  static void* const alsa = dlopen("libasound.so.2", RTLD_LAZY | RTLD_GLOBAL);
+  if (!alsa) return;
+  using Handler = void (*)(const char*, int, const char*, int, const char*, ...);
+  if (auto set = reinterpret_cast<int (*)(Handler)>(dlsym(alsa, "snd_lib_error_set_handler")))
+    set(&silentAlsaError);
+}
 
 class OpenAlBackend final : public Backend {
  public:
@@ -65,9 +94,10 @@ class OpenAlBackend final : public Backend {
                         {ALC_FORMAT_CHANNELS_SOFT, ALC_STEREO_SOFT, ALC_FORMAT_TYPE_SOFT,
                          floatMix_ ? ALC_FLOAT_SOFT : ALC_SHORT_SOFT, ALC_FREQUENCY, rate_});
     } else {
+      quietSoundLibraries();
       device_ = alcOpenDevice(nullptr);
       if (!device_) {
-        error = "no sound device could be opened";
+        error = kNoSoundDevice;
         return false;
       }
     }
@@ -178,7 +208,7 @@ class OpenAlBackend final : public Backend {
       if (floatMix_) {
         mixFloat_.resize(size_t(n) * 2);
         renderSamples_(device_, mixFloat_.data(), ALCsizei(n));
-        for (float s : mixFloat_) peak = std::max(peak, std::fabs(s));
+        peak = std::max(peak, peakOf(mixFloat_));
       } else {
         mixShort_.resize(size_t(n) * 2);
         renderSamples_(device_, mixShort_.data(), ALCsizei(n));

@@ -2,6 +2,8 @@
 
 #include <glm/gtc/matrix_transform.hpp>
 
+#include <cstring>
+
 #include "engine/core/scene_object.h"
 
 namespace engine {
@@ -13,6 +15,13 @@ Transform* Transform::parent() const {
 
 namespace {
 uint64_t gChanges = 0;
+
+// The same bits: writing a value a transform already holds changes nothing (a crowd writes
+// every agent every frame, most of them standing still), and -0 is not taken for 0.
+template <class T>
+bool sameBits(const T& a, const T& b) {
+  return std::memcmp(&a, &b, sizeof(T)) == 0;
+}
 }  // namespace
 
 uint64_t Transform::changeCount() {
@@ -32,14 +41,18 @@ void Transform::markDirty() {
 }
 
 void Transform::setLocalPosition(const Vec3& p) {
+  if (sameBits(p, localPosition_)) return;
   localPosition_ = p;
   markDirty();
 }
 void Transform::setLocalRotation(const Quat& q) {
-  localRotation_ = glm::normalize(q);
+  const Quat n = glm::normalize(q);
+  if (sameBits(n, localRotation_)) return;
+  localRotation_ = n;
   markDirty();
 }
 void Transform::setLocalScale(const Vec3& s) {
+  if (sameBits(s, localScale_)) return;
   localScale_ = s;
   markDirty();
 }

@@ -189,13 +189,13 @@ void NavSystem::Impl::buildGrid(const dtCrowdAgent* all) {
   // few cells round the agent that hold its nearest neighbours.
   float minX = FLT_MAX, minZ = FLT_MAX, maxX = -FLT_MAX, maxZ = -FLT_MAX, range = 0.01f;
   gridItems.clear();
-  for (size_t i = 0; i < agents.size(); ++i) {
+  for (const int i : walkers) {
     const dtCrowdAgent& ag = all[i];
-    if (!agents[i] || !walking(ag) || !std::isfinite(ag.npos[0] + ag.npos[2])) continue;
+    if (!std::isfinite(ag.npos[0] + ag.npos[2])) continue;
     minX = std::min(minX, ag.npos[0]), maxX = std::max(maxX, ag.npos[0]);
     minZ = std::min(minZ, ag.npos[2]), maxZ = std::max(maxZ, ag.npos[2]);
     range = std::max(range, ag.params.collisionQueryRange);
-    gridItems.push_back({ag.npos[0], ag.npos[1], ag.npos[2], ag.params.height * 0.5f, int(i)});
+    gridItems.push_back({ag.npos[0], ag.npos[1], ag.npos[2], ag.params.height * 0.5f, i});
   }
   gridCell = std::max(0.25f, range * 0.5f);
   auto columns = [&] { return int((maxX - minX) / gridCell) + 1; };
@@ -288,8 +288,8 @@ void NavSystem::Impl::stepCrowd(float dt) {
   // kPathsPerStep a step, the next step going on from the first agent left waiting.
   int searches = 0;
   size_t waiting = count;
-  for (size_t k = 0; k < count; ++k) {
-    const size_t i = (pathCursor + k) % count;
+  for (size_t k = 0, i = count ? pathCursor % count : 0; k < count;
+       ++k, i = i + 1 == count ? 0 : i + 1) {
     if (!agents[i]) continue;
     dtCrowdAgent& ag = agentAt(i);
     if (!walking(ag)) continue;
@@ -311,13 +311,18 @@ void NavSystem::Impl::stepCrowd(float dt) {
   }
   pathCursor = waiting == count ? 0 : waiting;
 
+  // The rest of the step walks only the agents that walk (nothing below changes who does),
+  // in crowd index order; a level's crowd is often far smaller than its capacity.
+  walkers.clear();
+  for (size_t i = 0; i < count; ++i)
+    if (agents[i] && walking(agentAt(i))) walkers.push_back(int(i));
+
   // One path a step is tidied up: the one that has waited longest.
   int tidy = -1;
-  for (size_t i = 0; i < count; ++i) {
-    if (!agents[i]) continue;
+  for (const int at : walkers) {
+    const size_t i = size_t(at);
     dtCrowdAgent& ag = agentAt(i);
-    if (!walking(ag) || !following(ag) || !(ag.params.updateFlags & DT_CROWD_OPTIMIZE_TOPO))
-      continue;
+    if (!following(ag) || !(ag.params.updateFlags & DT_CROWD_OPTIMIZE_TOPO)) continue;
     ag.topologyOptTime += dt;
     if (ag.topologyOptTime >= kTopologyEvery &&
         (tidy < 0 || ag.topologyOptTime > agentAt(size_t(tidy)).topologyOptTime))
@@ -334,10 +339,9 @@ void NavSystem::Impl::stepCrowd(float dt) {
   // Each agent's nearest neighbours; and the walls near those that steer round things this
   // step (again once they have walked a third of their search range).
   buildGrid(all);
-  for (size_t i = 0; i < count; ++i) {
-    if (!agents[i]) continue;
+  for (const int at : walkers) {
+    const size_t i = size_t(at);
     dtCrowdAgent& ag = agentAt(i);
-    if (!walking(ag)) continue;
     ag.nneis = findNeighbours(ag, int(i), ag.neis);
     StepState& st = steps[i];
     // Avoidance every few steps is enough for a velocity that turns within the agent's
@@ -351,10 +355,10 @@ void NavSystem::Impl::stepCrowd(float dt) {
   }
 
   // Corners to steer by.
-  for (size_t i = 0; i < count; ++i) {
-    if (!agents[i]) continue;
+  for (const int at : walkers) {
+    const size_t i = size_t(at);
     dtCrowdAgent& ag = agentAt(i);
-    if (!walking(ag) || !following(ag)) continue;
+    if (!following(ag)) continue;
     StepState& s = steps[i];
     const bool near =
         ag.ncorners == 0 || dtVdist2DSqr(ag.npos, ag.cornerVerts) < kCornerNear * kCornerNear;
@@ -368,10 +372,10 @@ void NavSystem::Impl::stepCrowd(float dt) {
   }
 
   // Wanted velocity: along the path, slowing at its end, kept apart from neighbours.
-  for (size_t i = 0; i < count; ++i) {
-    if (!agents[i]) continue;
+  for (const int at : walkers) {
+    const size_t i = size_t(at);
     dtCrowdAgent& ag = agentAt(i);
-    if (!walking(ag) || ag.targetState == DT_CROWDAGENT_TARGET_NONE) continue;
+    if (ag.targetState == DT_CROWDAGENT_TARGET_NONE) continue;
     float dvel[3] = {0, 0, 0};
     if (ag.targetState == DT_CROWDAGENT_TARGET_VELOCITY) {
       dtVcopy(dvel, ag.targetPos);
@@ -410,10 +414,9 @@ void NavSystem::Impl::stepCrowd(float dt) {
 
   // Avoidance: a velocity near the wanted one that keeps clear of neighbours and walls.
   const dtObstacleAvoidanceParams& avoid = *crowd->getObstacleAvoidanceParams(0);
-  for (size_t i = 0; i < count; ++i) {
-    if (!agents[i]) continue;
+  for (const int at : walkers) {
+    const size_t i = size_t(at);
     dtCrowdAgent& ag = agentAt(i);
-    if (!walking(ag)) continue;
     StepState& st = steps[i];
     st.avoiding = ag.params.updateFlags & DT_CROWD_OBSTACLE_AVOIDANCE;
     if (!st.avoiding) {
@@ -435,15 +438,13 @@ void NavSystem::Impl::stepCrowd(float dt) {
                                       ag.nvel, &avoid);
   }
 
-  for (size_t i = 0; i < count; ++i)
-    if (agents[i] && walking(agentAt(i))) integrate(agentAt(i), dt);
+  for (const int at : walkers) integrate(agentAt(size_t(at)), dt);
 
   // Overlapping agents push each other apart, a few rounds.
   for (int iter = 0; iter < kCollisionIterations; ++iter) {
-    for (size_t i = 0; i < count; ++i) {
-      if (!agents[i]) continue;
+    for (const int at : walkers) {
+      const size_t i = size_t(at);
       dtCrowdAgent& ag = agentAt(i);
-      if (!walking(ag)) continue;
       dtVset(ag.disp, 0, 0, 0);
       float w = 0;
       for (int j = 0; j < ag.nneis; ++j) {
@@ -472,17 +473,15 @@ void NavSystem::Impl::stepCrowd(float dt) {
       }
       if (w > 0.0001f) dtVscale(ag.disp, ag.disp, 1.0f / w);
     }
-    for (size_t i = 0; i < count; ++i)
-      if (agents[i] && walking(agentAt(i)))
-        dtVadd(agentAt(i).npos, agentAt(i).npos, agentAt(i).disp);
+    for (const int at : walkers)
+      dtVadd(agentAt(size_t(at)).npos, agentAt(size_t(at)).npos, agentAt(size_t(at)).disp);
   }
 
   // Onto the mesh. Within the polygon it stood on an agent only takes the floor's height;
   // its corridor catches up when it leaves the polygon or its corners are looked for.
-  for (size_t i = 0; i < count; ++i) {
-    if (!agents[i]) continue;
+  for (const int at : walkers) {
+    const size_t i = size_t(at);
     dtCrowdAgent& ag = agentAt(i);
-    if (!walking(ag)) continue;
     StepState& st = steps[i];
     if (!dtVequal(ag.npos, st.settled) && !standsOn(ag.corridor.getFirstPoly(), ag.npos)) {
       ag.corridor.movePosition(ag.npos, query, &filter);

@@ -76,6 +76,7 @@ struct NavSystem::Impl {
     int index;
   };
   std::vector<StepState> steps;  // by crowd index, as long as `agents`
+  std::vector<int> walkers;      // this step's walking agents, by crowd index ascending
   dtObstacleAvoidanceQuery* avoidance = nullptr;
   std::vector<dtPolyRef> pathBuffer = std::vector<dtPolyRef>(256);
   uint32_t crowdFrame = 0;

@@ -14,6 +14,7 @@
 
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
+#include "engine/core/threading.h"
 #include "engine/physics/physics_world.h"
 
 namespace engine {
@@ -364,7 +365,8 @@ std::shared_ptr<NavMeshData> buildNavMesh(const NavBuildSettings& s, const NavSo
   // Tiles are independent: build them on a few threads, all joined before returning.
   const unsigned wanted =
       s.threads > 0 ? unsigned(s.threads) : std::clamp(std::thread::hardware_concurrency(), 1u, 8u);
-  const unsigned workers = std::min<unsigned>(unsigned(jobs.size()), wanted);
+  const unsigned workers =
+      kThreadsAvailable ? std::min<unsigned>(unsigned(jobs.size()), wanted) : 1u;
   std::atomic<size_t> next{0};
   auto work = [&] {
     for (size_t i; (i = next.fetch_add(1)) < jobs.size();) buildTile(jobs[i]);

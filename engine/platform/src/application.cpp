@@ -9,6 +9,7 @@
 #include <cstring>
 #include <thread>
 
+#include "browser.h"
 #include "engine/core/log.h"
 
 #ifndef PETSHOP_VERSION
@@ -57,6 +58,9 @@ AppState& state() {
 // Starts the desktop's URL handler directly (no shell), the URL as its one argument, and
 // reaps it in the background so no zombie is left behind.
 void launchDesktopHandler(const std::string& url) {
+#ifdef __EMSCRIPTEN__
+  browser::openUrl(url);
+#else
   std::string program = "xdg-open";
   std::vector<char*> argv = {program.data(), const_cast<char*>(url.c_str()), nullptr};
   pid_t pid = 0;
@@ -69,6 +73,7 @@ void launchDesktopHandler(const std::string& url) {
     int status = 0;
     waitpid(pid, &status, 0);
   }).detach();
+#endif
 }
 
 }  // namespace
@@ -95,24 +100,27 @@ std::optional<RuntimePlatform> parseDevice(std::string_view name) {
 }
 
 const DeviceProfile& deviceProfile(RuntimePlatform platform) {
-  // Typical shapes: a 20:9 phone with a camera hole and a gesture bar, and a 19.5:9 phone
-  // with a notch and a home indicator. The desktop window has no insets and may take any
-  // orientation; the game is made for upright phones, so a phone turns only to portrait.
+  // Typical shapes: a 19.5:9 phone of 390 x 844 points at three pixels per point, with a
+  // camera hole in the status bar and a gesture bar (android), or a notch and a home
+  // indicator (ios). The desktop window has no insets and may take any orientation; the game
+  // is made for upright phones, so a phone turns only to portrait.
   constexpr Autorotation kUpright{true, false, false, false};
   static const DeviceProfile desktop{
-      RuntimePlatform::DesktopPlayer, "", 1280, 720, 96, {0, 0, 1280, 720}, Autorotation{}};
+      RuntimePlatform::DesktopPlayer, "", 1280, 720, 96, 1, {0, 0, 1280, 720}, Autorotation{}};
   static const DeviceProfile android{RuntimePlatform::Android,
                                      "Emulated Android phone",
-                                     1080,
-                                     2400,
-                                     420,
-                                     {0, 48, 1080, 2400 - 48 - 96},
+                                     1170,
+                                     2532,
+                                     460,
+                                     3,
+                                     {0, 72, 1170, 2532 - 72 - 144},
                                      kUpright};
   static const DeviceProfile ios{RuntimePlatform::IPhonePlayer,
                                  "Emulated iOS phone",
                                  1170,
                                  2532,
                                  460,
+                                 3,
                                  {0, 102, 1170, 2532 - 102 - 141},
                                  kUpright};
   switch (platform) {

@@ -59,13 +59,13 @@ static bool renameNoReplace(const std::string& from, const std::string& to) {
   return std::rename(from.c_str(), to.c_str()) == 0;
 }
 
-std::string moveFileAside(const std::string& path, std::string* error) {
+std::string moveFileAside(const std::string& path, std::string* error, const std::string& suffix) {
   // The first free name: earlier copies are never replaced.
-  std::string aside = path + ".corrupt";
+  std::string aside = path + suffix;
   for (uint64_t i = 1;; ++i) {
     if (renameNoReplace(path, aside)) return aside;
     if (errno != EEXIST) break;
-    aside = path + ".corrupt." + std::to_string(i);
+    aside = path + suffix + "." + std::to_string(i);
   }
   if (error) *error = std::strerror(errno);
   return {};

@@ -14,7 +14,9 @@
 #include <system_error>
 #include <thread>
 
+#include "browser.h"
 #include "engine/core/log.h"
+#include "engine/core/threading.h"
 #include "engine/data/json_excerpt.h"
 #include "engine/data/json_text.h"
 #include "engine/platform/atomic_file.h"
@@ -202,7 +204,9 @@ namespace {
 bool writeStore(const std::string& path, const std::string& text, std::string* error) {
   std::error_code ec;
   fs::create_directories(fs::path(path).parent_path(), ec);
-  return writeFileAtomically(path, text, error);
+  const bool ok = writeFileAtomically(path, text, error);
+  if (ok) browser::persistFiles();
+  return ok;
 }
 
 std::string saveFailure(const std::string& error) {
@@ -334,6 +338,18 @@ void Preferences::saveInBackground() {
     if (!dirty_) return;
     text = fileText();
     dirty_ = false;  // set again if the write fails
+  }
+  if (!writer_ && !kThreadsAvailable) {
+    // No threads in this build: the write is done here.
+    std::string error;
+    if (!writeStore(path_, text, &error)) {
+      {
+        std::lock_guard lock(mutex_);
+        dirty_ = true;
+      }
+      Log::error(saveFailure(error));
+    }
+    return;
   }
   if (!writer_) {
     auto writer = std::make_unique<Writer>();

@@ -1,6 +1,8 @@
 #include "engine/platform/system_info.h"
 
+#ifndef __EMSCRIPTEN__
 #include <sys/sysinfo.h>
+#endif
 #include <sys/utsname.h>
 
 #include <atomic>
@@ -53,9 +55,13 @@ SystemInfo readHost() {
     info.operatingSystem = "Linux";
   info.processorCount = std::max(1u, std::thread::hardware_concurrency());
   info.processorFrequencyMHz = cpuMHz();
+#ifdef __EMSCRIPTEN__
+  info.systemMemoryMB = 2048;  // what the page may grow to
+#else
   struct sysinfo si {};
   if (sysinfo(&si) == 0)
     info.systemMemoryMB = int((uint64_t(si.totalram) * si.mem_unit) / (1024 * 1024));
+#endif
   info.deviceModel = firstLine("/sys/devices/virtual/dmi/id/product_name");
   if (info.deviceModel.empty()) info.deviceModel = "Desktop computer";
   return info;

@@ -1,6 +1,8 @@
 #include "engine/platform/web_request.h"
 
+#ifndef __EMSCRIPTEN__
 #include <curl/curl.h>
+#endif
 
 #include <algorithm>
 #include <cctype>
@@ -17,14 +19,16 @@ namespace engine {
 namespace {
 
 WebClient* g_current = nullptr;
-constexpr int kMaxRedirects = 3;
+[[maybe_unused]] constexpr int kMaxRedirects = 3;
 
 void globalInit() {
+#ifndef __EMSCRIPTEN__
   static const bool once = [] {
     curl_global_init(CURL_GLOBAL_DEFAULT);
     return true;
   }();
   (void)once;
+#endif
 }
 
 bool hasLineBreak(const std::string& s) {
@@ -36,13 +40,14 @@ std::string lower(std::string s) {
   return s;
 }
 
-std::string trim(std::string s) {
+[[maybe_unused]] std::string trim(std::string s) {
   while (!s.empty() && std::isspace(static_cast<unsigned char>(s.back()))) s.pop_back();
   size_t i = 0;
   while (i < s.size() && std::isspace(static_cast<unsigned char>(s[i]))) ++i;
   return s.substr(i);
 }
 
+#ifndef __EMSCRIPTEN__
 // What one transfer owns on the thread that runs it.
 struct Transfer {
   std::shared_ptr<WebRequest> request;  // null for a request run on the caller's thread
@@ -100,6 +105,8 @@ int onProgress(void* user, curl_off_t dltotal, curl_off_t /*dlnow*/, curl_off_t,
   return (t->cancel->load() || t->stopping->load()) ? 1 : 0;
 }
 
+#endif
+
 // Why a request cannot start at all; empty when it can.
 std::string refusalFor(const WebRequestOptions& o) {
   const std::string& url = o.url;
@@ -117,6 +124,7 @@ std::string refusalFor(const WebRequestOptions& o) {
   return {};
 }
 
+#ifndef __EMSCRIPTEN__
 // Sets up the transfer's handle from its options; false when no handle could be made.
 bool prepareTransfer(Transfer& t) {
   const WebRequestOptions& o = *t.options;
@@ -238,6 +246,8 @@ WebResponse transferResult(Transfer& t, CURLcode code) {
   return std::move(t.response);
 }
 
+#endif
+
 }  // namespace
 
 // ---- response and request -------------------------------------------------------------------
@@ -272,7 +282,11 @@ WebClient::~WebClient() {
     wakeWorker();
     worker_.join();
   }
+#ifndef __EMSCRIPTEN__
   if (multi_) curl_multi_cleanup(static_cast<CURLM*>(multi_));
+#else
+  stopBrowserTransfers();
+#endif
   if (g_current == this) g_current = previous_;
 }
 
@@ -376,6 +390,7 @@ void WebClient::poll() {
   }
 }
 
+#ifndef __EMSCRIPTEN__
 WebResponse WebClient::fetch(const WebRequestOptions& options, const std::atomic<bool>* cancel) {
   globalInit();
   WebResponse refused;
@@ -494,5 +509,7 @@ void WebClient::workerLoop() {
   for (auto& [e, t] : active) curl_multi_remove_handle(multi, e);
   active.clear();
 }
+
+#endif
 
 }  // namespace engine

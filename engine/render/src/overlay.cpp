@@ -190,7 +190,11 @@ void Overlay::endFrame() {
   // Drawn only where a window shows the frame: its context is the current one.
   if (!Display::shown() || !SDL_GL_GetCurrentContext()) return;
   if (!glReady_) {
+#ifdef __EMSCRIPTEN__
+    glReady_ = ImGui_ImplOpenGL3_Init("#version 100");  // its back end's WebGL shaders
+#else
     glReady_ = ImGui_ImplOpenGL3_Init("#version 330 core");
+#endif
     if (!glReady_) return;
     ImGui_ImplOpenGL3_NewFrame();  // makes the font texture and shaders
   }

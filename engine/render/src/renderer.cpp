@@ -17,6 +17,10 @@ std::vector<ui::DrawList>* uiDrawLists() {
 void Renderer::render() {
   stats_ = {};
   drawFrame(stats_);
+  ++totals_.frames;
+  totals_.drawCalls += uint64_t(stats_.drawCalls);
+  totals_.triangles += uint64_t(stats_.triangles);
+  totals_.uploads += uint64_t(stats_.uploads);
   // Both are per-frame: whatever was queued has been drawn (or, headless, dropped).
   DebugLines::clear();
   if (auto* lists = detail::uiDrawLists()) lists->clear();

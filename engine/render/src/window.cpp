@@ -2,7 +2,11 @@
 
 #include <SDL.h>
 #include <epoxy/gl.h>
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+#endif
 
+#include <algorithm>
 #include <unordered_map>
 
 #include "engine/core/debug_lines.h"
@@ -93,13 +97,13 @@ int mousePointer(uint8_t button) {
 
 }  // namespace
 
-WindowConfig WindowConfig::fitting(int screenWidth, int screenHeight, int maxWidth, int maxHeight) {
+WindowConfig WindowConfig::emulating(int screenWidth, int screenHeight, float scale) {
   WindowConfig c;
-  const double sw = std::max(screenWidth, 1), sh = std::max(screenHeight, 1);
-  const double scale =
-      std::min(double(std::max(maxWidth, 1)) / sw, double(std::max(maxHeight, 1)) / sh);
-  c.width = std::max(1, int(sw * scale + 0.5));
-  c.height = std::max(1, int(sh * scale + 0.5));
+  const float points = scale > 0 ? scale : 1;
+  c.surfaceWidth = std::max(screenWidth, 1);
+  c.surfaceHeight = std::max(screenHeight, 1);
+  c.width = std::max(1, int(float(c.surfaceWidth) / points + 0.5f));
+  c.height = std::max(1, int(float(c.surfaceHeight) / points + 0.5f));
   return c;
 }
 
@@ -115,17 +119,43 @@ std::unique_ptr<Window> Window::open(const WindowConfig& config, std::string* er
     return fail(std::string("cannot open a window: ") + SDL_GetError());
 
   std::unique_ptr<Window> w(new Window());
+#ifdef __EMSCRIPTEN__
+  // WebGL2 on the page's canvas, which fills the page and follows its size (and pixel ratio).
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 0);
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
+  WindowConfig pageConfig = config;
+  pageConfig.width = EM_ASM_INT({ return window.innerWidth; });
+  pageConfig.height = EM_ASM_INT({ return window.innerHeight; });
+  pageConfig.resizable = true;
+  pageConfig.fullscreen = false;
+  pageConfig.surfaceWidth = pageConfig.surfaceHeight = 0;  // the canvas is the page's own
+  const WindowConfig& shape = pageConfig;
+#else
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+  const WindowConfig& shape = config;
+#endif
+  int width = std::max(shape.width, 1), height = std::max(shape.height, 1);
+  if (shape.surfaceWidth > 0 && shape.surfaceHeight > 0) {
+    w->surfaceWidth_ = shape.surfaceWidth;
+    w->surfaceHeight_ = shape.surfaceHeight;
+    // A phone taller than the desktop shows smaller, in its own shape.
+    SDL_Rect usable;
+    if (SDL_GetDisplayUsableBounds(0, &usable) == 0 && usable.w > 0 && usable.h > 0) {
+      const double fit = std::min({1.0, double(usable.w) / width, double(usable.h) / height});
+      width = std::max(1, int(width * fit));
+      height = std::max(1, int(height * fit));
+    }
+  }
   SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
   SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
   Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_ALLOW_HIGHDPI;
-  if (config.resizable) flags |= SDL_WINDOW_RESIZABLE;
-  if (config.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
-  w->window_ =
-      SDL_CreateWindow(config.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                       std::max(config.width, 1), std::max(config.height, 1), flags);
+  if (shape.resizable) flags |= SDL_WINDOW_RESIZABLE;
+  if (shape.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+  w->window_ = SDL_CreateWindow(shape.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                                width, height, flags);
   if (!w->window_) return fail(std::string("cannot open a window: ") + SDL_GetError());
   w->context_ = SDL_GL_CreateContext(w->window_);
   if (!w->context_)
@@ -133,7 +163,7 @@ std::unique_ptr<Window> Window::open(const WindowConfig& config, std::string* er
   if (epoxy_gl_version() < 33)
     return fail("the OpenGL driver offers version " + std::to_string(epoxy_gl_version() / 10) +
                 "." + std::to_string(epoxy_gl_version() % 10) + ", 3.3 is needed");
-  w->fullscreen_ = config.fullscreen;
+  w->fullscreen_ = shape.fullscreen;
   w->vsync_ = config.vsync && SDL_GL_SetSwapInterval(1) == 0;
   if (!config.vsync) SDL_GL_SetSwapInterval(0);
   SDL_DisplayMode mode;
@@ -144,8 +174,10 @@ std::unique_ptr<Window> Window::open(const WindowConfig& config, std::string* er
   const float oldW = float(Screen::width()), oldH = float(Screen::height());
   const ScreenRect safe = Screen::safeArea();
   const bool customSafe = safe.x > 0 || safe.y > 0 || safe.width < oldW || safe.height < oldH;
+  detail::surface().width = w->surfaceWidth_;
+  detail::surface().height = w->surfaceHeight_;
   w->updateSize();
-  if (customSafe && oldW > 0 && oldH > 0) {
+  if (customSafe && oldW > 0 && oldH > 0 && !w->surfaceWidth_) {
     const float sx = float(w->width_) / oldW, sy = float(w->height_) / oldH;
     Screen::setSafeArea({safe.x * sx, safe.y * sy, safe.width * sx, safe.height * sy});
   }
@@ -159,12 +191,20 @@ std::unique_ptr<Window> Window::open(const WindowConfig& config, std::string* er
       },
       [](const std::string& text) { SDL_SetClipboardText(text.c_str()); });
   Log::info("render: window " + std::to_string(w->width_) + "x" + std::to_string(w->height_) +
+            (w->surfaceWidth_ ? " showing a screen of " + std::to_string(w->surfaceWidth_) + "x" +
+                                    std::to_string(w->surfaceHeight_)
+                              : std::string()) +
             ", " + reinterpret_cast<const char*>(glGetString(GL_RENDERER)));
   return w;
 }
 
 Window::~Window() {
   if (context_) Application::setClipboardHooks(nullptr, nullptr);
+  if (context_) {
+    SDL_GL_MakeCurrent(window_, context_);
+    detail::releaseSurface();
+  }
+  detail::surface() = {};
   if (context_) SDL_GL_DeleteContext(context_);
   if (window_) SDL_DestroyWindow(window_);
   g_fingers.clear();
@@ -178,7 +218,19 @@ std::unique_ptr<Renderer> Window::createRenderer() {
 
 void Window::updateSize() {
   SDL_GL_GetDrawableSize(window_, &width_, &height_);
-  if (Screen::width() != width_ || Screen::height() != height_) Screen::setSize(width_, height_);
+  // An emulated screen keeps its pixels whatever size the window takes.
+  const int w = surfaceWidth_ ? surfaceWidth_ : width_,
+            h = surfaceWidth_ ? surfaceHeight_ : height_;
+  if (Screen::width() != w || Screen::height() != h) Screen::setSize(w, h);
+}
+
+Window::ShownRect Window::shownRect() const {
+  const float ww = float(std::max(width_, 1)), wh = float(std::max(height_, 1));
+  if (!surfaceWidth_) return {0, 0, ww, wh};
+  // The surface's shape, as large as fits, centred (bars beside or above it).
+  const float fit = std::min(ww / float(surfaceWidth_), wh / float(surfaceHeight_));
+  const float sw = float(surfaceWidth_) * fit, sh = float(surfaceHeight_) * fit;
+  return {(ww - sw) / 2, (wh - sh) / 2, sw, sh};
 }
 
 void Window::render() {
@@ -190,6 +242,18 @@ void Window::render() {
 }
 
 void Window::present() {
+  if (const detail::Surface& surface = detail::surface(); surface.framebuffer) {
+    const ShownRect r = shownRect();
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+    glDisable(GL_SCISSOR_TEST);
+    glViewport(0, 0, width_, height_);
+    glClearColor(0, 0, 0, 1);
+    glClear(GL_COLOR_BUFFER_BIT);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, surface.framebuffer);
+    glBlitFramebuffer(0, 0, surface.width, surface.height, GLint(r.x), GLint(r.y),
+                      GLint(r.x + r.width), GLint(r.y + r.height), GL_COLOR_BUFFER_BIT, GL_LINEAR);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+  }
   SDL_GL_SwapWindow(window_);
 }
 
@@ -217,7 +281,15 @@ void Window::handleEvent(const void* raw) {
   SDL_GetWindowSize(window_, &winW, &winH);
   const float sx = float(width_) / float(std::max(winW, 1));
   const float sy = float(height_) / float(std::max(winH, 1));
-  auto toPixels = [&](int x, int y) { return Vec2(float(x) * sx, float(height_) - float(y) * sy); };
+  // From drawable pixels to the screen's (an emulated screen's surface is shown scaled).
+  const ShownRect shown = shownRect();
+  const float screenW = float(Screen::width()), screenH = float(Screen::height());
+  auto toScreen = [&](float x, float y) {
+    return Vec2((x - shown.x) * screenW / shown.width, (y - shown.y) * screenH / shown.height);
+  };
+  auto toPixels = [&](int x, int y) {
+    return toScreen(float(x) * sx, float(height_) - float(y) * sy);
+  };
 
   switch (e.type) {
     case SDL_QUIT:
@@ -289,7 +361,7 @@ void Window::handleEvent(const void* raw) {
     case SDL_FINGERUP: {
       const int id = fingerPointer(e.tfinger.fingerId, e.type == SDL_FINGERDOWN);
       if (id < 0) break;
-      const Vec2 p(e.tfinger.x * float(width_), (1 - e.tfinger.y) * float(height_));
+      const Vec2 p = toScreen(e.tfinger.x * float(width_), (1 - e.tfinger.y) * float(height_));
       Input::setPointer(id, p, e.type != SDL_FINGERUP);
       if (e.type == SDL_FINGERUP) g_fingers.erase(e.tfinger.fingerId);
       break;

@@ -53,14 +53,17 @@ T* enabledComponent(const SceneObject& o) {
 }
 
 void layoutChildren(SceneObject& o, const Rect& rect, const glm::mat3& toCanvas, Canvas* canvas) {
-  if (auto* group = enabledComponent<LayoutGroup>(o); group && o.activeInHierarchy())
-    group->arrange(rect);
+  if (o.activeInHierarchy())
+    if (auto* group = enabledComponent<LayoutGroup>(o)) group->arrange(rect);
   for (size_t i = 0; i < o.childCount(); ++i) {
     SceneObject* child = o.child(i);
     // A hidden branch is neither drawn nor hit; it is placed again once it shows.
     if (!child->activeSelf()) continue;
     auto* rt = child->getComponent<RectTransform>();
     if (!rt) continue;
+    if (auto* column = enabledComponent<VerticalLayoutGroup>(*child);
+        column && column->fitHeight && rt->anchorMin.y == rt->anchorMax.y)
+      rt->sizeDelta.y = column->preferredHeight(rt->rectIn(rect));
     rt->layoutIn(rect, toCanvas, canvas);
     layoutChildren(*child, rt->rect(), rt->localToCanvas(), canvas);
   }
@@ -243,13 +246,14 @@ void CanvasScaler::apply() {
 namespace {
 template <class F>
 void walkGroups(const SceneObject& object, F&& f) {
+  // A control asks this every frame: no list of each object's groups is made.
   for (const SceneObject* o = &object; o; o = o->parent()) {
     bool stop = false;
-    for (auto* g : o->getComponents<CanvasGroup>())
-      if (g->enabled()) {
-        f(*g);
-        stop = stop || g->ignoreParentGroups;
-      }
+    o->forEachComponent<CanvasGroup>([&](const CanvasGroup& g) {
+      if (!g.enabled()) return;
+      f(g);
+      stop = stop || g.ignoreParentGroups;
+    });
     if (stop) return;
   }
 }

@@ -138,6 +138,11 @@ bool Font::hasGlyph(char32_t c) const {
   return it != glyphs_.end() && it->first == c;
 }
 
+const Font& Font::fontFor(char32_t c) const {
+  if (hasGlyph(c) || !fallbackFont_ || !fallbackFont_->hasGlyph(c)) return *this;
+  return *fallbackFont_;
+}
+
 float Font::kerning(char32_t a, char32_t b) const {
   if (!impl_) return 0;
   return float(stbtt_GetCodepointKernAdvance(&impl_->info, int(a), int(b))) * impl_->scale;
@@ -160,6 +165,19 @@ std::shared_ptr<Font> Font::bold() {
   static std::once_flag once;
   static std::shared_ptr<Font> font;
   std::call_once(once, [] { font = houseFont("DejaVuSans-Bold.ttf"); });
+  return font;
+}
+
+std::shared_ptr<Font> Font::display() {
+  static std::once_flag once;
+  static std::shared_ptr<Font> font;
+  std::call_once(once, [] {
+    font = Font::load(PETSHOP_DISPLAY_FONT);
+    if (font)
+      font->setFallback(regular());
+    else
+      font = regular();
+  });
   return font;
 }
 

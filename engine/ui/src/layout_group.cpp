@@ -57,4 +57,16 @@ void LayoutGroup::arrangeAxis(const Rect& own, bool horizontalAxis) {
   }
 }
 
+float VerticalLayoutGroup::preferredHeight(const Rect& own) const {
+  float total = padding.top + padding.bottom;
+  int n = 0;
+  for (SceneObject* c : object().children())
+    if (c->activeSelf())
+      if (auto* rt = c->getComponent<RectTransform>()) {
+        total += (controlChildHeight ? 0.0f : rt->rectIn(own).height) + (n ? spacing : 0.0f);
+        ++n;
+      }
+  return total;
+}
+
 }  // namespace engine::ui

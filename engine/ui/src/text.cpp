@@ -88,8 +88,9 @@ Vec2 Text::preferredSize() const {
 TextLayout Text::layoutAt(const Rect& r, float size, bool wrapLines) const {
   TextLayout out;
   out.fontSize = size;
-  const std::shared_ptr<Font> regularFont = font ? font : Font::regular();
-  const std::shared_ptr<Font> heavyFont = boldFont ? boldFont : (font ? font : Font::bold());
+  // The display font has a single, heavy weight: bold runs use it too unless told otherwise.
+  const std::shared_ptr<Font> regularFont = font ? font : Font::display();
+  const std::shared_ptr<Font> heavyFont = boldFont ? boldFont : regularFont;
   if (!regularFont) return out;
   const SpriteSheet* sheet = spriteSheet ? spriteSheet.get() : SpriteSheet::defaultSheet().get();
 
@@ -117,16 +118,20 @@ TextLayout Text::layoutAt(const Rect& r, float size, bool wrapLines) const {
     }
     const Font* f = run.style.bold && heavyFont ? heavyFont.get() : regularFont.get();
     char32_t prev = 0;
+    const Font* prevFont = nullptr;
     for (char32_t cp : decodeUtf8(run.text)) {
       Item it;
       it.cp = cp == U'\r' ? U' ' : cp;
       it.style = run.style;
-      it.font = f;
+      it.font = &f->fontFor(it.cp);
       it.charIndex = charIndex++;
       if (!it.newline()) {
-        const float s = run.style.size / f->bakeSize();
-        it.advance = (f->glyph(it.cp).advance + (prev ? f->kerning(prev, it.cp) : 0)) * s;
+        const Font* g = it.font;
+        const float s = run.style.size / g->bakeSize();
+        const float kern = prev && prevFont == g ? g->kerning(prev, it.cp) : 0;
+        it.advance = (g->glyph(it.cp).advance + kern) * s;
         prev = it.cp;
+        prevFont = g;
       } else {
         prev = 0;
       }

@@ -273,7 +273,8 @@ void registerTypes() {
         .field("spacing", &VerticalLayoutGroup::spacing)
         .field("childAlignment", &VerticalLayoutGroup::childAlignment)
         .field("controlChildWidth", &VerticalLayoutGroup::controlChildWidth)
-        .field("controlChildHeight", &VerticalLayoutGroup::controlChildHeight);
+        .field("controlChildHeight", &VerticalLayoutGroup::controlChildHeight)
+        .field("fitHeight", &VerticalLayoutGroup::fitHeight);
   });
   registerComponent<Joystick>("Joystick", [](auto& t) {
     t.field("background", &Joystick::background)

@@ -52,7 +52,8 @@ struct State {
   // however often the network reports the completion.
   uint64_t rewardedShown = 0;
   uint64_t rewardedPaid = 0;
-  uint64_t bannerSwitches = 0;  // banner switches begun, to tell one made inside an event
+  uint64_t bannerSwitches = 0;      // banner switches begun, to tell one made inside an event
+  bool platformWithoutAds = false;  // creation was refused as not supported: a quiet no-ads run
 };
 
 State& state() {
@@ -302,8 +303,13 @@ bool AdsManager::ShowInternal(AdFormat format, const Manager& manager) {
     return true;
   }
   if (!manager) {
-    QuarnDebugExtensions::Error(kChannel,
-                                "Show " + name + " failed: Ads Manager bridge not created");
+    const std::string why = "Show " + name + " failed: Ads Manager bridge not created";
+    // On a platform without ads (a desktop has none; its manager is never made) every request
+    // ends here; that is the expected course.
+    if (state().platformWithoutAds || Host::platform() == RuntimePlatform::DesktopPlayer)
+      log(why);
+    else
+      QuarnDebugExtensions::Error(kChannel, why);
     return false;
   }
   if (format == AdFormat::Interstitial) {
@@ -522,7 +528,9 @@ void AdsManager::CreateManager() {
                   .Initialize();
     if (!manager) throw std::runtime_error("the network made no manager");
   } catch (const Mediation::PlatformNotSupportedException& e) {
-    QuarnDebugExtensions::Error(kChannel, e.what());
+    // A desktop run has no ad network: one line says so, and the game plays without adverts.
+    s.platformWithoutAds = true;
+    engine::Log::info(QuarnDebugExtensions::GetTag(kChannel) + e.what() + ": no adverts");
     return;
   } catch (const std::exception& e) {
     QuarnDebugExtensions::Exception(kChannel, "Initialization", e);

@@ -1,9 +1,14 @@
 #include "quarn/ads/banner_listener.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "engine/core/scene_object.h"
 #include "engine/core/transform.h"
 #include "engine/data/registry.h"
 #include "engine/platform/screen.h"
+#include "engine/ui/canvas.h"
+#include "engine/ui/rect_transform.h"
 #include "quarn/ads/ads_manager.h"
 #include "quarn/shell/get_screen.h"
 
@@ -65,6 +70,63 @@ void BannerListener::onDisable() {
   AdsManager::OnBannerShown().Remove(bannerAction(this, 3));
 }
 
+// ==== BannerInset ============================================================================
+
+// Placed once a frame, after the layout has shown where the edges are: a change heard
+// between layouts would measure an edge that has not moved yet.
+void BannerInset::BannerUpdated(engine::Vec2 size, engine::Vec2 anchor) {
+  banner_ = size;
+  atTop_ = anchor.y > 0.5f;
+}
+
+void BannerInset::lateUpdate() {
+  Apply();
+}
+
+void BannerInset::onDisable() {
+  BannerListener::onDisable();
+  banner_ = {0, 0};
+  if (auto* rt = object().getComponent<engine::ui::RectTransform>(); rt && applied_ > 0) {
+    engine::Vec2 lo = rt->offsetMin(), hi = rt->offsetMax();
+    if (appliedTop_)
+      hi.y += applied_;
+    else
+      lo.y -= applied_;
+    rt->setOffsetMin(lo);
+    rt->setOffsetMax(hi);
+  }
+  applied_ = 0;
+}
+
+void BannerInset::Apply() {
+  auto* rt = object().getComponent<engine::ui::RectTransform>();
+  if (!rt) return;
+  const engine::ui::Canvas* canvas = engine::ui::rootCanvasOf(object());
+  const float scale = canvas ? canvas->scaleFactor() : 1.0f;  // pixels per canvas unit
+  // The edges as they are without the inset, in screen pixels from the bottom.
+  const engine::ui::Rect r = rt->rect();
+  const float bottom = rt->localToScreen(r.min()).y - (appliedTop_ ? 0 : applied_) * scale;
+  const float top = rt->localToScreen(r.max()).y + (appliedTop_ ? applied_ : 0) * scale;
+  float need = 0;
+  if (banner_.y > 0)
+    need = atTop_ ? std::max(0.0f, top - (float(engine::Screen::height()) - banner_.y)) / scale
+                  : std::max(0.0f, banner_.y - bottom) / scale;
+  if (std::abs(need - applied_) < 0.25f && atTop_ == appliedTop_) return;
+  engine::Vec2 lo = rt->offsetMin(), hi = rt->offsetMax();
+  if (appliedTop_)
+    hi.y += applied_;
+  else
+    lo.y -= applied_;
+  if (atTop_)
+    hi.y -= need;
+  else
+    lo.y += need;
+  rt->setOffsetMin(lo);
+  rt->setOffsetMax(hi);
+  applied_ = need;
+  appliedTop_ = atTop_;
+}
+
 // ==== BannerPannelCollider ===================================================================
 
 void BannerPannelCollider::onCreate() {
@@ -90,6 +152,7 @@ void BannerPannelCollider::BannerUpdated(engine::Vec2 size, engine::Vec2 anchor)
 }
 
 void RegisterBannerTypes() {
+  engine::registerComponent<BannerInset>("BannerInset", [](auto&) {});
   engine::registerComponent<BannerPannelCollider>(
       "BannerPannelCollider", [](auto& t) { t.field("margin", &BannerPannelCollider::margin); });
 }

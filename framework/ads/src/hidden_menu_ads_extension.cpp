@@ -56,6 +56,7 @@ enum Key : uint64_t {
   kBannerFailed,
   kBannerImpression,
   kInterShowDone,
+  kRewShowDone,
 };
 
 void SetText(const engine::Ref<engine::ui::Text>& text, const std::string& value) {
@@ -328,6 +329,7 @@ void Panel::Unsubscribe() {
   AdsManager::OnBannerShown().Remove(key(kBannerShown));
   AdsManager::OnBannerHidden().Remove(key(kBannerHidden));
   AdsManager::OnInterstitialClosed().Remove(key(kInterShowDone));
+  AdsManager::OnRewardedClosed().Remove(key(kRewShowDone));
   if (const auto& view = AdsManager::bannerView()) {
     view->OnLoaded.Remove(key(kBannerLoaded));
     view->OnFailed.Remove(keyOf(kBannerFailed, std::type_identity<void(Err)>{}));
@@ -393,6 +395,12 @@ void Panel::ShowInterstitial() {
 
 void Panel::ShowRewarded() {
   SetMenuVisible(false);
+  // As for the interstitial: the menu comes back with the close, which also follows a refusal.
+  AdsManager::OnRewardedClosed().Add(Delegate<>(this, kRewShowDone, [](Panel& p) {
+    p.SetMenuVisible(true);
+    AdsManager::OnRewardedClosed().Remove(engine::Action<void()>::keyed(&p, kRewShowDone, [] {}));
+    p.RefreshLastNetwork(p.block(F::Rewarded));
+  }));
   AdsManager::ShowRewardedVideoAd();
 }
 

@@ -11,11 +11,11 @@
 
 namespace Quarn {
 
-AudioHandler::AudioHandler(std::vector<engine::ClipPtr> clips, std::source_location where)
+AudioHandler::AudioHandler(std::vector<engine::ClipPtr> clips, const char* file, int line,
+                           const char* function)
     : audio_clips(std::move(clips)) {
   if (engine::Application::isEditor() && !audio_clips.empty())
-    start_call_stack = std::string(where.file_name()) + ":" + std::to_string(where.line()) + " " +
-                       where.function_name();
+    start_call_stack = std::string(file) + ":" + std::to_string(line) + " " + function;
 }
 
 // ---- configuration -------------------------------------------------------------------------

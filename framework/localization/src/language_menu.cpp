@@ -90,33 +90,56 @@ std::vector<std::shared_ptr<const engine::ui::Sprite>> LanguageMenu::Flags(
       default:
         Plain(*img);
     }
+    // A dark edge, so a white stripe does not melt into a white panel.
+    const Color edge = Hex(0x3A2A10);
+    for (int x = 0; x < img->width; ++x) Put(*img, x, 0, edge), Put(*img, x, img->height - 1, edge);
+    for (int y = 0; y < img->height; ++y) Put(*img, 0, y, edge), Put(*img, img->width - 1, y, edge);
     out.push_back(engine::ui::Sprite::fromImage(img, EnumName(lang)));
   }
   return out;
+}
+
+std::string LanguageMenu::SelfName(Language lang) {
+  // The button's line is "Language: name" in the language itself; a row shows the name.
+  std::string line = LangButton::GetLangText(lang);
+  if (const size_t colon = line.find(": "); colon != std::string::npos) line.erase(0, colon + 2);
+  return line;
 }
 
 void LanguageMenu::onCreate() {
   const std::vector<Language>& languages = Languages::available_languages();
   engine::Engine& eng = engine::Engine::get();
   engine::SceneObject& self = object();
-  const float gap = 12;
+  const float gap = 12, nameW = 220, labelH = 40;
+  const Color ink = Hex(0x3A2A10);
 
-  // The panel slides down out of a clipped slot under the button.
-  const float rowH = flagSize.y + gap;
-  const float panelH = rowH * float(languages.size()) + gap;
+  // The list: one row per language, a flag and its self-name.
+  const Vec2 rowSize{gap + flagSize.x + gap + nameW, flagSize.y + gap};
+  const float panelW = rowSize.x + 2 * gap;
+  const float panelH = (rowSize.y + gap) * float(languages.size()) + gap;
+  // The list slides out of a clipped slot: under the button's name, or above the button.
   engine::SceneObject* slot = eng.createObject("LanguageSlot", &self);
-  Rect(slot, {1, 1}, {1, 1}, {gap, -(flagSize.y + 48)}, {flagSize.x + 2 * gap, panelH});
-  slot->addComponent<engine::ui::Image>()->color = Color::clear();
+  if (opensUp)
+    Rect(slot, {0, 1}, {0, 0}, {-gap, gap}, {panelW, panelH});
+  else
+    Rect(slot, {1, 1}, {1, 1}, {gap, -(flagSize.y + labelH + 8)}, {panelW, panelH});
+  // The slot only clips: a closed list must not take presses on what lies under its slot.
+  auto* clip = slot->addComponent<engine::ui::Image>();
+  clip->color = Color::clear();
+  clip->raycastTarget = false;
   slot->addComponent<engine::ui::Mask>()->showMaskGraphic = false;
 
   engine::SceneObject* panelObj = eng.createObject("LanguagePanel", slot);
   panelObj->setActive(false);
-  Rect(panelObj, {0.5f, 1}, {0.5f, 0}, {0, 0}, {flagSize.x + 2 * gap, panelH});
-  panelObj->addComponent<engine::ui::Image>()->color = Color{1, 1, 1, 0.85f};
+  if (opensUp)
+    Rect(panelObj, {0.5f, 0}, {0.5f, 1}, {0, 0}, {panelW, panelH});
+  else
+    Rect(panelObj, {0.5f, 1}, {0.5f, 0}, {0, 0}, {panelW, panelH});
+  panelObj->addComponent<engine::ui::Image>()->color = Hex(0xF3E6D3);
   auto* scroll = panelObj->addComponent<engine::ui::ScrollRect>();
   scroll->horizontal = false;
   engine::SceneObject* content = eng.createObject("Content", panelObj);
-  auto* contentRect = Rect(content, {0.5f, 1}, {0.5f, 1}, {0, 0}, {flagSize.x + 2 * gap, panelH});
+  auto* contentRect = Rect(content, {0.5f, 1}, {0.5f, 1}, {0, 0}, {panelW, panelH});
   scroll->content = contentRect->ref<engine::ui::RectTransform>();
   auto* column = content->addComponent<engine::ui::VerticalLayoutGroup>();
   column->spacing = gap;
@@ -124,32 +147,50 @@ void LanguageMenu::onCreate() {
   column->childAlignment = engine::ui::TextAnchor::UpperCenter;
   content->addComponent<engine::ui::ToggleGroup>();
 
-  // One toggle: the flag, with a bar under it while it is the current language.
+  // One row: the row is the toggle; its fill (drawn under the flag and the name) shows while
+  // it is the current language.
   engine::SceneObject* templ = eng.createObject("ToggleTemplate", content);
   templ->setActive(false);
-  Rect(templ, {0.5f, 1}, {0.5f, 1}, {0, 0}, flagSize);
-  templ->addComponent<engine::ui::Image>();
+  Rect(templ, {0.5f, 1}, {0.5f, 1}, {0, 0}, rowSize);
+  templ->addComponent<engine::ui::Image>()->color = Hex(0xFFFBF5);
   engine::SceneObject* mark = eng.createObject("Mark", templ);
-  Rect(mark, {0.5f, 0}, {0.5f, 1}, {0, -2}, {flagSize.x, 6});
-  auto* bar = mark->addComponent<engine::ui::Image>();
-  bar->color = Hex(0xFF8C42);
-  bar->raycastTarget = false;
+  Rect(mark, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, rowSize);
+  auto* fill = mark->addComponent<engine::ui::Image>();
+  fill->color = Hex(0xFF8C42);
+  fill->raycastTarget = false;
+  engine::SceneObject* flagObj = eng.createObject("Flag", templ);
+  Rect(flagObj, {0, 0.5f}, {0, 0.5f}, {gap, 0}, flagSize);
+  flagObj->addComponent<engine::ui::Image>()->raycastTarget = false;
+  engine::SceneObject* nameObj = eng.createObject("Name", templ);
+  Rect(nameObj, {0, 0.5f}, {0, 0.5f}, {2 * gap + flagSize.x, 0}, {nameW, rowSize.y});
+  auto* rowName = nameObj->addComponent<engine::ui::Text>();
+  rowName->fontSize = 28;
+  rowName->alignment = engine::ui::TextAnchor::MiddleLeft;
+  rowName->color = ink;
+  rowName->raycastTarget = false;
   auto* toggle = templ->addComponent<engine::ui::Toggle>();
-  toggle->graphic = engine::Ref<engine::ui::Graphic>(bar);
+  toggle->graphic = engine::Ref<engine::ui::Graphic>(fill);
   templ->addComponent<LangToggle>();
 
-  // The button: the current flag, and its self-name under it.
+  // The button: the current flag, and its self-name under it or beside it.
   engine::SceneObject* buttonObj = eng.createObject("LanguageButton", &self);
   buttonObj->setActive(false);
-  Rect(buttonObj, {1, 1}, {1, 1}, {0, 0}, flagSize);
+  if (nameBeside)
+    Rect(buttonObj, {0, 0.5f}, {0, 0.5f}, {0, 0}, flagSize);
+  else
+    Rect(buttonObj, {1, 1}, {1, 1}, {0, 0}, flagSize);
   buttonObj->addComponent<engine::ui::Image>();
   auto* button = buttonObj->addComponent<engine::ui::Button>();
   engine::SceneObject* label = eng.createObject("LanguageName", buttonObj);
-  Rect(label, {1, 0}, {1, 1}, {0, -4}, {300, 40});
+  if (nameBeside)
+    Rect(label, {1, 0.5f}, {0, 0.5f}, {16, 0}, {300, labelH});
+  else
+    Rect(label, {1, 0}, {1, 1}, {0, -4}, {300, labelH});
   auto* name = label->addComponent<engine::ui::Text>();
-  name->fontSize = 24;
-  name->alignment = engine::ui::TextAnchor::MiddleRight;
-  name->color = Hex(0x3A2A10);
+  name->fontSize = nameBeside ? 30 : 24;
+  name->alignment =
+      nameBeside ? engine::ui::TextAnchor::MiddleLeft : engine::ui::TextAnchor::MiddleRight;
+  name->color = ink;
   name->raycastTarget = false;
   auto* langButton = buttonObj->addComponent<LangButton>();
   langButton->lang_array = Flags(languages);
@@ -160,7 +201,7 @@ void LanguageMenu::onCreate() {
   langButton->SpawnToggles();
 
   auto* panel = panelObj->addComponent<SlidingPanel>();
-  panel->slide_direction = {0, -1};
+  panel->slide_direction = {0, opensUp ? 1.0f : -1.0f};
   panel->sliderDeuration = 0.3f;
   panelObj->setActive(true);
   button->onClick.add([ref = panel->ref<SlidingPanel>()] {

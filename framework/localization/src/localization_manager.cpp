@@ -180,6 +180,11 @@ void LocalizationManager::Reset() {
 void InitLocalization::Init() {
   AwakeStatic::Done("InitLocalization");
   SceneHooks::SetCurrentLanguage([] { return LocalizationManager::GetLanguage(); });
+  // The loading views' own texts; quiet before the first table lands.
+  SceneHooks::SetText([](std::string_view key, std::string_view fallback) {
+    const LocalizationText* table = LocalizationManager::localization_text();
+    return table ? table->Get(key, fallback) : std::string(fallback);
+  });
   if (engine::Application::platform() == engine::RuntimePlatform::Android &&
       !engine::NativeBridge::hasClass("java/util/Locale"))
     RegisterLocaleStandIn();

@@ -5,6 +5,7 @@
 #include "engine/ui/world_label.h"
 #include "quarn/core/quarn_debug.h"
 #include "quarn/core/quarn_settings.h"
+#include "quarn/localization/language_menu.h"
 #include "quarn/localization/languages.h"
 #include "quarn/localization/localization_manager.h"
 
@@ -48,6 +49,9 @@ void LanguageTextKey::Refresh(Language) {
     label = &world->text;
   if (!label) return;
   if (defaultValue.empty()) defaultValue = *label;
+  // Shown before the first table lands (the loading cover is): the authored text stays until
+  // the table's landing refreshes it.
+  if (!LocalizationManager::localization_text()) return;
   *label = LocalizationManager::GetString(text_key, defaultValue);
 }
 
@@ -61,6 +65,23 @@ void LangToggle::onCreate() {
   // The start-up state is set before listening, so it changes no language.
   if (lang == Languages::GetLanguage()) toggle->setIsOn(true);
   toggle->onValueChanged.add(engine::Action<void(bool)>::bind(this, &LangToggle::OnValueChanged));
+}
+
+void LangToggle::onEnable() {
+  OnLanguage(Languages::GetLanguage());
+  LocalizationManager::OnLanguageLoaded().Add(LanguageAction::bind(this, &LangToggle::OnLanguage));
+}
+
+void LangToggle::onDisable() {
+  LocalizationManager::OnLanguageLoaded().Remove(
+      LanguageAction::bind(this, &LangToggle::OnLanguage));
+}
+
+void LangToggle::OnLanguage(Language current) {
+  // Another list (or the device) may have changed the language: this one marks it too. Only
+  // the current row is turned on; its group turns the others off.
+  if (lang != current) return;
+  if (auto* toggle = toggle_.get(); toggle && !toggle->isOn()) toggle->setIsOnWithoutNotify(true);
 }
 
 void LangToggle::onDestroy() {
@@ -140,7 +161,7 @@ std::string LangButton::GetLangText(Language lang) {
     case Language::French:
       return "Langue: Française";
     case Language::German:
-      return "Sprache: Deutsche";
+      return "Sprache: Deutsch";
     case Language::Greek:
       return "ελληνική γλώσσα";
     case Language::Indonesian:
@@ -192,8 +213,15 @@ void LangButton::SpawnToggles() {
     copy->setName(EnumName(lang));
     copy->transform().setLocalScale({1, 1, 1});
     if (auto* toggle = copy->getComponent<engine::ui::Toggle>()) {
-      if (auto* image = copy->getComponentInChildren<engine::ui::Image>(true))
-        image->sprite = lang_array[index];
+      // A row with a "Flag" image (and a "Name" text) gets the flag there; a bare toggle is
+      // the flag itself.
+      engine::SceneObject* flag = copy->findChild("Flag");
+      auto* image = flag ? flag->getComponent<engine::ui::Image>()
+                         : copy->getComponentInChildren<engine::ui::Image>(true);
+      if (image) image->sprite = lang_array[index];
+      if (engine::SceneObject* nameObj = copy->findChild("Name"))
+        if (auto* text = nameObj->getComponent<engine::ui::Text>())
+          text->text = LanguageMenu::SelfName(lang);
       if (auto* langToggle = copy->getComponent<LangToggle>()) langToggle->lang = lang;
       toggle->setGroup(group);
     }

@@ -65,6 +65,7 @@ void SlidingPanel::ShowMenu() {
     }
   }
 
+  // Real time: a pause panel's list moves while the game is paused.
   isMoving = true;
   const auto stopped = [self = ref<SlidingPanel>()] {
     if (SlidingPanel* panel = self.get()) panel->isMoving = false;
@@ -76,7 +77,7 @@ void SlidingPanel::ShowMenu() {
                                             if (engine::SceneObject* a = target.get())
                                               a->transform().setLocalEulerAngles({0, 0, z});
                                           });
-    turn->OnComplete(stopped);
+    turn->SetUnscaleTime(true).OnComplete(stopped);
     startRoutine(RunSmooth(turn), "SlidingPanel.rotate");
   }
   if (engine::ui::RectTransform* rect = Slider.get()) {
@@ -90,7 +91,7 @@ void SlidingPanel::ShowMenu() {
                                              if (engine::ui::RectTransform* r = target.get())
                                                r->anchoredPosition = {v.x, v.y};
                                            });
-    slide->OnComplete(stopped);
+    slide->SetUnscaleTime(true).OnComplete(stopped);
     startRoutine(RunSmooth(slide), "SlidingPanel.slide");
   }
 }
@@ -124,8 +125,11 @@ void RegisterLocalizationTypes() {
         .field("slide_direction", &SlidingPanel::slide_direction)
         .field("sliderDeuration", &SlidingPanel::sliderDeuration);
   });
-  engine::registerComponent<LanguageMenu>(
-      "LanguageMenu", [](auto& t) { t.field("flagSize", &LanguageMenu::flagSize); });
+  engine::registerComponent<LanguageMenu>("LanguageMenu", [](auto& t) {
+    t.field("flagSize", &LanguageMenu::flagSize)
+        .field("nameBeside", &LanguageMenu::nameBeside)
+        .field("opensUp", &LanguageMenu::opensUp);
+  });
 }
 
 }  // namespace Quarn

@@ -6,6 +6,7 @@
 #include <sstream>
 
 #include "engine/core/log.h"
+#include "engine/core/threading.h"
 #include "engine/data/resources.h"
 #include "engine/platform/application.h"
 #include "engine/platform/atomic_file.h"
@@ -61,12 +62,15 @@ RemoteConfigSettings RemoteConfigSettings::FromJson(std::string_view text, std::
   std::string source;
   if (text_member("source", source)) {
     const std::string scheme = schemeOf(source);
-    if (!scheme.empty() && scheme != "http" && scheme != "https")
-      problem("member 'source' names a '" + scheme +
+    if (!scheme.empty() && scheme != "http" && scheme != "https") {
+      // Escaped as in JSON text, so that no control character of the scheme reaches the log.
+      const std::string escaped = json(scheme).dump(-1, ' ', true, json::error_handler_t::replace);
+      problem("member 'source' names a '" + escaped.substr(1, escaped.size() - 2) +
               "' endpoint; only http and https endpoints (or a file path) are fetched, so "
               "nothing is");
-    else
+    } else {
       s.source = source;
+    }
   }
   text_member("ca_file", s.ca_file);
   if (auto it = doc->find("timeout"); it != doc->end()) {
@@ -128,6 +132,15 @@ LocalRemoteConfigClient::~LocalRemoteConfigClient() {
 }
 
 void LocalRemoteConfigClient::post(Task task) {
+  if constexpr (!engine::kThreadsAvailable) {
+    // No worker in this build: the task runs here.
+    try {
+      task();
+    } catch (const std::exception& e) {
+      engine::Log::exception(std::string("Remote config: a completion threw: ") + e.what());
+    }
+    return;
+  }
   {
     std::lock_guard lock(tasksMutex_);
     tasks_.push_back(std::move(task));

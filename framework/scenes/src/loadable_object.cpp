@@ -76,6 +76,9 @@ bool validIpLiteral(std::string_view inside) {
       if (!isUnreserved(c) && !isSubDelim(c) && c != ':') return false;
     return true;
   }
+  // Only the characters of an address: the system's reader stops at a NUL.
+  for (char c : inside)
+    if (!isHex(c) && c != ':' && c != '.') return false;
   in6_addr address{};
   return inside.size() < INET6_ADDRSTRLEN &&
          inet_pton(AF_INET6, std::string(inside).c_str(), &address) == 1;

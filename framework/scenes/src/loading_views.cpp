@@ -8,6 +8,7 @@
 #include "engine/ui/image.h"
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/text.h"
+#include "quarn/scenes/scene_hooks.h"
 #include "quarn/scenes/scene_loader_base.h"
 
 namespace Quarn {
@@ -30,14 +31,25 @@ void LoadingIndicator::OnProgress(float progress) {
   if (engine::ui::Image* image = indicator.get()) image->setFillAmount(progress);
 }
 
-std::string LoadingPercent::Format(float progress) {
+std::string LoadingPercent::Format(float progress, std::string_view pattern,
+                                   std::string_view decimalMark) {
   char buf[32];
-  std::snprintf(buf, sizeof buf, "%.1f%%", double(progress) * 100.0);
-  return buf;
+  std::snprintf(buf, sizeof buf, "%.1f", double(progress) * 100.0);
+  std::string number = buf;
+  if (const size_t dot = number.find('.'); dot != std::string::npos)
+    number.replace(dot, 1, decimalMark);
+  std::string out(pattern);
+  if (const size_t at = out.find("{0}"); at != std::string::npos)
+    out.replace(at, 3, number);
+  else
+    out = number + out;  // a pattern without its place keeps the number in front
+  return out;
 }
 
 void LoadingPercent::OnProgress(float progress) {
-  if (engine::ui::Text* text = percent_field.get()) text->text = Format(progress);
+  if (engine::ui::Text* text = percent_field.get())
+    text->text = Format(progress, SceneHooks::Text(kPatternKey, "{0}%"),
+                        SceneHooks::Text(kDecimalMarkKey, "."));
 }
 
 void LoadingProgressRect::OnProgress(float progress) {

@@ -9,6 +9,7 @@ struct Hooks {
   std::function<Language()> language;
   SceneHooks::ServiceMessage message;
   SceneHooks::NoConnection noConnection;
+  SceneHooks::TextLookup text;
 };
 Hooks& hooks() {
   static Hooks h;
@@ -24,6 +25,14 @@ void SceneHooks::SetServiceMessage(ServiceMessage h) {
 }
 void SceneHooks::SetNoConnection(NoConnection hook) {
   hooks().noConnection = std::move(hook);
+}
+
+void SceneHooks::SetText(TextLookup hook) {
+  hooks().text = std::move(hook);
+}
+
+std::string SceneHooks::Text(std::string_view key, std::string_view fallback) {
+  return hooks().text ? hooks().text(key, fallback) : std::string(fallback);
 }
 
 Language SceneHooks::CurrentLanguage() {

@@ -21,11 +21,17 @@ AccessGateWindow::AccessGateWindow(std::string password, SuccessFn onSuccess,
       returnToSceneOnCancel(std::move(sceneOnCancel)) {
   RectTransform* rt = baseTran.get();
   canvasObject = rt->object().parent();
-  rt->setAnchors({0.2f, 0.25f}, {0.8f, 0.65f});
+  // In the upper part of the screen: the testers' overlay keeps its time-scale panel at the
+  // left of the middle, and it takes the presses that land on it.
+  rt->setAnchors({0.2f, 0.53f}, {0.8f, 0.86f});
   rt->sizeDelta = {0, 0};
   rt->anchoredPosition = {0, 0};
+  // The field and the two buttons share the column, each as wide as the column (a narrow
+  // child would wrap its label).
   auto* column = rt->object().addComponent<engine::ui::VerticalLayoutGroup>();
   column->spacing = 10;
+  column->controlChildWidth = true;
+  column->controlChildHeight = true;
 
   engine::ui::InputField* field = AddInputField(rt);
   field->contentType = engine::ui::InputField::ContentType::Password;  // masked
@@ -68,6 +74,12 @@ void AccessGateWindow::Enter() {
 }
 
 void AccessGateWindow::CancelGate() {
+  if (OnCancel) {
+    auto keep = shared_from_this();  // the call may close this window
+    std::function<void()> cancel = OnCancel;
+    cancel();
+    return;
+  }
   if (returnToSceneOnCancel.empty()) {
     DestroyWindow();
     return;

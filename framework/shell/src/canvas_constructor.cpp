@@ -58,9 +58,10 @@ CanvasConstructor::CanvasConstructor(std::string_view nameObj, RectTransform* ca
 }
 
 std::shared_ptr<engine::ui::Font> CanvasConstructor::defaultFont() {
-  // The engine's house font: free to ship with the game, and present wherever the game runs.
+  // The game's display font (the reading font where it is missing): the same face as the
+  // screens loaded from files.
   std::shared_ptr<engine::ui::Font>& font = fontSlot();
-  if (!font) font = engine::ui::Font::regular();
+  if (!font) font = engine::ui::Font::display();
   return font;
 }
 

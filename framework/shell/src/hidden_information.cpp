@@ -8,6 +8,8 @@
 #include "engine/data/registry.h"
 #include "engine/data/scene_manager.h"
 #include "engine/render/camera.h"
+#include "engine/ui/canvas.h"
+#include "engine/ui/world_label.h"
 #include "quarn/core/quarn_settings.h"
 #include "quarn/scenes/scene_loader_base.h"
 #include "quarn/shell/access_gate_window.h"
@@ -17,7 +19,17 @@ namespace Quarn {
 
 namespace {
 
+// The scene under the code screen: kept as it was, paused and out of sight, until the code
+// opens the menu (then it is unloaded) or "Cancel" gives it back.
+struct CoveredScene {
+  engine::Scene* scene = nullptr;
+  std::string name;
+  float timeScale = 1;
+  std::vector<engine::Ref<engine::Component>> switchedOff;  // cameras, listeners, canvases, labels
+};
+
 struct MenuState {
+  CoveredScene covered;
   std::weak_ptr<AccessGateWindow> gate;
   std::weak_ptr<HiddenInformation::HiddenWindow> window;
   SafeEvent<> dataCleared;
@@ -39,6 +51,66 @@ class WindowHolder final : public engine::Component {
 bool IsAccessCode(const std::string& code) {
   return code.size() == 4 &&
          std::all_of(code.begin(), code.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+void Cover(engine::Scene& scene) {
+  CoveredScene& c = menu().covered;
+  c.scene = &scene;
+  c.name = scene.name();
+  engine::Engine& eng = engine::Engine::get();
+  c.timeScale = eng.time().timeScale;
+  eng.time().timeScale = 0;
+  c.switchedOff.clear();
+  scene.forEachObject([&](engine::SceneObject& o) {
+    for (auto& comp : o.components()) {
+      engine::Component* k = comp.get();
+      if (!k->enabled()) continue;
+      if (k->as<engine::Camera>() || k->as<engine::AudioListener>() ||
+          k->as<engine::ui::Canvas>() || k->as<engine::ui::WorldLabel>()) {
+        k->setEnabled(false);
+        c.switchedOff.push_back(k->ref<engine::Component>());
+      }
+    }
+  });
+}
+
+// The covered scene is still loaded (a scene change meanwhile ends the cover).
+engine::Scene* CoveredStillThere() {
+  CoveredScene& c = menu().covered;
+  if (!c.scene) return nullptr;
+  for (engine::Scene* s : engine::Engine::get().scenes())
+    if (s == c.scene && s->name() == c.name) return s;
+  return nullptr;
+}
+
+void Uncover() {
+  CoveredScene& c = menu().covered;
+  engine::Engine& eng = engine::Engine::get();
+  engine::SceneManager& scenes = engine::SceneManager::of(eng);
+  engine::Scene* scene = CoveredStillThere();
+  if (!scene) {
+    // Nothing to give back: the remembered scene loads afresh.
+    if (!c.name.empty()) scenes.loadSceneAsync(c.name);
+    c = {};
+    return;
+  }
+  for (auto& ref : c.switchedOff)
+    if (engine::Component* k = ref.get()) k->setEnabled(true);
+  eng.time().timeScale = c.timeScale;
+  engine::Scene* menuScene = scenes.findScene(HiddenInformation::kMenuSceneName);
+  scenes.setActiveScene(*scene);
+  if (menuScene) scenes.unloadSceneAsync(*menuScene);
+  c = {};
+}
+
+void UnloadCovered() {
+  CoveredScene& c = menu().covered;
+  engine::Engine& eng = engine::Engine::get();
+  if (engine::Scene* scene = CoveredStillThere()) {
+    eng.time().timeScale = c.timeScale;
+    engine::SceneManager::of(eng).unloadSceneAsync(*scene);
+  }
+  c = {};
 }
 
 }  // namespace
@@ -105,19 +177,35 @@ void HiddenInformation::ShowAccessWindow() {
   engine::Scene* menuScene = scenes.findScene(kMenuSceneName);
   if (!menuScene) menuScene = &scenes.createScene(kMenuSceneName);
   scenes.setActiveScene(*menuScene);
-  scenes.unloadSceneAsync(previous);
+  // Behind the code screen the scene only waits: "Cancel" gives it back as it was (the hero
+  // where he stood), and only the right code ends it.
+  if constexpr (engine::Application::kIsEditor)
+    scenes.unloadSceneAsync(previous);
+  else
+    Cover(previous);
 
   engine::SceneObject* camera = eng.createObject("Camera");
   camera->addComponent<engine::AudioListener>();
   auto* cam = camera->addComponent<engine::Camera>();
   cam->clear = engine::Camera::Clear::Color;
   cam->clearColor = kCameraColor;
+  cam->cullingMask = 0;  // only the colour: the scene waiting under the code screen stays unseen
 
   if constexpr (engine::Application::kIsEditor) {
     ShowWindow(sceneName);
   } else {
-    menu().gate = AccessGateWindow::Open<AccessWindow>(
-        code, [](const std::string& scene) { ShowWindow(scene); }, sceneName, true);
+    auto gate = AccessGateWindow::Open<AccessWindow>(
+        code,
+        [](const std::string& scene) {
+          UnloadCovered();
+          ShowWindow(scene);
+        },
+        sceneName, true);
+    gate->OnCancel = [] {
+      if (auto open = menu().gate.lock()) open->DestroyWindow();
+      Uncover();
+    };
+    menu().gate = gate;
   }
 }
 
@@ -144,6 +232,7 @@ void RegisterHiddenMenuTypes() {
 }
 
 void HiddenInformation::Reset() {
+  menu().covered = {};
   menu().gate.reset();
   menu().window.reset();
   menu().dataCleared.Clear();

@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "engine/core/log.h"
+#include "engine/core/threading.h"
 #include "engine/data/json_text.h"
 #include "engine/platform/native_bridge.h"
 #include "quarn/core/host.h"
@@ -48,18 +49,21 @@ struct Play {
         wake.wait(lock, [&] { return stopping || released > i; });
         if (stopping) return;
       }
-      NativeArgs args;
-      if (steps[i].bytes >= 0) args.emplace_back(steps[i].bytes);
-      try {
-        listener->onNativeCall(steps[i].call, args);
-      } catch (const std::exception& e) {
-        engine::Log::error("Store plug-in stand-in: " + steps[i].call + " threw: " + e.what());
-      }
+      Deliver(i);
       {
         std::lock_guard lock(mutex);
         delivered = i + 1;
       }
       wake.notify_all();
+    }
+  }
+  void Deliver(size_t i) {
+    NativeArgs args;
+    if (steps[i].bytes >= 0) args.emplace_back(steps[i].bytes);
+    try {
+      listener->onNativeCall(steps[i].call, args);
+    } catch (const std::exception& e) {
+      engine::Log::error("Store plug-in stand-in: " + steps[i].call + " threw: " + e.what());
     }
   }
   void Stop() {
@@ -78,7 +82,11 @@ struct Play {
       if (play->stopping) return;
     }
     if (deviceSeconds() >= due) {
-      {
+      if constexpr (!engine::kThreadsAvailable) {
+        // No plug-in thread in this build: the answer is made here, in the same frame.
+        play->Deliver(next);
+        play->delivered = next + 1;
+      } else {
         std::unique_lock lock(play->mutex);
         play->released = next + 1;
         play->wake.notify_all();
@@ -118,7 +126,7 @@ class ScriptedPlugin final : public engine::NativeObject {
     {
       std::lock_guard lock(mutex_);
       plays_.push_back(play);
-      threads_.emplace_back([play] { play->Run(); });
+      if (engine::kThreadsAvailable) threads_.emplace_back([play] { play->Run(); });
     }
     Play::Pump(play, 0, deviceSeconds() + play->steps[0].after);
     return NativeResult::success();

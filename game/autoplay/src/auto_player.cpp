@@ -95,7 +95,9 @@ void AutoPlayer::onDisable() {
 }
 
 void AutoPlayer::Hold(engine::Vec2 stick) {
-  if (engine::ui::Joystick* j = Facade::GameJoystick()) j->setOverride(stick);
+  // Looked up by the screen's name only until found, not every frame.
+  if (!joystick_) joystick_ = Facade::GameJoystick();
+  if (engine::ui::Joystick* j = joystick_.get()) j->setOverride(stick);
 }
 
 void AutoPlayer::update() {

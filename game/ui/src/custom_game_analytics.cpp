@@ -1,5 +1,6 @@
 #include "game/ui/custom_game_analytics.h"
 
+#include "game/world/world_events.h"
 #include "quarn/analytics/analytics_manager.h"
 
 namespace petshop {
@@ -11,7 +12,24 @@ CustomGameAnalytics::Sink& sink() {
   return s;
 }
 
+// Lives on the engine beside its WorldEvents; its listeners hold nothing of it.
+struct WorldListener {
+  explicit WorldListener(engine::Engine& e) {
+    WorldEvents& w = e.service<WorldEvents>();
+    w.OnCompleteBuyAviaryItem.add(
+        [](const std::string& kind) { CustomGameAnalytics::CompleteBuyAviaryItem(kind); });
+    w.OnCompleteBuyGardenItem.add(
+        [](const std::string& name) { CustomGameAnalytics::CompleteBuyGardenItem(name); });
+    w.OnCompleteCollectionZone.add(
+        [](const std::string& kind) { CustomGameAnalytics::CompleteCollectionZone(kind); });
+  }
+};
+
 }  // namespace
+
+void CustomGameAnalytics::ListenToWorld() {
+  engine::Engine::serviceOnEveryEngine<WorldListener>();
+}
 
 void CustomGameAnalytics::SetSink(Sink s) {
   sink() = std::move(s);

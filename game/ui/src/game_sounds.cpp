@@ -1,23 +1,15 @@
 #include "game/ui/game_sounds.h"
 
+#include <string>
+#include <vector>
+
 #include "game/ui/audio_controller.h"
-#include "game/world/aviary.h"
-#include "game/world/level.h"
 #include "game/world/player_controller.h"
 
 namespace petshop {
 namespace {
 
 engine::Ref<GameSounds> g_instance;
-
-int openAviaries() {
-  Level* level = Level::Instance();
-  if (!level) return 0;
-  int n = 0;
-  for (const auto& a : level->Aviaries())
-    if (a && a->IsOpen()) ++n;
-  return n;
-}
 
 }  // namespace
 
@@ -35,17 +27,39 @@ void GameSounds::start() {
   AudioController::PlayMusic(music, 1, true);
 }
 
+void GameSounds::Celebrate() {
+  AudioController::PlaySound(purchase, StreamGroup::FX);
+  AudioController::PlaySound(std::vector<std::string>{jingle}, StreamGroup::FX, jingleDelay);
+}
+
+void GameSounds::Listen(PlayerController* hero) {
+  const auto celebrate = engine::Action<void()>::bind(this, &GameSounds::Celebrate);
+  if (PlayerController* old = hero_.get()) {
+    old->OnCompleteBuyAviaryItem.remove(celebrate);
+    old->OnCompleteBuyGardenItem.remove(celebrate);
+  }
+  hero_ = hero ? hero->ref<PlayerController>() : engine::Ref<PlayerController>();
+  if (hero) {
+    hero->OnCompleteBuyAviaryItem.add(celebrate);
+    hero->OnCompleteBuyGardenItem.add(celebrate);
+  }
+}
+
+void GameSounds::onDestroy() {
+  Listen(nullptr);
+}
+
 void GameSounds::lateUpdate() {
   PlayerController* hero = PlayerController::Instance();
+  if (hero != hero_.get()) Listen(hero);
   if (!hero) {
     lastBalance_ = INT32_MIN;
-    lastFollowers_ = lastOpen_ = -1;
+    lastFollowers_ = -1;
     return;
   }
   // The first frame with a level only takes its figures: a restored save is not news.
   const int balance = hero->Balance();
   const int followers = int(hero->FollowPets.size());
-  const int open = openAviaries();
   const float now = engine::gameTime().unscaledTime;
   if (lastBalance_ != INT32_MIN) {
     if (balance > lastBalance_ && now - lastCoinAt_ >= coinGap) {
@@ -53,11 +67,9 @@ void GameSounds::lateUpdate() {
       lastCoinAt_ = now;
     }
     if (followers > lastFollowers_) AudioController::PlaySound(tame, StreamGroup::FX);
-    if (open > lastOpen_) AudioController::PlaySound(purchase, StreamGroup::FX);
   }
   lastBalance_ = balance;
   lastFollowers_ = followers;
-  lastOpen_ = open;
 }
 
 }  // namespace petshop

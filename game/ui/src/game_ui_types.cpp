@@ -7,11 +7,15 @@
 #include "engine/ui/joystick.h"
 #include "engine/ui/selectable.h"
 #include "engine/ui/text.h"
+#include "game/ui/caprure_indicator.h"
+#include "game/ui/custom_game_analytics.h"
 #include "game/ui/hidden_menu_hooks.h"
 #include "game/ui/logger.h"
 #include "game/ui/scene_buttons.h"
 #include "game/ui/screenshots_maker.h"
+#include "game/ui/tutor_finger.h"
 #include "game/ui/tutorial.h"
+#include "game/ui/ui_fly_text.h"
 #include "game/ui/ui_loading.h"
 #include "game/ui/ui_main.h"
 #include "game/ui/well_done_panel.h"
@@ -32,14 +36,37 @@ void registerStep(const char* name, F&& more) {
   engine::registerComponent<T>(name, [&](auto& t) {
     t.field("arrow", &TutorStep::arrow)
         .field("OnSetup", &TutorStep::OnSetup)
-        .field("OnComplete", &TutorStep::OnComplete);
+        .field("OnComplete", &TutorStep::OnComplete)
+        .field("hintKey", &TutorStep::hintKey);
     more(t);
   });
 }
 
 }  // namespace
 
+void RegisterFeedbackTypes() {
+  engine::registerComponent<FlyText>("FlyText", [](auto& t) {
+    t.field("canvasGroup", &FlyText::canvasGroup).field("text", &FlyText::text);
+  });
+  engine::registerComponent<UIFlyText>("UIFlyText", [](auto& t) {
+    t.field("flyTextTemplate", &UIFlyText::flyTextTemplate)
+        .field("canvas", &UIFlyText::canvas)
+        .field("flyTextSize", &UIFlyText::flyTextSize)
+        .field("flyTextColor", &UIFlyText::flyTextColor);
+  });
+  engine::registerComponent<CaprureIndicator>("CaprureIndicator", [](auto& t) {
+    t.field("captureGO", &CaprureIndicator::captureGO)
+        .field("valueImg", &CaprureIndicator::valueImg)
+        .field("lockGO", &CaprureIndicator::lockGO)
+        .field("levelText", &CaprureIndicator::levelText);
+  });
+  engine::registerComponent<Billboard>("Billboard");
+  engine::registerComponent<CustomGameAnalytics>("CustomGameAnalytics");
+  CustomGameAnalytics::ListenToWorld();
+}
+
 void RegisterGameUiTypes() {
+  RegisterFeedbackTypes();
   Quarn::RegisterAudioTypes();   // the buttons' click sound
   Quarn::RegisterDialogTypes();  // the pause menu and the quit question
   RegisterSceneButtonTypes();
@@ -52,7 +79,11 @@ void RegisterGameUiTypes() {
         .field("joystick", &UI_Ingame::joystick)
         .field("levelText", &UI_Ingame::levelText)
         .field("balanceText", &UI_Ingame::balanceText)
-        .field("capacityText", &UI_Ingame::capacityText);
+        .field("capacityText", &UI_Ingame::capacityText)
+        .field("balanceIcon", &UI_Ingame::balanceIcon)
+        .field("tutorHintPanel", &UI_Ingame::tutorHintPanel)
+        .field("tutorHint", &UI_Ingame::tutorHint)
+        .field("tutorFinger", &UI_Ingame::tutorFinger);
   });
   engine::registerComponent<UI_Loading>("UI_Loading", [](auto& t) {
     t.field("isPopup", &UIComponent::isPopup)
@@ -71,9 +102,18 @@ void RegisterGameUiTypes() {
         .field("wellDonePanel", &UIMain::wellDonePanel)
         .field("player", &UIMain::player);
   });
+  engine::registerComponent<TutorFinger>("TutorFinger", [](auto& t) {
+    t.field("drag", &TutorFinger::drag).field("period", &TutorFinger::period);
+  });
   engine::registerComponent<WellDonePanel>("WellDonePanel", [](auto& t) {
     t.field("panelObject", &WellDonePanel::panelObject)
-        .field("confirmButton", &WellDonePanel::confirmButton);
+        .field("confirmButton", &WellDonePanel::confirmButton)
+        .field("penIcon", &WellDonePanel::penIcon)
+        .field("bedIcon", &WellDonePanel::bedIcon)
+        .field("itemName", &WellDonePanel::itemName)
+        .field("rays", &WellDonePanel::rays)
+        .field("sparks", &WellDonePanel::sparks)
+        .field("celebrationSound", &WellDonePanel::celebrationSound);
   });
 
   // ---- tutorial ----

@@ -12,6 +12,8 @@
 #include "game/world/level_objects.h"
 #include "game/world/player_controller.h"
 #include "game/world/tomato_hub.h"
+#include "quarn/localization/localization_manager.h"
+#include "quarn/localization/localization_text.h"
 
 namespace petshop {
 
@@ -58,6 +60,13 @@ engine::Vec3 TutorStep::GetArrowPos() {
   engine::Vec3 p = arrow ? arrow->transform().position() : engine::Vec3(0);
   p.y = 0;
   return p;
+}
+
+std::string TutorStep::HintText() const {
+  if (hintKey.empty()) return {};
+  const Quarn::LocalizationText* table = Quarn::LocalizationManager::localization_text();
+  const std::string* line = table ? table->Find(hintKey) : nullptr;
+  return line ? *line : std::string();
 }
 
 void TutorStep::Setup() {
@@ -205,6 +214,30 @@ void TutorialController::SetStep(const std::string& name) {
     s->Setup();
   else
     engine::Log::error("TutorialController '" + object().name() + "': the steps list is empty");
+}
+
+TutorialController* TutorialController::Live() {
+  return g_live.get();
+}
+
+std::string TutorialController::HintLine() const {
+  if (isDone) return {};
+  const TutorStep* s = currentStep.get();
+  return s ? s->HintText() : std::string();
+}
+
+bool TutorialController::TargetPosition(engine::Vec3& out) const {
+  TutorStep* s = isDone ? nullptr : currentStep.get();
+  if (!s) return false;
+  out = s->GetArrowPos();
+  return true;
+}
+
+bool TutorialController::AtFirstStep() const {
+  if (isDone || !currentStep) return false;
+  for (const auto& s : steps)
+    if (s) return s == currentStep;
+  return false;
 }
 
 bool TutorialController::Finished() {

@@ -5,6 +5,7 @@
 #include "engine/render/camera.h"
 #include "engine/ui/rect_transform.h"
 #include "game/units/helper.h"
+#include "game/world/world_events.h"
 
 namespace petshop {
 
@@ -30,12 +31,18 @@ UIFlyText* UIFlyText::Instance() {
   return g_instance;
 }
 
+using FlyTextListener =
+    engine::Action<void(const engine::Vec3&, const std::string&, const engine::Color&)>;
+
 void UIFlyText::onCreate() {
   g_instance = this;
+  WorldEvents::get().OnFlyText.add(FlyTextListener::bind(this, &UIFlyText::AddText));
 }
 
 void UIFlyText::onDestroy() {
   if (g_instance == this) g_instance = nullptr;
+  if (WorldEvents* events = WorldEvents::find())
+    events->OnFlyText.remove(FlyTextListener::bind(this, &UIFlyText::AddText));
 }
 
 void UIFlyText::AddText(const engine::Vec3& pos, const std::string& str,

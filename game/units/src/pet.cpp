@@ -8,7 +8,6 @@
 #include "engine/data/template.h"
 #include "engine/render/material.h"
 #include "engine/render/mesh_renderer.h"
-#include "game/ui/caprure_indicator.h"
 #include "game/units/helper.h"
 #include "game/units/pet_world.h"
 #include "game/units/spawn_zone.h"
@@ -63,10 +62,8 @@ engine::Routine Pet::AppearCrt() {
   IsTamed = false;
   CurrentAI().SetActionList(startAbilities);
   fireTimer = firePrepareTime;
-  if (CaprureIndicator* ind = indicator.get()) {
-    ind->SetValue(0);
-    ind->SetUnlockLevel(1 + FirstAviaryIndex(type));
-  }
+  OnCaptureChange(0.0f, false);
+  OnUnlockLevel(1 + FirstAviaryIndex(type));
 }
 
 // ---- every frame ---------------------------------------------------------------------------
@@ -83,12 +80,9 @@ void Pet::update() {
     if (fireTimer <= 0) PetWorld::Current().FireTomato(*this);
   }
 
-  if (CaprureIndicator* ind = indicator.get()) {
-    ind->SetLock(!canTame && inVision);
-    // A preparation time of 0 fires at once: the ring never shows.
-    const float aimed = firePrepareTime > 0 ? 1 - fireTimer / firePrepareTime : 1.0f;
-    ind->SetValue(IsTamed ? 0.0f : aimed);
-  }
+  // A preparation time of 0 fires at once: the ring never shows.
+  const float aimed = firePrepareTime > 0 ? 1 - fireTimer / firePrepareTime : 1.0f;
+  OnCaptureChange(IsTamed ? 0.0f : aimed, !canTame && inVision);
 }
 
 // ---- taming and moving on ------------------------------------------------------------------
@@ -168,7 +162,8 @@ void Pet::remapReferences(const engine::CloneMap& map) {
   Unit::remapReferences(map);
   inVision = false;  // a copy is seen by nobody yet
   seenBy_.reset();
-  indicator = map.map(indicator);
+  OnCaptureChange.clear();  // the copy's own marker listens once it starts
+  OnUnlockLevel.clear();
   mainRenderer = map.map(mainRenderer);
   model = map.map(model);
 }

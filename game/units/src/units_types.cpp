@@ -4,8 +4,6 @@
 #include "engine/data/registry.h"
 #include "engine/data/template.h"
 #include "engine/render/mesh_renderer.h"
-#include "game/ui/caprure_indicator.h"
-#include "game/ui/ui_fly_text.h"
 #include "game/units/ability_registration.h"
 #include "game/units/ai_zone.h"
 #include "game/units/blob_shadow.h"
@@ -87,7 +85,6 @@ void RegisterUnitsTypes() {
         .field("aviaryAbilities", &Pet::aviaryAbilities)
         .field("buyerFollowAbilities", &Pet::buyerFollowAbilities)
         .field("firePrepareTime", &Pet::firePrepareTime)
-        .field("indicator", &Pet::indicator)
         .field("tameFX", &Pet::tameFX)
         .field("mainRenderer", &Pet::mainRenderer)
         .field("model", &Pet::model);
@@ -168,23 +165,8 @@ void RegisterUnitsTypes() {
         .field("coneColor", &ConeVision::coneColor);
   });
 
-  // ---- feedback ----
-  engine::registerComponent<FlyText>("FlyText", [](auto& t) {
-    t.field("canvasGroup", &FlyText::canvasGroup).field("text", &FlyText::text);
-  });
-  engine::registerComponent<UIFlyText>("UIFlyText", [](auto& t) {
-    t.field("flyTextTemplate", &UIFlyText::flyTextTemplate)
-        .field("canvas", &UIFlyText::canvas)
-        .field("flyTextSize", &UIFlyText::flyTextSize)
-        .field("flyTextColor", &UIFlyText::flyTextColor);
-  });
-  engine::registerComponent<CaprureIndicator>("CaprureIndicator", [](auto& t) {
-    t.field("captureGO", &CaprureIndicator::captureGO)
-        .field("valueImg", &CaprureIndicator::valueImg)
-        .field("lockGO", &CaprureIndicator::lockGO)
-        .field("levelText", &CaprureIndicator::levelText);
-  });
-  engine::registerComponent<Billboard>("Billboard");
+  // The fly texts, pet indicators and billboards register with RegisterFeedbackTypes() of the
+  // game's screens.
 }
 
 }  // namespace petshop

@@ -4,8 +4,8 @@
 #include "engine/ui/world_label.h"
 #include "game/save/guid.h"
 #include "game/save/player_data.h"
-#include "game/ui/custom_game_analytics.h"
 #include "game/units/helper.h"
+#include "game/world/world_events.h"
 
 namespace petshop {
 
@@ -24,7 +24,7 @@ void AnimalPlace::SetCount(int v) {
   if (v > 0 && !addMat) {
     addMat = true;
     if (r && mat) r->setMaterial(mat);
-    if (!loadMode) CustomGameAnalytics::CompleteCollectionZone(PetTypeName(type));
+    if (!loadMode) WorldEvents::get().OnCompleteCollectionZone(std::string(PetTypeName(type)));
   }
 }
 

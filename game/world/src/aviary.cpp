@@ -1,5 +1,6 @@
 #include "game/world/aviary.h"
 
+#include "engine/ui/image.h"
 #include "engine/ui/world_label.h"
 #include "game/save/guid.h"
 #include "game/save/player_data.h"
@@ -61,6 +62,8 @@ std::string Aviary::CostText() const {
 
 void Aviary::UpdateCostText() {
   if (costText) costText->text = CostText();
+  if (engine::ui::Image* fill = costFill.get())
+    fill->setFillAmount(buildCost > 0 ? float(SpendToBuild) / float(buildCost) : 1.0f);
 }
 
 std::string Aviary::SaveKey() const {
@@ -107,6 +110,7 @@ void Aviary::remapReferences(const engine::CloneMap& map) {
   lockPlace = map.map(lockPlace);
   iconPlace = map.map(iconPlace);
   costText = map.map(costText);
+  costFill = map.map(costFill);
 }
 
 }  // namespace petshop

@@ -4,6 +4,7 @@
 
 #include "engine/core/display.h"
 #include "engine/render/camera.h"
+#include "engine/ui/canvas.h"
 #include "engine/ui/image.h"
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/world_label.h"
@@ -40,6 +41,11 @@ void ClearOfLabels::lateUpdate() {
   if (shown_ == target) return;
   shown_ = shown_ < target ? std::min(target, shown_ + step) : std::max(target, shown_ - step);
   plate->color.a = plateAlpha_ * shown_;
+  if (contentAlpha < 1 && seeThroughAlpha < 1)
+    if (auto* group = object().getComponent<engine::ui::CanvasGroup>()) {
+      const float covered = (1 - shown_) / (1 - seeThroughAlpha);  // 0 clear .. 1 covered
+      group->alpha = 1 - covered * (1 - std::clamp(contentAlpha, 0.0f, 1.0f));
+    }
 }
 
 }  // namespace petshop

@@ -67,6 +67,15 @@ void ConeVision::remapReferences(const engine::CloneMap& map) {
 
 // ---- seeing --------------------------------------------------------------------------------
 
+namespace {
+// The component that is `check`, found through the type table rather than by a cast.
+engine::Component* holderOf(const engine::SceneObject& o, const IVisionCheck* check) {
+  for (auto& c : o.components())
+    if (c->as<IVisionCheck>() == check) return c.get();
+  return nullptr;
+}
+}  // namespace
+
 void ConeVision::Step() {
   const engine::Vec3 pos = transform().position();
   const engine::Vec3 fwd = transform().forward();
@@ -83,7 +92,7 @@ void ConeVision::Step() {
     if (!check || !check->IsVisible(*this)) continue;
     if (std::find(current.begin(), current.end(), check) != current.end()) continue;
     current.push_back(check);
-    currentRefs.push_back(dynamic_cast<engine::Component*>(check));
+    currentRefs.push_back(holderOf(*o, check));
   }
 
   // Targets destroyed since the last frame cannot be told anything; forget them.

@@ -1,26 +1,20 @@
 #include "game/world/facade.h"
 
 #include "game/save/player_data.h"
-#include "game/ui/ui_main.h"
 #include "game/world/kassa.h"
 #include "game/world/level.h"
 #include "game/world/player_controller.h"
+#include "game/world/world_events.h"
 
 namespace petshop {
-
-UIMain* Facade::UI() {
-  return UIMain::main();
-}
 
 PlayerController* Facade::PlayerMover() {
   return PlayerController::Instance();
 }
 
 engine::ui::Joystick* Facade::GameJoystick() {
-  UIMain* ui = UI();
-  if (!ui) return nullptr;
-  auto* ingame = dynamic_cast<UI_Ingame*>(ui->Item("Ingame"));
-  return ingame ? ingame->Joystick() : nullptr;
+  WorldEvents* events = WorldEvents::find();
+  return events ? events->joystick.get() : nullptr;
 }
 
 Level* Facade::CurrentLevel() {

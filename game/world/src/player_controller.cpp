@@ -12,20 +12,20 @@
 #include "engine/ui/joystick.h"
 #include "game/save/player_data.h"
 #include "game/save/save_load_agent.h"
-#include "game/ui/custom_game_analytics.h"
-#include "game/ui/ui_fly_text.h"
 #include "game/units/helper.h"
 #include "game/units/pet.h"
 #include "game/world/aviary.h"
 #include "game/world/coin.h"
 #include "game/world/coin_pile.h"
 #include "game/world/facade.h"
+#include "game/world/feel.h"
 #include "game/world/gun_morpher.h"
 #include "game/world/kassa.h"
 #include "game/world/level.h"
 #include "game/world/messenger.h"
 #include "game/world/tomato.h"
 #include "game/world/tomato_hub.h"
+#include "game/world/world_events.h"
 
 namespace petshop {
 
@@ -210,6 +210,7 @@ engine::Routine PlayerController::PickupTomatoCrt(engine::Ref<Tomato> tomato) {
   const int n = int(tomatoHolder->childCount());
   o->transform().setLocalPosition(TomatoStackPosition(n, tomatoHolderOffset));
   o->transform().setLocalScale(tomatoHolderScale);
+  Feel::Pop(*o, 0.35f, 0.22f);
 }
 
 void PlayerController::FireTomato(Pet& pet) {
@@ -279,6 +280,7 @@ void PlayerController::OnEnterTrigger(engine::SceneObject& trigger) {
     pet->ToAviary(av);
     std::erase(FollowPets, ref);
     av->Pets.push_back(ref);
+    if (engine::SceneObject* model = av->model.get()) Feel::Pop(*model, 0.12f, 0.3f);
     Messenger::Send(PetGainData{pet->Type()});
     SaveLoadAgent::RequestSave();  // the collection displays have counted it
   }
@@ -334,8 +336,9 @@ void PlayerController::PayAviary(Aviary& av) {
   flyShowCoin(transform().position(), av.transform().position());
   if (av.SpendToBuild >= av.BuildCost()) {
     av.SetStage(AviaryStage::Open);
+    if (engine::SceneObject* model = av.model.get()) Feel::Pop(*model, 0.3f, 0.45f);
     if (Level* level = Level::Instance()) level->CheckAviaryStages();
-    CustomGameAnalytics::CompleteBuyAviaryItem(PetTypeName(av.Type()));
+    WorldEvents::get().OnCompleteBuyAviaryItem(std::string(PetTypeName(av.Type())));
     SaveLoadAgent::RequestSave();
     OnCompleteBuyAviaryItem();
   }
@@ -350,7 +353,8 @@ void PlayerController::PayGarden(TomatoHub& hub) {
   flyShowCoin(transform().position(), hub.transform().position());
   if (hub.SpendToBuild >= hub.BuildCost()) {
     hub.SetMode(TomatoHubMode::Open);
-    CustomGameAnalytics::CompleteBuyGardenItem(hub.object().name());
+    if (engine::SceneObject* model = hub.model.get()) Feel::Pop(*model, 0.3f, 0.45f);
+    WorldEvents::get().OnCompleteBuyGardenItem(hub.object().name());
     SaveLoadAgent::RequestSave();
     OnCompleteBuyGardenItem();
   }
@@ -374,8 +378,9 @@ void PlayerController::CollectCoins() {
   }
   if (count == 0) return;
   SetBalance(balance_ + sum);
-  if (UIFlyText* fly = UIFlyText::Instance())
-    fly->AddText(above, "+" + std::to_string(sum) + "<sprite index=0>", engine::Color(0, 1, 0, 1));
+  WorldEvents::get().OnCoinsCollected(pile->transform().position(), sum);
+  WorldEvents::get().OnFlyText(above, "+" + std::to_string(sum) + "<sprite index=0>",
+                               engine::Color(0, 1, 0, 1));
   if (engine::ParticleBurst* fx = pickupMoneyFX.get()) {
     fx->transform().setPosition(transform().position());
     fx->play();

@@ -1,5 +1,6 @@
 #include "game/world/tomato_hub.h"
 
+#include "engine/ui/image.h"
 #include "engine/ui/world_label.h"
 #include "game/save/guid.h"
 #include "game/save/player_data.h"
@@ -17,6 +18,8 @@ void TomatoHub::SetMode(TomatoHubMode m) {
 
 void TomatoHub::UpdateCostText() {
   if (costText) costText->text = std::to_string(buildCost - SpendToBuild) + "<sprite index=0>";
+  if (engine::ui::Image* fill = costFill.get())
+    fill->setFillAmount(buildCost > 0 ? float(SpendToBuild) / float(buildCost) : 1.0f);
 }
 
 std::string TomatoHub::SaveKey() const {
@@ -55,6 +58,7 @@ void TomatoHub::remapReferences(const engine::CloneMap& map) {
   model = map.map(model);
   buildPlace = map.map(buildPlace);
   costText = map.map(costText);
+  costFill = map.map(costFill);
 }
 
 }  // namespace petshop

@@ -8,12 +8,12 @@
 #include "engine/data/template.h"
 #include "engine/physics/character_controller.h"
 #include "engine/render/particles.h"
+#include "engine/ui/image.h"
 #include "engine/ui/joystick.h"
 #include "engine/ui/text.h"
 #include "engine/ui/world_label.h"
 #include "game/save/guid.h"
 #include "game/save/save_load_agent.h"
-#include "game/ui/custom_game_analytics.h"
 #include "game/units/ai_zone.h"
 #include "game/units/buyer.h"
 #include "game/world/aviary.h"
@@ -133,14 +133,16 @@ void RegisterWorldTypes() {
         .field("buildPlace", &Aviary::buildPlace)
         .field("lockPlace", &Aviary::lockPlace)
         .field("iconPlace", &Aviary::iconPlace)
-        .field("costText", &Aviary::costText);
+        .field("costText", &Aviary::costText)
+        .field("costFill", &Aviary::costFill);
   });
   engine::registerComponent<TomatoHub>("TomatoHub", [](auto& t) {
     t.field("startMode", &TomatoHub::startMode)
         .field("buildCost", &TomatoHub::buildCost)
         .field("model", &TomatoHub::model)
         .field("buildPlace", &TomatoHub::buildPlace)
-        .field("costText", &TomatoHub::costText);
+        .field("costText", &TomatoHub::costText)
+        .field("costFill", &TomatoHub::costFill);
   });
   engine::registerComponent<Tomato>("Tomato", [](auto& t) {
     t.field("pickupDisplaceMod", &Tomato::pickupDisplaceMod)
@@ -157,8 +159,8 @@ void RegisterWorldTypes() {
   engine::registerComponent<GUID>("GUID", [](auto& t) { t.field("_guid", &GUID::_guid); });
   engine::registerComponent<SaveLoadAgent>("SaveLoadAgent");
 
-  // The screens (UIMain, UIComponent, UI_Ingame) register with RegisterGameUiTypes().
-  engine::registerComponent<CustomGameAnalytics>("CustomGameAnalytics");
+  // The screens, the fly texts, the pet indicators and the analytics component register
+  // with RegisterGameUiTypes().
 }
 
 }  // namespace petshop

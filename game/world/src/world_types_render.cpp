@@ -11,6 +11,7 @@
 #include "game/units/model_view.h"
 #include "game/world/clear_of_labels.h"
 #include "game/world/display_figure.h"
+#include "game/world/feel.h"
 #include "game/world/gun_morpher.h"
 #include "game/world/shape_model.h"
 #include "world_types_internal.h"
@@ -66,7 +67,13 @@ void RegisterWorldRenderTypes() {
   });
   engine::registerComponent<ClearOfLabels>("ClearOfLabels", [](auto& t) {
     t.field("seeThroughAlpha", &ClearOfLabels::seeThroughAlpha)
-        .field("fadeTime", &ClearOfLabels::fadeTime);
+        .field("fadeTime", &ClearOfLabels::fadeTime)
+        .field("contentAlpha", &ClearOfLabels::contentAlpha);
+  });
+  engine::registerComponent<Bobbing>("Bobbing", [](auto& t) {
+    t.field("axis", &Bobbing::axis)
+        .field("amplitude", &Bobbing::amplitude)
+        .field("period", &Bobbing::period);
   });
   engine::registerComponent<DisplayFigure>("DisplayFigure", [](auto& t) {
     t.field("figure", &DisplayFigure::figure).field("ghost", &DisplayFigure::ghost);

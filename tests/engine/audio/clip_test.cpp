@@ -5,6 +5,8 @@
 
 #include <unistd.h>
 #include <algorithm>
+#include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -149,9 +151,8 @@ TEST(AudioClipOgg, ShippedSoundsKeepTheirLength) {
     int64_t frames;
   };
   const Case cases[] = {
-      {"NonLanguage/Button - Click.ogg", 1103},
-      {"NonLanguage/Coin.ogg", 6394},
-      {"NonLanguage/Music.ogg", 352800},
+      {"NonLanguage/Button - Click.ogg", 1764},    {"NonLanguage/Coin.ogg", 9261},
+      {"NonLanguage/Jingle.ogg", 70560},           {"NonLanguage/Music.ogg", 2910600},
       {"MultiLanguage/German/Welcome.ogg", 45903},
   };
   for (const Case& c : cases) {
@@ -172,8 +173,37 @@ TEST(AudioClipOgg, AFileCutInTheAudioKeepsWhatCameBefore) {
   std::string error;
   ClipPtr clip = decodeClip("Music", music, &error);
   ASSERT_TRUE(clip) << error;
-  EXPECT_GT(clip->frames(), 100000);
-  EXPECT_LT(clip->frames(), 352800);
+  EXPECT_GT(clip->frames(), 1000000);
+  EXPECT_LT(clip->frames(), 2910600);
+}
+
+// What is heard of the shipped sounds: every one is loud enough and dies away (no effect is
+// cut off at full level), and the music runs two minutes before it repeats, with no jump
+// where its end meets its start.
+TEST(AudioClipOgg, ShippedSoundsAreHeardAndTheMusicLoopsLong) {
+  const auto clips = loadClipFolder(kSounds / "NonLanguage");
+  for (const char* name : {"Button - Click", "Coin", "Tame", "Purchase", "Jingle", "Music"}) {
+    SCOPED_TRACE(name);
+    ASSERT_TRUE(clips.count(name));
+    const std::vector<int16_t>& s = clips.at(name)->samples();
+    ASSERT_GT(s.size(), 1000u);
+    // Loudness in tenths of the clip.
+    double tenth[10] = {};
+    for (size_t i = 0; i < s.size(); ++i) tenth[i * 10 / s.size()] += double(s[i]) * s[i];
+    for (double& t : tenth) t = std::sqrt(t / double(s.size() / 10)) / 32768.0;
+    const double loudest = *std::max_element(std::begin(tenth), std::end(tenth));
+    EXPECT_GT(loudest, 0.05) << "too quiet";
+    if (std::string(name) != "Music") {
+      EXPECT_LT(tenth[9], loudest / 4) << "does not die away";
+    }
+  }
+  const AudioClip& music = *clips.at("Music");
+  EXPECT_GE(music.length(), 120.0);
+  const std::vector<int16_t>& s = music.samples();
+  int largestStep = 0;
+  for (size_t i = 1; i < s.size(); ++i)
+    largestStep = std::max(largestStep, std::abs(s[i] - s[i - 1]));
+  EXPECT_LT(std::abs(s.front() - s.back()), largestStep / 4) << "the loop jumps at its seam";
 }
 
 // A file that cannot be decoded is one error line naming it, and a silent clip of its name.

@@ -223,8 +223,10 @@ TEST(AudioDevice, MissingDeviceLogsOnceAndTheGameGoesOnKeepingTime) {
   if (AudioSystem::of(eng).open(AudioOutput::Device) == AudioOutput::Device)
     GTEST_SKIP() << "this machine has a sound device";
   EXPECT_EQ(AudioSystem::of(eng).output(), AudioOutput::None);
-  EXPECT_EQ(log.count(LogLevel::Warning), 1u);
-  EXPECT_TRUE(log.contains(LogLevel::Warning, "goes on without sound"));
+  // An expected state on such a machine: one information line, no warning.
+  EXPECT_EQ(log.count(LogLevel::Warning), 0u);
+  EXPECT_EQ(log.count(LogLevel::Info), 1u);
+  EXPECT_TRUE(log.contains(LogLevel::Info, "goes on without sound"));
   auto* s = eng.createObject("Speaker")->addComponent<AudioSource>();
   s->setClip(AudioClip::tone("T", 0.5, 440, 0.5f));
   s->play();
@@ -232,7 +234,7 @@ TEST(AudioDevice, MissingDeviceLogsOnceAndTheGameGoesOnKeepingTime) {
   EXPECT_TRUE(s->isPlaying());
   runner.run(12);
   EXPECT_FALSE(s->isPlaying());
-  EXPECT_EQ(log.count(LogLevel::Warning), 1u) << "said once, not per call";
+  EXPECT_EQ(log.count(LogLevel::Info), 1u) << "said once, not per call";
 }
 
 }  // namespace

@@ -95,6 +95,39 @@ TEST_F(EngineTest, ReparentingKeepsOrResetsWorldValues) {
   EXPECT_TRUE(near(a->transform().inverseTransformPoint(b->transform().position()), {1, 0, 0}));
 }
 
+// Writing what a transform already holds moves nothing: no new version, no watcher call.
+// Any other bits do, -0 over 0 included (they differ under atan2).
+TEST_F(EngineTest, TransformWritesOfTheHeldValueChangeNothing) {
+  struct Count : TransformWatcher {
+    int moved = 0;
+    void transformMoved() override { ++moved; }
+  } watch;
+  auto* a = create("a");
+  auto* b = create("b", a);
+  a->transform().setLocalPosition({1, 2, 3});
+  a->transform().setLocalRotation(glm::angleAxis(0.5f, kUp));
+  b->transform().setWatcher(&watch);
+  const uint64_t va = a->transform().version(), vb = b->transform().version();
+  a->transform().setLocalPosition({1, 2, 3});
+  a->transform().setLocalRotation(glm::angleAxis(0.5f, kUp));
+  a->transform().setLocalScale({1, 1, 1});
+  a->transform().setPosition(a->transform().position());
+  EXPECT_EQ(a->transform().version(), va);
+  EXPECT_EQ(b->transform().version(), vb);
+  EXPECT_EQ(watch.moved, 0);
+
+  b->transform().setLocalPosition({0, 0, 0});
+  EXPECT_EQ(b->transform().version(), vb);
+  b->transform().setLocalPosition({-0.0f, 0, 0});
+  EXPECT_GT(b->transform().version(), vb);
+  EXPECT_EQ(watch.moved, 1);
+  a->transform().setLocalScale({2, 2, 2});  // a parent's change reaches the child
+  EXPECT_GT(a->transform().version(), va);
+  EXPECT_EQ(watch.moved, 2);
+  EXPECT_TRUE(near(b->transform().lossyScale(), {2, 2, 2}));
+  b->transform().setWatcher(nullptr);
+}
+
 TEST_F(EngineTest, SiblingIndexAndPaths) {
   auto* root = create("root");
   auto* x = create("x", root);

@@ -1,6 +1,6 @@
 // The OpenGL renderer in a real window on a virtual display (started by the fixture): the
-// blend modes, textures and their re-upload, sub-mesh materials and canvas clipping, read
-// back as pixels.
+// blend modes, textures and their re-upload, sub-mesh materials, canvas clipping and the
+// draws that are joined into one, read back as pixels.
 
 #include <gtest/gtest.h>
 #include <poll.h>
@@ -70,16 +70,11 @@ class GlRendererTest : public testing::EngineTest {
   void SetUp() override {
     EngineTest::SetUp();
     if (xvfb_ <= 0) GTEST_SKIP() << "Xvfb is not available";
-    std::string error;
     WindowConfig config;
     config.width = 320;
     config.height = 240;
     config.vsync = false;
-    window_ = Window::open(config, &error);
-    ASSERT_TRUE(window_) << error;
-    renderer_ = window_->createRenderer();
-    engine().addSystem(window_.get());
-    engine().addSystem(renderer_.get());
+    open(config);
 
     // Looking straight down at the xz plane; a white ambient light shows colours as they are.
     SceneObject* cam = create("Camera");
@@ -102,6 +97,25 @@ class GlRendererTest : public testing::EngineTest {
     Screen::reset();
   }
 
+  // (Re)opens the window with its renderer.
+  void open(const WindowConfig& config) {
+    if (renderer_) engine().removeSystem(renderer_.get());
+    if (window_) engine().removeSystem(window_.get());
+    renderer_.reset();
+    window_.reset();
+    std::string error;
+    window_ = Window::open(config, &error);
+    ASSERT_TRUE(window_) << error;
+    renderer_ = window_->createRenderer();
+    engine().addSystem(window_.get());
+    engine().addSystem(renderer_.get());
+  }
+  Window* window() { return window_.get(); }
+  Vec2 frameSize() {
+    pixel(0, 0);
+    return {float(frame_.width), float(frame_.height)};
+  }
+
   MeshRenderer* quad(Vec3 at, std::shared_ptr<Material> m, float size = 2) {
     SceneObject* o = create("Quad");
     o->transform().setPosition(at);
@@ -122,6 +136,7 @@ class GlRendererTest : public testing::EngineTest {
     step();
     frame_ = {};
   }
+  const RenderStats& stats() const { return renderer_->stats(); }
 
   Camera* camera = nullptr;
   static inline pid_t xvfb_ = -1;
@@ -226,6 +241,111 @@ TEST_F(GlRendererTest, ScreenCanvasListsClipAndStackBySortingOrder) {
   EXPECT_TRUE(ui::DrawQueue::lists().empty()) << "the renderer consumes the queue";
   expectColor(pixel(80, 120), {0, 1, 0}, "inside the clip, on top");
   expectColor(pixel(240, 120), {0.5f, 0.5f, 1}, "outside the clip: the half-white list");
+}
+
+TEST_F(GlRendererTest, EqualMeshesDrawAsOneEachInItsOwnColour) {
+  const Color colours[] = {{1, 0, 0}, {0, 1, 0}, {1, 1, 0}, {0, 1, 1}};
+  for (int i = 0; i < 4; ++i)  // four meshes of equal content, four materials
+    quad({-4.5f + 2 * float(i), 0, -2}, std::make_shared<Material>(colours[i]), 1.5f);
+  render();
+  for (int i = 0; i < 4; ++i)
+    expectColor(pixelAt({-4.5f + 2 * float(i), 0, -2}), colours[i], "tint");
+  EXPECT_EQ(stats().drawCalls, 1);
+
+  // Another shape or another texture draws apart.
+  quad({-3, 0, 2}, std::make_shared<Material>(Color(1, 0, 1)), 1);
+  auto image = std::make_shared<Image>(1, 1);
+  image->setPixel(0, 0, Color(1, 1, 1));
+  auto textured = std::make_shared<Material>(Color(0.5f, 0.5f, 0.5f));
+  textured->texture = image;
+  quad({3, 0, 2}, textured, 1.5f);
+  render();
+  expectColor(pixelAt({-3, 0, 2}), {1, 0, 1}, "smaller quad");
+  expectColor(pixelAt({3, 0, 2}), {0.5f, 0.5f, 0.5f}, "textured quad");
+  expectColor(pixelAt({-4.5f, 0, -2}), colours[0], "first tint");
+  EXPECT_EQ(stats().drawCalls, 3);
+}
+
+TEST_F(GlRendererTest, AMeshThatChangesLeavesAnEqualOneAsItWas) {
+  MeshRenderer* a = quad({-3, 0, 0}, std::make_shared<Material>(Color(1, 0, 0)));
+  quad({3, 0, 0}, std::make_shared<Material>(Color(0, 1, 0)));
+  render();
+  EXPECT_EQ(stats().drawCalls, 1) << "equal content shares its buffers";
+  auto reshape = [&](const Mesh& shape) {
+    a->mesh->setVertices(shape.vertices());
+    a->mesh->setNormals(shape.normals());
+    a->mesh->setUvs(shape.uvs());
+    a->mesh->setIndices(shape.indices());
+  };
+  // Grown past its buffers, then shrunk back within them.
+  reshape(*Mesh::plane({4, 4}, 4));
+  render();
+  expectColor(pixelAt({-1.5f, 0, 0}), {1, 0, 0}, "grown");
+  expectColor(pixelAt({3, 0, 0}), {0, 1, 0}, "the other, where it was");
+  expectColor(pixelAt({4.5f, 0, 0}), {0, 0, 1}, "the other, its old size");
+  EXPECT_EQ(stats().drawCalls, 2);
+  reshape(*Mesh::plane({1, 1}));
+  render();
+  expectColor(pixelAt({-3, 0, 0}), {1, 0, 0}, "shrunk");
+  expectColor(pixelAt({-2, 0, 0}), {0, 0, 1}, "shrunk, the rest gone");
+  expectColor(pixelAt({3.8f, 0, 0}), {0, 1, 0}, "the other, unchanged");
+}
+
+TEST_F(GlRendererTest, TransparentMeshesStayBackToFrontWhenEqualOnesAreApart) {
+  // Far to near: red and white share a mesh; green between them has another.
+  auto fade = [](Color c) {
+    auto m = std::make_shared<Material>(c);
+    m->setBlendMode(BlendMode::Fade);
+    return m;
+  };
+  quad({0, 0, 0}, fade({1, 0, 0, 0.5f}), 2);
+  quad({0, 1, 0}, fade({0, 1, 0, 0.5f}), 3);
+  quad({0, 2, 0}, fade({1, 1, 1, 0.5f}), 2);
+  render();
+  expectColor(pixelAt({0, 0, 0}), {0.625f, 0.75f, 0.625f}, "red, green, then white over blue");
+  EXPECT_EQ(stats().drawCalls, 3);
+}
+
+TEST_F(GlRendererTest, CanvasListsInARowDrawAsOneInTheirOrder) {
+  auto list = [](int order, Color c) {
+    ui::DrawList l;
+    l.sortingOrder = order;
+    l.vertices = {
+        {{0, 0}, {0, 0}, c}, {{320, 0}, {1, 0}, c}, {{320, 240}, {1, 1}, c}, {{0, 240}, {0, 1}, c}};
+    l.indices = {0, 1, 2, 0, 2, 3};
+    l.commands.push_back({nullptr, 0, 6, {}});
+    return l;
+  };
+  ui::DrawQueue::lists().push_back(list(2, Color(1, 1, 1, 0.5f)));
+  ui::DrawQueue::lists().push_back(list(1, Color(1, 0, 0, 0.5f)));
+  render();
+  expectColor(pixel(160, 120), {0.75f, 0.5f, 0.75f}, "red, then white over blue");
+  EXPECT_EQ(stats().drawCalls, 1);
+}
+
+// An emulated phone: the window has the phone's points (or less, to fit the display), the
+// screen and the frame read back have the phone's pixels, drawn whole into the surface.
+TEST_F(GlRendererTest, AnEmulatedScreenDrawsAtItsOwnPixelsInASmallerWindow) {
+  WindowConfig phone = WindowConfig::emulating(1170, 2532, 3);
+  EXPECT_EQ(phone.width, 390);
+  EXPECT_EQ(phone.height, 844);
+  phone.vsync = false;
+  open(phone);
+  EXPECT_EQ(Screen::width(), 1170);
+  EXPECT_EQ(Screen::height(), 2532);
+  EXPECT_LE(window()->height(), 844);
+  EXPECT_NEAR(float(window()->width()) / float(window()->height()), 1170.0f / 2532, 0.01f);
+  const Window::ShownRect shown = window()->shownRect();
+  EXPECT_NEAR(shown.width, float(window()->width()), 2);  // whole pixels of a fitted window
+  EXPECT_NEAR(shown.height, float(window()->height()), 2);
+
+  quad({0, 0, 0}, std::make_shared<Material>(Color(1, 0, 0)));
+  render();
+  EXPECT_EQ(frameSize(), Vec2(1170, 2532));
+  // The whole surface is drawn: the clear colour at its far corners, the quad in its middle.
+  expectColor(pixel(2, 2), Color(0, 0, 1, 1), "lower left");
+  expectColor(pixel(1167, 2529), Color(0, 0, 1, 1), "upper right");
+  expectColor(pixelAt({0, 0, 0}), Color(1, 0, 0, 1), "middle");
 }
 
 }  // namespace

@@ -67,5 +67,23 @@ TEST_F(LayoutGroupTest, ColumnFromTheTop) {
   EXPECT_EQ(at(0).width, 400);
 }
 
+// A column that fits its height: a hidden child leaves no gap, the panel shrinks instead.
+TEST_F(LayoutGroupTest, ColumnFitsItsHeightToTheActiveChildren) {
+  auto* g = panel<VerticalLayoutGroup>({{100, 30}, {100, 50}, {100, 40}});
+  g->padding = {0, 0, 5, 15};
+  g->spacing = 10;
+  g->fitHeight = true;
+  RectTransform* own = rectOf(g->object());
+  EXPECT_EQ(at(0).height, 30);
+  EXPECT_FLOAT_EQ(own->canvasRect().height, 5 + 30 + 10 + 50 + 10 + 40 + 15);
+  EXPECT_FLOAT_EQ(at(0).min().y - at(1).max().y, 10);
+
+  children[1]->object().setActive(false);
+  EXPECT_FLOAT_EQ(at(0).min().y - at(2).max().y, 10);
+  EXPECT_FLOAT_EQ(own->canvasRect().height, 5 + 30 + 10 + 40 + 15);
+  EXPECT_FLOAT_EQ(own->canvasRect().max().y - at(0).max().y, 5);
+  EXPECT_FLOAT_EQ(at(2).min().y - own->canvasRect().min().y, 15);
+}
+
 }  // namespace
 }  // namespace engine::ui::testing

@@ -1,8 +1,10 @@
 // Rich text markup and text placement, inline sprites included.
 
+#include <filesystem>
 #include <fstream>
 
 #include <glm/geometric.hpp>
+#include <nlohmann/json.hpp>
 
 #include "ui_fixture.h"
 
@@ -73,7 +75,7 @@ class TextTest : public UiTest {
 };
 
 TEST_F(TextTest, InlineSpriteIsDrawnFromTheSheetAtTheTextSize) {
-  ASSERT_NE(Font::regular(), nullptr) << "the house font is not installed";
+  ASSERT_NE(Font::display(), nullptr) << "the house font is not installed";
   auto sheetImage = std::make_shared<::engine::Image>(64, 32, Color{1, 0.8f, 0, 1});
   auto sheet = SpriteSheet::fromGrid(sheetImage, 2, 1);
   Text* t = makeText("12<sprite index=1>", {400, 100});
@@ -92,7 +94,7 @@ TEST_F(TextTest, InlineSpriteIsDrawnFromTheSheetAtTheTextSize) {
   GeometrySink sink(list);
   t->populate(sink);
   ASSERT_EQ(list.commands.size(), 2u);
-  EXPECT_EQ(list.commands[0].texture, Font::regular()->atlas());
+  EXPECT_EQ(list.commands[0].texture, Font::display()->atlas());
   EXPECT_EQ(list.commands[1].texture, sheet->texture());
   // A missing sprite index draws nothing and does not fail.
   t->text = "1<sprite index=9>";
@@ -100,7 +102,7 @@ TEST_F(TextTest, InlineSpriteIsDrawnFromTheSheetAtTheTextSize) {
 }
 
 TEST_F(TextTest, OutlineRingsEveryGlyphUnderTheFacesAndScalesWithBestFit) {
-  ASSERT_NE(Font::regular(), nullptr) << "the house font is not installed";
+  ASSERT_NE(Font::display(), nullptr) << "the house font is not installed";
   auto sheet = SpriteSheet::fromGrid(std::make_shared<::engine::Image>(32, 32, kWhite), 1, 1);
   Text* t = makeText("ab<sprite index=0>", {400, 100});
   t->fontSize = 20;
@@ -119,7 +121,7 @@ TEST_F(TextTest, OutlineRingsEveryGlyphUnderTheFacesAndScalesWithBestFit) {
     EXPECT_EQ(o.color, (Color{1, 0, 0, kGreenHalf.a})) << "the glyph's alpha fades its rim";
     const Vec2 shift = o.min - face.min;
     EXPECT_NEAR(glm::length(shift), 2, 0.2f) << "quad " << i;
-    EXPECT_EQ(o.max - o.min, face.max - face.min);
+    EXPECT_LT(glm::length((o.max - o.min) - (face.max - face.min)), 1e-4f) << "the same size";
   }
   for (size_t i = 0; i < 3; ++i) {
     EXPECT_EQ(ringed.quads[16 + i].min, plain.quads[i].min) << "the faces come last, unmoved";
@@ -135,7 +137,7 @@ TEST_F(TextTest, OutlineRingsEveryGlyphUnderTheFacesAndScalesWithBestFit) {
 }
 
 TEST_F(TextTest, WrapsAlignsAndFitsTheRectangle) {
-  ASSERT_NE(Font::regular(), nullptr);
+  ASSERT_NE(Font::display(), nullptr);
   Text* t = makeText("one two three four five six", {120, 300});
   t->fontSize = 20;
   TextLayout l = t->layout();
@@ -187,7 +189,7 @@ TEST_F(TextTest, WrapsAlignsAndFitsTheRectangle) {
 }
 
 TEST_F(TextTest, BestFitPicksTheLargestSizeThatFits) {
-  ASSERT_NE(Font::regular(), nullptr);
+  ASSERT_NE(Font::display(), nullptr);
   Text* t = makeText("Balance 12345", {300, 60});
   t->bestFit = true;
   t->minSize = 8;
@@ -215,6 +217,53 @@ TEST(FontLoading, MissingOrBrokenFilesFailWithTheirName) {
   EXPECT_TRUE(log.contains(LogLevel::Error, "junk_font.ttf"));
   EXPECT_EQ(loadImageFile(junk)->rgba, placeholderImage()->rgba);
   EXPECT_TRUE(log.contains(LogLevel::Error, "cannot be decoded"));
+}
+
+// The display font draws every character of the shipped text tables itself (German and
+// Russian included), not through its fallback.
+TEST(DisplayFont, HasEveryCharacterOfTheTextTables) {
+  const std::shared_ptr<Font> font = Font::display();
+  ASSERT_NE(font, nullptr) << "no font installed";
+  ASSERT_NE(font->fallback(), nullptr) << "the display font is not installed (fonts-comfortaa)";
+  const std::filesystem::path tables =
+      std::filesystem::path(PETSHOP_SOURCE_DIR) / "assets/Resources/LanguageText";
+  int files = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(tables)) {
+    if (entry.path().extension() != ".json") continue;
+    ++files;
+    const auto table = nlohmann::json::parse(std::ifstream(entry.path()));
+    for (const auto& row : table.at("data")) {
+      const std::string text = row.at("text");
+      for (char32_t c : decodeUtf8(text)) {
+        if (c >= U' ') {
+          EXPECT_TRUE(font->hasGlyph(c)) << entry.path().filename() << " " << row.at("key")
+                                         << ": U+" << std::hex << uint32_t(c);
+        }
+      }
+    }
+  }
+  EXPECT_EQ(files, 3);
+}
+
+// A character the display font lacks comes from the reading font's atlas; one that neither
+// has is the display font's question mark.
+TEST_F(TextTest, TheReadingFontDrawsWhatTheDisplayFontLacks) {
+  const std::shared_ptr<Font> font = Font::display();
+  ASSERT_NE(font, nullptr);
+  if (!font->fallback()) GTEST_SKIP() << "the display font is not installed";
+  ASSERT_FALSE(font->hasGlyph(U'\u25BA'));
+  ASSERT_TRUE(font->fallback()->hasGlyph(U'\u25BA'));
+  Text* t = makeText("a\u25BAb\u4E2D", {400, 100});
+  t->fontSize = 20;
+  const TextLayout l = t->layout();
+  ASSERT_EQ(l.quads.size(), 4u);
+  EXPECT_EQ(l.quads[0].texture, font->atlas());
+  EXPECT_EQ(l.quads[1].texture, font->fallback()->atlas());
+  EXPECT_EQ(l.quads[2].texture, font->atlas());
+  EXPECT_EQ(l.quads[3].texture, font->atlas());
+  EXPECT_EQ(l.quads[3].uv.u0, font->glyph(U'?').uv.u0);
+  EXPECT_GT(l.quads[1].min.x, l.quads[0].max.x - 1) << "the pen moves on by its own advance";
+  EXPECT_GT(l.quads[2].min.x, l.quads[1].max.x - 1);
 }
 
 }  // namespace

@@ -45,7 +45,7 @@ TEST_F(RuntimeTest, EveryFrameQueuesCanvasesThenLabels) {
   EXPECT_EQ(lists[2].sortingOrder, 10);
   EXPECT_TRUE(lists[3].worldSpace);  // the label, at its object plus the offset
   EXPECT_EQ(Vec3(lists[3].model[3]), Vec3(4, 1, 0));
-  if (Font::regular()) {
+  if (Font::display()) {
     EXPECT_FALSE(lists[3].indices.empty());
   }
   // Each frame replaces the lists of the one before (a renderer may also clear them).
@@ -62,7 +62,7 @@ TEST_F(RuntimeTest, EveryFrameQueuesCanvasesThenLabels) {
 }
 
 TEST_F(RuntimeTest, LabelsAreLaidOutAgainOnlyWhenTheirTextChanges) {
-  if (!Font::regular()) GTEST_SKIP() << "no house font";
+  if (!Font::display()) GTEST_SKIP() << "no house font";
   SceneObject* pet = create("Pet");
   auto* label = pet->addComponent<WorldLabel>();
   label->text = "12";
@@ -90,7 +90,7 @@ TEST_F(RuntimeTest, LabelsAreLaidOutAgainOnlyWhenTheirTextChanges) {
 }
 
 TEST_F(RuntimeTest, ALiftedLabelStopsJustBehindACharacterStandingInFrontOfIt) {
-  if (!Font::regular()) GTEST_SKIP() << "no house font";
+  if (!Font::display()) GTEST_SKIP() << "no house font";
   Display::Viewer window;
   WorldLabel::setCameraRotation(Quat(1, 0, 0, 0));
   WorldLabel::setCameraPosition({0, 0, -10});  // looking along +z at the label

@@ -425,14 +425,20 @@ TEST_F(AdsManagerTest, RemotePacingReplacesTheNetworksOwnWhenItIsWholeSeconds) {
 
 // ---- creation ---------------------------------------------------------------------------------
 
-TEST_F(AdsManagerTest, CreationOnADesktopIsRefusedAsNotSupported) {
+// A desktop has no ad network: that is said once as information, and the adverts that the
+// game asks for later are refused without an error each.
+TEST_F(AdsManagerTest, CreationOnADesktopIsRefusedAsNotSupportedQuietly) {
   engine::Application::setPlatform(engine::RuntimePlatform::DesktopPlayer);
   engine::LogCapture log;
   Create();
   EXPECT_FALSE(AdsManager::current());
   EXPECT_FALSE(AdsManager::bannerView());
-  EXPECT_TRUE(log.contains(LogLevel::Error, "platform not supported"));
+  EXPECT_TRUE(log.contains(LogLevel::Info, "platform not supported"));
   EXPECT_EQ(AdsManager::GetBannerSizeInPX(), engine::Vec2(0, 0));
+  AdsManager::ShowInterstitial();
+  step();
+  EXPECT_EQ(log.count(LogLevel::Error), 0u) << "an expected state, not an error";
+  EXPECT_EQ(log.count(LogLevel::Warning), 0u);
 }
 
 TEST_F(AdsManagerTest, PromoManagerOnlyWithNothingEnabledAndTwoManagers) {

@@ -92,7 +92,7 @@ TEST_F(AdsDebugTest, ARewardedAdClosedEarlyFailsAndAfterCompletionIsReceived) {
   network->Close();
   step(3);
   EXPECT_EQ(rewarded.adStatus->text, "Reward failed");
-  EXPECT_FALSE(menuRoot->activeSelf());  // it stays hidden after a rewarded ad
+  EXPECT_TRUE(menuRoot->activeSelf());  // back after the advert, whatever its end
 
   network->SetReady(AdFormat::Rewarded, true);
   panel->ShowRewarded();
@@ -137,30 +137,42 @@ TEST_F(AdsDebugTest, BannerPlacementAndTheMenuAreaClearOfIt) {
   EXPECT_FLOAT_EQ(MenuArea()->anchorMax.y, 0.83f);
 }
 
-TEST_F(AdsDebugTest, TheInterstitialButtonHidesTheMenuUntilTheCloseEvenWhenRefused) {
+TEST_F(AdsDebugTest, TheShowButtonsHideTheMenuUntilTheCloseEvenWhenRefused) {
   auto panel = Open();
-  panel->ShowInterstitial();
-  EXPECT_FALSE(menuRoot->activeSelf());
-  step(2);
-  ASSERT_EQ(network->visibleAd(), AdFormat::Interstitial);
-  EXPECT_EQ(panel->block(AdFormat::Interstitial).adStatus->text, "Visible");
-  network->Close();
-  step(3);
-  EXPECT_TRUE(menuRoot->activeSelf());
-  EXPECT_EQ(panel->block(AdFormat::Interstitial).lastAdNetwork->text(),
-            "Last Interstitial: HouseAds");
-  // Listened once: another close leaves the menu as it is.
-  menuRoot->setActive(false);
-  AdsManager::OnInterstitialClosed().Invoke();
-  EXPECT_FALSE(menuRoot->activeSelf());
-  menuRoot->setActive(true);
+  struct Case {
+    AdFormat format;
+    void (Panel::*show)();
+    SafeEvent<>& (*closed)();
+    const char* last;
+  };
+  for (const Case& c : {Case{AdFormat::Interstitial, &Panel::ShowInterstitial,
+                             &AdsManager::OnInterstitialClosed, "Last Interstitial: HouseAds"},
+                        Case{AdFormat::Rewarded, &Panel::ShowRewarded,
+                             &AdsManager::OnRewardedClosed, "Last Rewarded: HouseAds"}}) {
+    SCOPED_TRACE(EnumName(c.format));
+    network->SetReady(c.format, true);
+    ((*panel).*c.show)();
+    EXPECT_FALSE(menuRoot->activeSelf());
+    step(2);
+    ASSERT_EQ(network->visibleAd(), c.format);
+    EXPECT_EQ(panel->block(c.format).adStatus->text, "Visible");
+    network->Close();
+    step(3);
+    EXPECT_TRUE(menuRoot->activeSelf()) << "the menu stays hidden after the advert";
+    EXPECT_EQ(panel->block(c.format).lastAdNetwork->text(), c.last);
+    // Listened once: another close leaves the menu as it is.
+    menuRoot->setActive(false);
+    c.closed().Invoke();
+    EXPECT_FALSE(menuRoot->activeSelf());
+    menuRoot->setActive(true);
 
-  // A refused show still ends in the close, and the menu comes back.
-  network->SetReady(AdFormat::Interstitial, false);
-  panel->ShowInterstitial();
-  EXPECT_FALSE(menuRoot->activeSelf());
-  step(3);
-  EXPECT_TRUE(menuRoot->activeSelf());
+    // A refused show still ends in the close, and the menu comes back.
+    network->SetReady(c.format, false);
+    ((*panel).*c.show)();
+    EXPECT_FALSE(menuRoot->activeSelf());
+    step(3);
+    EXPECT_TRUE(menuRoot->activeSelf());
+  }
 }
 
 TEST_F(AdsDebugTest, TheDebugToggleForcesTheChannelAndTheNetworksDebugMode) {

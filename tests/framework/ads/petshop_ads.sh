@@ -21,7 +21,7 @@ fail() {
 }
 figure() { sed -n "s/^ *\"$1\": *\\([^,]*\\),*\$/\\1/p" "$2"; }
 
-"$petshop" --headless --device android --autoplay --seconds 600 --assets "$work/assets" \
+"$petshop" --headless --device android --online --autoplay --seconds 600 --assets "$work/assets" \
   --data-dir "$work/D" --report "$work/phone.json" >"$work/phone.log" 2>&1 ||
   { cat "$work/phone.log"; fail "the phone run failed"; }
 shown=$(figure interstitials_shown "$work/phone.json")

@@ -45,7 +45,7 @@ run() {  # run LOG ARGS...
 destination="${store}store/apps/details?id=com.quarn.farm&referrer=utm_source%3DQuarnTargetAd%26utm_medium%3Dquarn_lastpage%26utm_campaign%3Dcom.petshop.game"
 cache=$work/D/cache/LastPageAdTargetInfo.json
 
-run "$work/online.log"
+run "$work/online.log" --online
 line() { grep -n -m1 -F "$1" "$work/online.log" | cut -d: -f1; }
 half=$(line "Update download: 1.62/3.25 Mb")
 whole=$(line "Update download: 3.25/3.25 Mb")

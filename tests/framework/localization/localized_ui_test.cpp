@@ -105,7 +105,7 @@ TEST_F(LocalizationUiTest, LangButtonShowsTheFlagAndSelfName) {
   EXPECT_TRUE(
       log.contains(engine::LogLevel::Error, "Icon Key should be language name, but is: flag"));
   EXPECT_EQ(button->GetButtonImage()->sprite->name, "GERMAN");
-  EXPECT_EQ(label->getComponent<engine::ui::Text>()->text, "Sprache: Deutsche");
+  EXPECT_EQ(label->getComponent<engine::ui::Text>()->text, "Sprache: Deutsch");
 
   Languages::SetLanguage(L::Russian);
   EXPECT_TRUE(log.contains(engine::LogLevel::Error, "Language icon not found for name: Russian"));
@@ -140,6 +140,40 @@ TEST_F(LocalizationUiTest, AssetCheckNamesAKeyMissingFromATable) {
   std::filesystem::remove(dir() / "assets" / "Resources" / "LanguageText" / "Textrussian.json");
   EXPECT_EQ(CheckTextKeys(dir() / "assets").front(),
             "Resources/LanguageText/Textrussian: the Russian text table is missing");
+}
+
+// Words that no table gives, in the scenes, templates and resource layouts, are named with
+// their object; numbers and icons are not words. Keys that code asks for are checked as well.
+TEST_F(LocalizationUiTest, AssetCheckNamesLiteralTextsAndCodeKeysMissingFromATable) {
+  namespace fs = std::filesystem;
+  fs::create_directories(dir() / "assets" / "templates");
+  std::ofstream(dir() / "assets" / "templates" / "Board.json") << R"({"format": "template",
+    "root": {"name": "Board", "children": [
+      {"name": "Title", "components": [{"type": "Text", "fields": {"text": "<b>Welcome</b>"}}]},
+      {"name": "Sign", "components": [{"type": "WorldLabel", "fields": {"text": "Вход"}}]},
+      {"name": "Keyed", "components": [{"type": "Text", "fields": {"text": "Shop"}},
+                                        {"type": "LanguageTextKey",
+                                         "fields": {"text_key": "title"}}]},
+      {"name": "Cost", "components": [{"type": "WorldLabel",
+                                       "fields": {"text": "10<sprite index=0>"}}]},
+      {"name": "Count", "components": [{"type": "Text", "fields": {"text": "3 / 5"}}]},
+      {"name": "Empty", "components": [{"type": "Text", "fields": {"text": ""}}]}]}})";
+  std::ofstream(dir() / "assets" / "Resources" / "Cover.json") << R"({"format": "template",
+    "root": {"name": "Cover", "components": [{"type": "Text", "fields": {"text": "Wait"}}]}})";
+  Table("german", {{"title", "TIERHANDLUNG"}, {"level", "Stufe {0}"}});
+  EXPECT_EQ(CheckTextKeys(dir() / "assets", {"level"}),
+            (std::vector<std::string>{
+                "Resources/LanguageText/Textenglish: the key \"level\" that the code asks for "
+                "is missing",
+                "Resources/LanguageText/Textrussian: the key \"level\" that the code asks for "
+                "is missing",
+                "Resources/Cover.json: Cover: Text.text \"Wait\" is a literal, not from the text "
+                "tables (add a LanguageTextKey)",
+                "templates/Board.json: Board/Title: Text.text \"<b>Welcome</b>\" is a literal, "
+                "not from the text tables (add a LanguageTextKey)",
+                "templates/Board.json: Board/Sign: WorldLabel.text \"Вход\" is a literal, not "
+                "from the text tables (add a LanguageTextKey)",
+            }));
 }
 
 TEST_F(LocalizationUiTest, LanguageMenuOffersAFlagPerLanguage) {

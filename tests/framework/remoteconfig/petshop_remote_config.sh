@@ -42,7 +42,7 @@ expect() {  # expect WHAT WANTED GOT
   echo "$1: remote_config_keys $3"
 }
 
-run "$work/served.json" --device android
+run "$work/served.json" --device android --online
 expect "served on android" "$served_keys" "$(keys "$work/served.json")"
 kill "$server_pid"
 run "$work/offline.json" --device android --offline

@@ -145,6 +145,8 @@ TEST_F(SceneLoaderTest, ProgressListenerRemovedDuringAReportIsNotCalled) {
 TEST_F(SceneLoaderTest, LoadingViewsFollowTheProgressWhileEnabled) {
   EXPECT_EQ(LoadingPercent::Format(0.456f), "45.6%");
   EXPECT_EQ(LoadingPercent::Format(1.0f), "100.0%");
+  EXPECT_EQ(LoadingPercent::Format(0.5f, "%{0}", ","), "%50,0");
+  EXPECT_EQ(LoadingPercent::Format(0.5f, " %"), "50.0 %") << "no place: the number comes first";
   ServiceFade::FadeScreen(1, 0, {});  // the cover, active
   ServiceFade::ShowLoadingUI();
   ServiceFade* fade = ServiceFade::Instance();
@@ -160,9 +162,18 @@ TEST_F(SceneLoaderTest, LoadingViewsFollowTheProgressWhileEnabled) {
   EXPECT_FLOAT_EQ(bar->anchorMax.y, 1.0f);
   EXPECT_FLOAT_EQ(ring->fillAmount, 0.456f);
 
+  // The player's language gives the pattern and the decimal mark.
+  SceneHooks::SetText([](std::string_view key, std::string_view fallback) {
+    if (key == "loading.percent") return std::string("{0} %");
+    if (key == "loading.decimal_mark") return std::string(",");
+    return std::string(fallback);
+  });
+  SceneLoaderBase::ChangeLoadProgress(0.906f);
+  EXPECT_EQ(text->text, "90,6 %");
+
   ServiceFade::HideLoadingUI();
-  SceneLoaderBase::ChangeLoadProgress(0.9f);
-  EXPECT_EQ(text->text, "45.6%");
+  SceneLoaderBase::ChangeLoadProgress(0.1f);
+  EXPECT_EQ(text->text, "90,6 %");
 }
 
 }  // namespace

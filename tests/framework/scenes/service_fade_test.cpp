@@ -11,6 +11,7 @@
 
 #include "engine/core/log.h"
 #include "engine/ui/ui_types.h"
+#include "quarn/localization/localized_ui.h"
 #include "quarn/scenes/fade_types.h"
 #include "quarn_fixture.h"
 
@@ -217,6 +218,7 @@ TEST_F(ServiceFadeTest, LoadingIndicatorIsTheCoverChildren) {
 }
 
 TEST_F(ServiceFadeTest, ShippedCoverIsUsable) {
+  RegisterLocalizationTypes();  // its hint is a localized label, as in the game
   std::filesystem::copy_file(
       std::filesystem::path(PETSHOP_SOURCE_DIR) / "assets" / "Resources" / "FadeScreen.json",
       dir() / "assets" / "Resources" / "FadeScreen.json");

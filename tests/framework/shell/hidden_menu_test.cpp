@@ -86,14 +86,19 @@ TEST_F(HiddenMenuTest, TheSixthClickWithinEightSecondsOpensTheGate) {
   EXPECT_EQ(Active(), HiddenInformation::kMenuSceneName);
   EXPECT_EQ(gate->returnToSceneOnCancel, "Menu");
   EXPECT_EQ(gate->passwordInput->contentType, engine::ui::InputField::ContentType::Password);
-  // The old scene goes; the menu scene has its camera in the menu's colour.
+  // The menu scene has its camera in the menu's colour; the old scene waits under the gate
+  // and goes once the code is right.
   step(5);
-  EXPECT_EQ(engine::SceneManager::of(engine()).findScene("Menu"), nullptr);
   engine::SceneObject* camera = nullptr;
   for (engine::SceneObject* o : engine().activeScene().rootObjects())
     if (o->name() == "Camera") camera = o;
   ASSERT_NE(camera, nullptr);
   EXPECT_EQ(camera->getComponent<engine::Camera>()->clearColor, HiddenInformation::kCameraColor);
+  EXPECT_NE(engine::SceneManager::of(engine()).findScene("Menu"), nullptr);
+  gate->passwordInput->setText("0415");
+  gate->Enter();
+  step(5);
+  EXPECT_EQ(engine::SceneManager::of(engine()).findScene("Menu"), nullptr);
 }
 
 TEST_F(HiddenMenuTest, ClicksOfAnEndedSeriesDoNotAddUp) {
@@ -152,14 +157,27 @@ TEST_F(HiddenMenuTest, TheGateGivesTheReturnSceneOrLoadsItOnCancel) {
   EXPECT_EQ(got, "Menu");
   EXPECT_NE(gate->canvasObject.get(), nullptr);  // kept: not destroyed on success
 
+  // The menu's own gate covers the scene without ending it: "Cancel" gives back the very same
+  // objects (nothing reloaded, nothing reset), running again and seen again.
+  engine::SceneObject* camObj = create("SceneCamera");
+  auto* cam = camObj->addComponent<engine::Camera>();
+  engine().time().timeScale = 1;
+  const engine::Ref<HiddenInformation> before = logo;
   Clicks(6);
   auto menuGate = HiddenInformation::currentGate();
   ASSERT_NE(menuGate, nullptr);
+  EXPECT_EQ(Active(), HiddenInformation::kMenuSceneName);
+  EXPECT_FALSE(cam->enabled());  // the red code screen alone is seen
+  EXPECT_EQ(engine().time().timeScale, 0);
   menuGate->CancelGate();
   menuGate.reset();
   ASSERT_TRUE(runner().runUntil([&] { return Active() == "Menu"; }, 60));
   step(3);
   EXPECT_EQ(HiddenInformation::currentGate(), nullptr);  // gone with the menu scene
+  EXPECT_EQ(engine().findScene(HiddenInformation::kMenuSceneName), nullptr);
+  EXPECT_EQ(before.get(), logo) << "the scene was loaded again";
+  EXPECT_TRUE(cam->enabled());
+  EXPECT_EQ(engine().time().timeScale, 1);
 }
 
 TEST_F(HiddenMenuTest, AMissingOrMalformedCodeKeepsTheMenuLockedAndIsLoggedOnce) {

@@ -9,6 +9,7 @@
 #include "engine_fixture.h"
 #include "game/ui/caprure_indicator.h"
 #include "game/ui/ui_fly_text.h"
+#include "game/world/world_events.h"
 
 namespace petshop {
 namespace {
@@ -76,7 +77,8 @@ class FlyTextTest : public FeedbackTest {
 
 TEST_F(FlyTextTest, TextsRiseFadeAndGoAfterOneAndAHalfSeconds) {
   EXPECT_EQ(UIFlyText::Instance(), fly);
-  fly->AddText(Vec3(0), "+5 <sprite index=0>", {0, 1, 0, 1});
+  // The world raises its texts without knowing the screen; the screen picks them up.
+  WorldEvents::get().OnFlyText(Vec3(0), "+5 <sprite index=0>", {0, 1, 0, 1});
   fly->AddText(Vec3(0), "+7", {1, 1, 1, 1});
   auto both = texts();
   ASSERT_EQ(both.size(), 2u);
@@ -98,6 +100,12 @@ TEST_F(FlyTextTest, TextOnAnInactiveCanvasIsDropped) {
   fly->object().setActive(false);
   fly->AddText(Vec3(0), "+1", {0, 1, 0, 1});
   EXPECT_TRUE(fly->object().children().empty());
+}
+
+TEST_F(FlyTextTest, ADestroyedScreenNoLongerHearsTheWorld) {
+  engine().destroyImmediate(&fly->object());
+  WorldEvents::get().OnFlyText(Vec3(0), "+1", {0, 1, 0, 1});
+  EXPECT_TRUE(WorldEvents::get().OnFlyText.empty());
 }
 
 }  // namespace

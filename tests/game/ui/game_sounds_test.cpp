@@ -1,8 +1,10 @@
 // The shop's sounds: music from the start, a coin sound when the balance grows (not when a
-// save is restored), a taming sound when a pet joins the hero; the audio controller's shortcuts.
+// save is restored), a taming sound when a pet joins the hero, the register and the jingle
+// for a place bought; the audio controller's shortcuts.
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <map>
 
@@ -49,6 +51,35 @@ TEST_F(GameSoundsTest, MusicCoinsAndTaming) {
   hero->FollowPets.emplace_back();
   step();
   EXPECT_EQ(Effects(), (std::vector<std::string>{"Coin", "Tame"}));
+}
+
+TEST_F(GameSoundsTest, APlaceBoughtRingsTheRegisterThenTheJingle) {
+  auto* hero = create("Hero")->addComponent<PlayerController>();
+  GameSounds::Install();
+  step(2);
+  auto heard = [&](const char* name) {
+    const std::vector<std::string> now = Effects();
+    return std::find(now.begin(), now.end(), name) != now.end();
+  };
+  for (auto* event : {&hero->OnCompleteBuyAviaryItem, &hero->OnCompleteBuyGardenItem}) {
+    stepSeconds(4);  // what the last round started has ended
+    ASSERT_TRUE(Effects().empty());
+    event->invoke();
+    step();
+    EXPECT_TRUE(heard(GameSounds::purchase));
+    EXPECT_FALSE(heard(GameSounds::jingle)) << "the jingle waits for the ring";
+    stepSeconds(GameSounds::jingleDelay + 0.1);
+    EXPECT_TRUE(heard(GameSounds::jingle));
+  }
+
+  // A new hero (the level loaded again) is followed.
+  auto* next = create("Hero 2")->addComponent<PlayerController>();
+  engine().destroy(&hero->object());
+  step(2);
+  stepSeconds(4);
+  next->OnCompleteBuyGardenItem.invoke();
+  step();
+  EXPECT_TRUE(heard(GameSounds::purchase));
 }
 
 // The controller's shortcuts, heard on the loopback mix; sounds are tones by name.
@@ -125,13 +156,17 @@ TEST_F(AudioShortcutsTest, PlaySoundForms) {
     SCOPED_TRACE(c.what);
     completed = 0;
     const float answered = c.start();
-    if (answered >= 0) EXPECT_NEAR(answered, c.heard, 0.01) << "the seconds left";
+    if (answered >= 0) {
+      EXPECT_NEAR(answered, c.heard, 0.01) << "the seconds left";
+    }
     bool ownPlayed = false;
     const engine::testing::Listened l = Listen(3, [&] { ownPlayed |= own->isPlaying(); });
     EXPECT_NEAR(l.firstHeardAt, c.silenceFirst, 2 * dt());
     EXPECT_NEAR(l.heardSeconds, c.heard, 3 * dt());
     EXPECT_EQ(ownPlayed, c.onOwnSource);
-    if (c.onOwnSource) EXPECT_EQ(completed, 1);
+    if (c.onOwnSource) {
+      EXPECT_EQ(completed, 1);
+    }
     for (StreamGroup g : {StreamGroup::FX, StreamGroup::VOICE})
       EXPECT_TRUE(AudioController::GetGroup(g).GetAllPlaying().empty()) << "all ended";
   }

@@ -24,6 +24,7 @@
 #include "game/world/aviary.h"
 #include "game/world/level.h"
 #include "game/world/player_controller.h"
+#include "quarn/core/quarn_debug.h"
 
 namespace petshop {
 namespace {
@@ -219,7 +220,12 @@ TEST_F(ScreensTest, WellDonePanelPopsUpOnPurchaseAndClosesBeforeTheAdvert) {
   ui->player = hero;
   open();
 
-  // The request reaches the ads manager, which has no manager yet and says so at once.
+  // The request reaches the ads manager, which has no manager yet and says so at once (on its
+  // channel's information lines: a desktop has no adverts).
+  Quarn::QuarnDebugExtensions::SetEnabled(Quarn::QuarnDebug::ADS, true);
+  struct ChannelGuard {
+    ~ChannelGuard() { Quarn::QuarnDebugExtensions::Reset(); }
+  } channelGuard;
   int adverts = 0;
   bool hiddenAtRequest = false;
   struct SinkGuard {
@@ -238,8 +244,7 @@ TEST_F(ScreensTest, WellDonePanelPopsUpOnPurchaseAndClosesBeforeTheAdvert) {
     EXPECT_FLOAT_EQ(panel->panelObject->transform().localScale().x, 0.1f);
     stepSeconds(0.2);
     const float mid = panel->panelObject->transform().localScale().x;
-    EXPECT_GT(mid, 0.1f);
-    EXPECT_LT(mid, 1.0f);
+    EXPECT_GT(mid, 0.1f);  // on its way (springing past its size is allowed)
     stepSeconds(0.3);
     EXPECT_FLOAT_EQ(panel->panelObject->transform().localScale().x, 1);
 

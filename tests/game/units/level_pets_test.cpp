@@ -11,6 +11,7 @@
 #include "engine/physics/physics_types.h"
 #include "engine/ui/ui_types.h"
 #include "engine_fixture.h"
+#include "game/ui/game_ui_types.h"
 #include "game/units/pet.h"
 #include "game/units/spawn_zone.h"
 #include "game/units/units_types.h"
@@ -36,6 +37,7 @@ TEST_F(LevelPetsTest, SpawnZonesFillNearTheHeroesStart) {
   engine::registerPhysicsTypes();
   engine::registerNavTypes();
   RegisterUnitsTypes();
+  RegisterFeedbackTypes();  // the pets' indicators
   engine::Resources::setRoot(PETSHOP_SOURCE_DIR "/assets");
 
   const engine::DataJson shop = readAsset("scenes/Shop.json");

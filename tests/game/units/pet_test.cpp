@@ -17,6 +17,7 @@
 #include "engine/ui/ui_types.h"
 #include "engine_fixture.h"
 #include "game/ui/caprure_indicator.h"
+#include "game/ui/game_ui_types.h"
 #include "game/units/ai_zone.h"
 #include "game/units/generic_abilities.h"
 #include "game/units/pet.h"
@@ -108,14 +109,16 @@ class PetTest : public engine::testing::EngineTest {
     auto* pet = o->addComponent<Pet>();
     pet->type = type;
     pet->moveAgent = move;
-    pet->indicator = ind;
     pet->waitAbilities = {wait};
     pet->startAbilities = {wait};
     pet->followAbilities = {wait};
     return pet;
   }
-  bool ringShown(Pet* p) { return p->indicator->captureGO->activeSelf(); }
-  bool lockShown(Pet* p) { return p->indicator->lockGO->activeSelf(); }
+  static CaprureIndicator* indicatorOf(Pet* p) {
+    return p->object().getComponentInChildren<CaprureIndicator>(true);
+  }
+  bool ringShown(Pet* p) { return indicatorOf(p)->captureGO->activeSelf(); }
+  bool lockShown(Pet* p) { return indicatorOf(p)->lockGO->activeSelf(); }
 
   FakeWorld world;
   std::shared_ptr<AbilityData_Wait> wait;
@@ -345,6 +348,7 @@ class SpawnZoneTest : public PetTest {
     PetTest::SetUp();
     engine::registerNavTypes();
     RegisterUnitsTypes();
+    RegisterFeedbackTypes();  // the pets' indicators
   }
   std::shared_ptr<const engine::Template> petTemplate(const char* kind) {
     engine::DataJson root = engine::DataJson::parse(R"({
@@ -443,9 +447,9 @@ TEST_F(SpawnZoneTest, EveryPetTemplateBuildsAWiredPetOfItsKind) {
     EXPECT_FALSE(pet->waitAbilities.empty() || pet->followAbilities.empty() ||
                  pet->aviaryAbilities.empty())
         << name;
-    ASSERT_TRUE(pet->indicator) << name;
-    EXPECT_TRUE(pet->indicator->valueImg && pet->indicator->lockGO && pet->indicator->levelText)
-        << name;
+    const CaprureIndicator* ind = o->getComponentInChildren<CaprureIndicator>(true);
+    ASSERT_TRUE(ind) << name;
+    EXPECT_TRUE(ind->valueImg && ind->lockGO && ind->levelText) << name;
     ASSERT_TRUE(pet->mainRenderer) << name << ": the model's body";
     const auto& colours = pet->mainRenderer->mesh->colors();  // the body's first piece
     const engine::Color m = pet->mainRenderer->material()->color;

@@ -28,6 +28,7 @@ class AnimalPlaceTest : public engine::testing::EngineTest {
     EngineTest::SetUp();
     PlayerData::Reset();
     Messenger::Handlers().clear();
+    CustomGameAnalytics::ListenToWorld();
     CustomGameAnalytics::SetSink([this](const std::string& e) { events.push_back(e); });
   }
   void TearDown() override {

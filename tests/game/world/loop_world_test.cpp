@@ -38,6 +38,7 @@ class LoopWorldTest : public engine::testing::EngineTest {
     engine().time().maximumDeltaTime = 1;
     PlayerData::Reset();
     Messenger::Handlers().clear();
+    CustomGameAnalytics::ListenToWorld();
     CustomGameAnalytics::SetSink([this](const std::string& e) { events.push_back(e); });
   }
   void TearDown() override {

@@ -22,6 +22,7 @@ class WorldTest : public engine::testing::EngineTest {
     auto clock = std::make_unique<engine::SimulatedClock>();
     clock_ = clock.get();
     engine().setClock(std::move(clock));
+    CustomGameAnalytics::ListenToWorld();
     CustomGameAnalytics::SetSink([this](const std::string& e) { events.push_back(e); });
   }
   void TearDown() override {

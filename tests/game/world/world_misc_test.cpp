@@ -5,6 +5,7 @@
 #include <numbers>
 
 #include "engine/core/display.h"
+#include "engine/physics/collider.h"
 #include "engine/platform/screen.h"
 #include "engine/render/camera.h"
 #include "engine/render/material.h"
@@ -17,6 +18,7 @@
 #include "game/units/shader_utils.h"
 #include "game/world/camera_follow.h"
 #include "game/world/clear_of_labels.h"
+#include "game/world/feel.h"
 #include "game/world/messenger.h"
 #include "game/world/player_controller.h"
 #include "world_fixture.h"
@@ -108,6 +110,8 @@ TEST_F(WorldTest, AHudPanelTurnsSeeThroughWhileAWorldLabelIsBehindIt) {
   plate->color = {0, 0, 0, 0.8f};
   auto* clear = panel->addComponent<ClearOfLabels>();
   clear->fadeTime = 0;
+  clear->contentAlpha = 0.25f;  // its figures give way to what lies behind
+  auto* group = panel->addComponent<engine::ui::CanvasGroup>();
   auto* label = create("Sign")->addComponent<engine::ui::WorldLabel>();
   label->text = "CASH";
   struct Case {
@@ -115,18 +119,20 @@ TEST_F(WorldTest, AHudPanelTurnsSeeThroughWhileAWorldLabelIsBehindIt) {
     engine::Vec3 viewport;  // where the label is seen
     std::string text;
     float alpha;  // of the plate
+    float content;
   };
   const Case cases[] = {
-      {"behind the panel", {0.95f, 0.95f, 10}, "CASH", 0.8f * 0.3f},
-      {"in the middle of the field", {0.5f, 0.5f, 10}, "CASH", 0.8f},
-      {"an empty label hides nothing", {0.95f, 0.95f, 10}, "", 0.8f},
-      {"behind the camera", {0.95f, 0.95f, -10}, "CASH", 0.8f},
+      {"behind the panel", {0.95f, 0.95f, 10}, "CASH", 0.8f * 0.3f, 0.25f},
+      {"in the middle of the field", {0.5f, 0.5f, 10}, "CASH", 0.8f, 1},
+      {"an empty label hides nothing", {0.95f, 0.95f, 10}, "", 0.8f, 1},
+      {"behind the camera", {0.95f, 0.95f, -10}, "CASH", 0.8f, 1},
   };
   for (const Case& c : cases) {
     label->object().transform().setPosition(cam->viewportToWorldPoint(c.viewport));
     label->text = c.text;
     step(2);  // the panel is laid out at the end of a frame
     EXPECT_NEAR(plate->color.a, c.alpha, 1e-4f) << c.what;
+    EXPECT_NEAR(group->alpha, c.content, 1e-4f) << c.what;
   }
 }
 
@@ -237,6 +243,40 @@ TEST_F(WorldTest, ANarrowScreenKeepsTheReferenceWidthOfTheShopInView) {
   EXPECT_FLOAT_EQ(cam->fieldOfView, upright.fieldOfView);
   EXPECT_NEAR(glm::length(follower->targetCameraPos), 10 * upright.distanceScale, 1e-3f);
   engine::Screen::setSize(1280, 720);
+}
+
+// A pop squashes what is seen and settles at the resting scale; a part holding a collider
+// keeps its size (the physics must not see a show), and without a display nothing moves.
+TEST_F(WorldTest, APopScalesOnlyThePartsWithoutACollider) {
+  engine::SceneObject* pen = create("Pen");
+  engine::SceneObject* house = create("House", pen);
+  house->transform().setLocalScale({2, 2, 2});
+  engine::SceneObject* fence = create("Fence", pen);
+  fence->addComponent<engine::BoxCollider>();
+  engine::SceneObject* post = create("Post", fence);  // shown only: pops with the house
+
+  Feel::Pop(*pen);
+  stepSeconds(0.1);
+  EXPECT_EQ(house->transform().localScale(), engine::Vec3(2)) << "no display, no pop";
+
+  engine::Display::Viewer window;
+  Feel::Pop(*pen, 0.3f, 0.3f);
+  bool moved = false;
+  for (int i = 0; i < 10; ++i) {
+    step();
+    moved = moved || (house->transform().localScale() != engine::Vec3(2) &&
+                      post->transform().localScale() != engine::Vec3(1));
+    EXPECT_EQ(pen->transform().localScale(), engine::Vec3(1)) << "the root holds a collider";
+    EXPECT_EQ(fence->transform().localScale(), engine::Vec3(1));
+  }
+  EXPECT_TRUE(moved);
+  Feel::Pop(*pen, 0.3f, 0.3f);  // a pop during a pop starts from the resting scale
+  step();
+  Feel::Pop(*pen, 0.3f, 0.3f);
+  stepSeconds(0.4);
+  EXPECT_EQ(house->transform().localScale(), engine::Vec3(2));
+  EXPECT_EQ(post->transform().localScale(), engine::Vec3(1));
+  for (float t : {0.0f, 1.0f, -1.0f, 2.0f}) EXPECT_EQ(Feel::PopCurve(t, 0.3f), engine::Vec3(1));
 }
 
 }  // namespace

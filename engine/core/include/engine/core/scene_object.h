@@ -91,6 +91,13 @@ class SceneObject final : public Object {
         if (auto* t = c->template as<T>()) return t;
     return nullptr;
   }
+  // Calls f(T&) for each component that is a T, in order, without making a list.
+  template <class T, class F>
+  void forEachComponent(F&& f) const {
+    for (auto& c : components_)
+      if (!c->destroyed_)
+        if (auto* t = c->template as<T>()) f(*t);
+  }
   template <class T>
   std::vector<T*> getComponents() const {
     std::vector<T*> out;

@@ -67,7 +67,8 @@ class Transform {
   void rotateAround(const Vec3& point, const Vec3& axis, float degrees);
   void lookAt(const Vec3& target, const Vec3& worldUp = kUp);
 
-  // Bumped whenever the world matrix changes; lets other modules sync cheaply.
+  // Bumped whenever the world matrix changes (not by writing the value already held); lets
+  // other modules sync cheaply.
   uint64_t version() const;
   // Bumped whenever any transform changes: a module that keeps copies of many transforms
   // skips its walk over them while this stands still.

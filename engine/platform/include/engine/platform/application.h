@@ -31,9 +31,10 @@ enum class NetworkReachability { NotReachable, ViaCarrierData, ViaLocalAreaNetwo
 // The shape of an emulated device.
 struct DeviceProfile {
   RuntimePlatform platform = RuntimePlatform::DesktopPlayer;
-  std::string model;  // device model string reported by SystemInfo
-  int width = 0, height = 0;
+  std::string model;          // device model string reported by SystemInfo
+  int width = 0, height = 0;  // pixels
   float dpi = 96;
+  float scale = 1;  // pixels per logical point: a window shows the screen at width / scale
   ScreenRect safeArea;
   Autorotation autorotation;  // what the application allows on that device
 };

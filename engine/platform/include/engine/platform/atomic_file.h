@@ -27,8 +27,10 @@ bool clearTemporaryPath(const std::string& path, std::string& note, std::string*
 
 // Renames an unusable file to "<path>.corrupt" (or ".corrupt.1", ".corrupt.2", ... when that
 // is taken), so that nothing is deleted and the next start finds no file. Returns the new
-// name, or empty with `error` set when the rename failed.
-std::string moveFileAside(const std::string& path, std::string* error = nullptr);
+// name, or empty with `error` set when the rename failed. Another `suffix` (".old") keeps a
+// file aside for another reason the same way.
+std::string moveFileAside(const std::string& path, std::string* error = nullptr,
+                          const std::string& suffix = ".corrupt");
 
 // Called between the completed, synced temporary file and the rename, with the temporary
 // path. Lets a test cut the write short there (by exiting the process, or by throwing, which

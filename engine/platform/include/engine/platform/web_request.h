@@ -79,6 +79,7 @@ class WebRequest {
 
  private:
   friend class WebClient;
+  friend struct BrowserTransfer;
   WebRequestOptions options_;
   WebDone onDone_;
   WebProgress onProgress_;
@@ -136,6 +137,8 @@ class WebClient : public System {
   void workerLoop();
   void wakeWorker();
   void finish(std::shared_ptr<WebRequest> request, WebResponse response);
+  friend struct BrowserTransfer;  // the browser's transport (web_request_fetch.cpp)
+  void stopBrowserTransfers();
 
   mutable std::mutex mutex_;
   std::deque<std::shared_ptr<WebRequest>> incoming_;  // sent, not yet taken by the worker

@@ -10,6 +10,7 @@
 // The null renderer serves headless runs: no window and no GPU; components behave the same,
 // nothing is drawn.
 
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -28,6 +29,16 @@ struct RenderStats {
   int uploads = 0;  // meshes and textures sent to the GPU this frame
 };
 
+// Sums over every frame drawn so far, for per-frame averages in run reports.
+struct RenderTotals {
+  uint64_t frames = 0;
+  uint64_t drawCalls = 0;
+  uint64_t triangles = 0;
+  uint64_t uploads = 0;
+  // `sum` spread over the frames (0 before the first).
+  double perFrame(uint64_t sum) const { return frames ? double(sum) / double(frames) : 0.0; }
+};
+
 class Renderer : public System {
  public:
   // After the canvases, which fill the draw queue in their own render step.
@@ -35,7 +46,8 @@ class Renderer : public System {
   int order() const override { return kOrder; }
   void render() override;
 
-  const RenderStats& stats() const { return stats_; }
+  const RenderStats& stats() const { return stats_; }  // the last frame's
+  const RenderTotals& totals() const { return totals_; }
   // The pixels drawn this frame (rows top first, opaque); false when nothing is drawn.
   virtual bool readPixels(Image& out) = 0;
   // Writes readPixels as a PNG. Empty on success, else the reason (naming the file).
@@ -46,6 +58,7 @@ class Renderer : public System {
 
  private:
   RenderStats stats_;
+  RenderTotals totals_;
 };
 
 class NullRenderer final : public Renderer {

@@ -33,10 +33,15 @@ struct WindowConfig {
   bool resizable = true;
   bool vsync = true;
 
-  // The largest window of a screen's shape that fits in max width x max height (an emulated
-  // phone's screen on a desktop).
-  static WindowConfig fitting(int screenWidth, int screenHeight, int maxWidth = 1280,
-                              int maxHeight = 720);
+  // An emulated screen: the frame is drawn at these pixels (a phone's) into a surface of its
+  // own, and the window shows it scaled to fit (screenshots and the screen see the phone's
+  // pixels; pointers are mapped back to them). 0: the window's own drawable pixels.
+  int surfaceWidth = 0, surfaceHeight = 0;
+
+  // A window for an emulated phone of screenWidth x screenHeight pixels at `scale` pixels per
+  // point: the phone's points as window size, shrunk to the desktop's usable area when that
+  // is smaller (Window::open does that), and the phone's pixels as the surface.
+  static WindowConfig emulating(int screenWidth, int screenHeight, float scale);
 };
 
 class Window final : public System {
@@ -68,6 +73,12 @@ class Window final : public System {
   bool fullscreen() const { return fullscreen_; }
   int width() const { return width_; }  // drawable pixels
   int height() const { return height_; }
+  // Where the surface shows in the window's drawable pixels (from the bottom-left); the whole
+  // window without a surface of its own.
+  struct ShownRect {
+    float x = 0, y = 0, width = 0, height = 0;
+  };
+  ShownRect shownRect() const;
 
  private:
   Window() = default;
@@ -77,6 +88,7 @@ class Window final : public System {
   SDL_Window* window_ = nullptr;
   void* context_ = nullptr;
   int width_ = 0, height_ = 0;
+  int surfaceWidth_ = 0, surfaceHeight_ = 0;  // 0: none, the frame goes to the window
   bool fullscreen_ = false;
   bool vsync_ = false;
   bool minimized_ = false;

@@ -2,7 +2,8 @@
 // Layout groups place the active children of their object in a row or a column, inside the
 // padding, with spacing between them; the child alignment places the row when it does not
 // fill the space. With control child size the group also sets the children's sizes (the
-// main axis is shared out equally, the cross axis is filled).
+// main axis is shared out equally, the cross axis is filled). A column with fit height takes
+// the height of its active children (and padding and spacing), so a hidden row leaves no gap.
 
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/text.h"
@@ -20,6 +21,7 @@ class LayoutGroup : public Component {
   TextAnchor childAlignment = TextAnchor::UpperLeft;
   bool controlChildWidth = false;
   bool controlChildHeight = false;
+  bool fitHeight = false;  // columns only; the object's anchors must not stretch vertically
 
   // Sets the children's anchors, positions and (when controlled) sizes for a rectangle of
   // this object (in its own space).
@@ -39,6 +41,8 @@ class HorizontalLayoutGroup : public LayoutGroup {
 class VerticalLayoutGroup : public LayoutGroup {
  public:
   void arrange(const Rect& own) override { arrangeAxis(own, false); }
+  // The height that holds the active children, for a rectangle of this object.
+  float preferredHeight(const Rect& own) const;
   const char* typeName() const override { return "VerticalLayoutGroup"; }
 };
 

@@ -72,8 +72,8 @@ class Text : public Graphic {
         caretWidth(other.caretWidth) {}
 
   std::string text;
-  std::shared_ptr<Font> font;      // null: the house font
-  std::shared_ptr<Font> boldFont;  // null: the house bold font
+  std::shared_ptr<Font> font;      // null: the display font
+  std::shared_ptr<Font> boldFont;  // null: `font` (the display font has one weight)
   float fontSize = 14;
   bool bestFit = false;
   float minSize = 10;

@@ -49,7 +49,27 @@ class BannerPannelCollider : public BannerListener {
   const char* typeName() const override { return "BannerPannelCollider"; }
 };
 
-// Lets scenes carry BannerPannelCollider (field "margin"); idempotent.
+// Keeps a screen rectangle clear of the banner: while the banner shows at the bottom (or the
+// top) of the screen, the rectangle's bottom (or top) edge moves in by as much of the banner
+// as reaches into it, so what the rectangle takes (a joystick's touch area) starts beside
+// the strip and a press on the banner never lands there.
+class BannerInset : public BannerListener {
+ public:
+  void BannerUpdated(engine::Vec2 size, engine::Vec2 anchor) override;
+  void lateUpdate() override;  // follows the layout (safe area, screen turns)
+  void onDisable() override;
+  const char* typeName() const override { return "BannerInset"; }
+  float inset() const { return applied_; }  // canvas units, at the edge the banner is on
+
+ private:
+  void Apply();
+  engine::Vec2 banner_{0, 0};  // pixels
+  bool atTop_ = false;
+  float applied_ = 0;  // canvas units, now taken off the edge below
+  bool appliedTop_ = false;
+};
+
+// Lets scenes carry BannerPannelCollider (field "margin") and BannerInset; idempotent.
 void RegisterBannerTypes();
 
 }  // namespace Quarn

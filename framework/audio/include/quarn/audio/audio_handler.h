@@ -11,7 +11,6 @@
 // (and, without clips, its completion listeners) so that callers waiting for them go on.
 
 #include <optional>
-#include <source_location>
 #include <string>
 #include <vector>
 
@@ -28,8 +27,10 @@ class AudioHandler {
   using Callback = engine::Action<void()>;
 
   AudioHandler() = default;
-  explicit AudioHandler(std::vector<engine::ClipPtr> clips,
-                        std::source_location where = std::source_location::current());
+  // The caller's place comes from the compiler's builtins (not every standard library we build
+  // with has <source_location>).
+  explicit AudioHandler(std::vector<engine::ClipPtr> clips, const char* file = __builtin_FILE(),
+                        int line = __builtin_LINE(), const char* function = __builtin_FUNCTION());
 
   // ---- configuration (every setter returns the request) ----
   AudioHandler& Group(int index);

@@ -3,7 +3,8 @@
 //
 //   LanguageTextKey  a text (or world label) showing the string of `text_key`; its authored
 //                    text is the default for a missing key
-//   LangToggle       a toggle that switches to `lang` when turned on
+//   LangToggle       a toggle that switches to `lang` when turned on, and is on while `lang`
+//                    is the current language (however it was chosen)
 //   LangButton       the current language's flag and self-name, and the list of toggles
 //   SlidingPanel     opens and closes the list of toggles, scrolled to the current language
 
@@ -39,11 +40,14 @@ class LangToggle : public engine::Component {
   Language lang = Language::None;
 
   void onCreate() override;
+  void onEnable() override;
+  void onDisable() override;
   void onDestroy() override;
   const char* typeName() const override { return "LangToggle"; }
 
  private:
   void OnValueChanged(bool on);
+  void OnLanguage(Language current);
   engine::Ref<engine::ui::Toggle> toggle_;
 };
 

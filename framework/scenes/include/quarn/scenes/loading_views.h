@@ -40,8 +40,13 @@ class LoadingPercent final : public LoadingView {
   engine::Ref<engine::ui::Text> percent_field;
   void OnProgress(float progress) override;
   const char* typeName() const override { return "LoadingPercent"; }
-  // 0.456 -> "45.6%", in the C locale.
-  static std::string Format(float progress);
+  // 0.456 -> "45.6%"; `pattern` puts the number at "{0}" and `decimalMark` separates its
+  // tenths (the player's language gives both: "45,6 %").
+  static std::string Format(float progress, std::string_view pattern = "{0}%",
+                            std::string_view decimalMark = ".");
+  // The text-table keys of the two.
+  static constexpr const char* kPatternKey = "loading.percent";
+  static constexpr const char* kDecimalMarkKey = "loading.decimal_mark";
 };
 
 class LoadingProgressRect final : public LoadingView {

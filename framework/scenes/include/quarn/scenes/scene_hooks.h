@@ -6,6 +6,7 @@
 
 #include <functional>
 #include <string>
+#include <string_view>
 
 #include "quarn/core/settings_types.h"
 
@@ -25,9 +26,14 @@ class SceneHooks {
   static void SetCurrentLanguage(std::function<Language()> hook);
   static void SetServiceMessage(ServiceMessage hooks);
   static void SetNoConnection(NoConnection hook);
+  // A text of the player's language by key (localization installs it).
+  using TextLookup = std::function<std::string(std::string_view key, std::string_view fallback)>;
+  static void SetText(TextLookup hook);
 
   // English until localization installs its hook.
   static Language CurrentLanguage();
+  // The text under `key` in the loaded table; `fallback` until there is one.
+  static std::string Text(std::string_view key, std::string_view fallback);
   static void ShowServiceMessage(const std::string& text);
   static void SetServiceMessageText(const std::string& text);
   static void HideServiceMessage();

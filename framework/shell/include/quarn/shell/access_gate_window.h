@@ -1,8 +1,8 @@
 #pragma once
 // A code-built gate: a masked field for a numeric code, "Enter" and "Cancel", on a plain canvas
 // of its own. The right code calls OnSuccess with the return scene; a wrong one does nothing
-// (the field keeps the digits, nothing is logged); "Cancel" loads the return scene, or only
-// closes the gate without one.
+// (the field keeps the digits, nothing is logged); "Cancel" calls OnCancel when one is set,
+// else loads the return scene, or only closes the gate without one.
 //
 //   auto gate = AccessGateWindow::Open<AccessGateWindow>("0415", [](const std::string& scene) {
 //     ...
@@ -41,6 +41,7 @@ class AccessGateWindow : public CanvasConstructor,
   }
 
   SuccessFn OnSuccess;
+  std::function<void()> OnCancel;  // instead of loading the return scene
   engine::Ref<engine::ui::InputField> passwordInput;
   std::string targetValue;
   bool destroyWindowOnSuccses = true;
@@ -51,7 +52,8 @@ class AccessGateWindow : public CanvasConstructor,
 
   // "Enter": the typed text against the code, as text.
   void Enter();
-  // "Cancel": loads the return scene (replacing the present one), or closes the gate.
+  // "Cancel": OnCancel, or loads the return scene (replacing the present one), or closes the
+  // gate.
   void CancelGate();
   void LoadFirstScene() { CancelGate(); }
   void DestroyWindow();

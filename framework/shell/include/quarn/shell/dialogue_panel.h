@@ -105,7 +105,8 @@ class PausePanel : public DialoguePanel {
 
 class QuitMenu : public engine::Component {
  public:
-  std::string localizationKey = "quit_dialogue";
+  static constexpr const char* kDefaultKey = "quit_dialogue";
+  std::string localizationKey = kDefaultKey;
   std::string defaultMessage = "Do you want to quit ?";
   engine::Ref<WarningPanel> panel;
 

@@ -10,6 +10,10 @@
 
 #include "engine/core.h"
 
+namespace engine::ui {
+class Joystick;
+}
+
 namespace petshop {
 
 class Pet;
@@ -50,6 +54,7 @@ class AutoPlayer : public engine::Component {
   float stopDistance_ = 0.2f;
   float thinkTimer_ = 0;
   float panelTimer_ = 0;
+  engine::Ref<engine::ui::Joystick> joystick_;
   // Getting unstuck: progress is measured over `stuckTime`; a sidestep lasts a little while.
   engine::Vec3 lastCheckPos_{0, 0, 0};
   float lastCheckDist_ = 0;

@@ -1,12 +1,16 @@
 #pragma once
 // The marker above each wild pet: a ring that fills while the hero aims at it, a lock sign
-// while it cannot be tamed yet, and the number of the aviary that unlocks its kind.
+// while it cannot be tamed yet, and the number of the aviary that unlocks its kind. It follows
+// the events of the pet it sits on (the nearest Pet at or above its object), from its first
+// frame on.
 
 #include "engine/core.h"
 #include "engine/ui/image.h"
 #include "engine/ui/text.h"
 
 namespace petshop {
+
+class Pet;
 
 class CaprureIndicator : public engine::Component {
  public:
@@ -20,14 +24,21 @@ class CaprureIndicator : public engine::Component {
   void SetLock(bool locked);
   void SetUnlockLevel(int level);
 
+  void start() override;
+  void onDestroy() override;
   void remapReferences(const engine::CloneMap& map) override {
     captureGO = map.map(captureGO);
     valueImg = map.map(valueImg);
     lockGO = map.map(lockGO);
     levelText = map.map(levelText);
+    pet_.reset();
   }
 
   const char* typeName() const override { return "CaprureIndicator"; }
+
+ private:
+  void OnCaptureChange(float value, bool locked);
+  engine::Ref<Pet> pet_;  // whose events this marker follows
 };
 
 // Keeps its object turned the way the main camera faces, while anyone looks.

@@ -32,6 +32,10 @@ class CustomGameAnalytics : public engine::Component {
   using Sink = std::function<void(const std::string&)>;
   static void SetSink(Sink sink);
 
+  // Sends the world's purchase and collection events (WorldEvents) of the current engine and
+  // of every engine made from now on. Calling it again adds nothing.
+  static void ListenToWorld();
+
   const char* typeName() const override { return "CustomGameAnalytics"; }
 };
 

@@ -3,6 +3,8 @@
 // per frame, scene callbacks fired when it begins and ends, and a target marker in the level.
 // While the target is off screen the pointer arrow over the hero turns toward it. Progress is
 // saved under "Tutor.isDone" and "Tutor.step"; a finished tutorial never runs again.
+// Each step also names one short line of the text tables (`hintKey`) that the play screen
+// shows while the step runs.
 //
 // The six step kinds, in the order of the game's opening:
 //   TutorStep1  the first aviary is paid off
@@ -42,6 +44,10 @@ class TutorStep : public engine::Component {
   engine::Ref<engine::SceneObject> arrow;  // the target marker, shown while the step runs
   SceneEventList OnSetup;
   SceneEventList OnComplete;
+  std::string hintKey;  // the table key of the line shown while the step runs
+
+  // The step's line in the player's language; "" while no table is in or the key has none.
+  std::string HintText() const;
 
   virtual bool IsComplete() = 0;
   // The target is off the main camera's view, so the hero's pointer is needed.
@@ -125,6 +131,15 @@ class TutorialController : public engine::Component, public ISaveable {
   // Whether the opening tutorial is over: the state of the controller in the level, or the
   // saved one while no controller has restored itself (nothing saved: not over).
   static bool Finished();
+  // The controller that restored itself last, while it lives.
+  static TutorialController* Live();
+
+  // The running step's line for the play screen ("" when done or none runs).
+  std::string HintLine() const;
+  // Where the running step points, on the ground (false when done or none runs).
+  bool TargetPosition(engine::Vec3& out) const;
+  // The first step of the list is running: the player has not found his feet yet.
+  bool AtFirstStep() const;
 
   // The running step's object name ("" when none runs).
   std::string Step() const;

@@ -23,6 +23,7 @@ class Text;
 namespace petshop {
 
 class PlayerController;
+class TutorialController;
 class UIMain;
 class WellDonePanel;
 
@@ -48,17 +49,39 @@ class UIComponent : public engine::Component {
   const char* typeName() const override { return "UIComponent"; }
 };
 
-// The play screen: the joystick and the balance, capacity and level labels.
+// The play screen: the joystick and the balance, capacity and level labels, the tutorial's
+// line and its finger on the joystick. Collected coins fly from the desk to the balance, which
+// counts up to the new sum; money spent shows at once.
 class UI_Ingame : public UIComponent {
  public:
   engine::Ref<engine::ui::Joystick> joystick;
   engine::Ref<engine::ui::Text> levelText;
   engine::Ref<engine::ui::Text> balanceText;
   engine::Ref<engine::ui::Text> capacityText;
+  engine::Ref<engine::ui::RectTransform> balanceIcon;  // where flying coins land
+  engine::Ref<engine::SceneObject> tutorHintPanel;     // shown while a step has a line
+  engine::Ref<engine::ui::Text> tutorHint;
+  engine::Ref<engine::SceneObject> tutorFinger;  // over the joystick until the hero first moves
+
+  static constexpr float kCountTime = 0.8f;      // seconds the balance takes to count up
+  static constexpr float kCoinFlyTime = 0.55f;   // seconds of one coin's flight
+  static constexpr int kMaxFlyingCoins = 8;      // per collection
+  static constexpr float kMovedDistance = 0.5f;  // metres the hero walks to put the finger away
+  // Where the tutorial's line stands: canvas units from the bottom, or from the top (more on
+  // an upright phone, whose labels take two rows and whose banner takes the bottom strip).
+  static constexpr float kHintBottomMargin = 24;
+  static constexpr float kHintTopMargin = 92;
+  static constexpr float kHintUprightExtra = 110;
+  static constexpr float kHintMaxWidth = 720;
+  static constexpr float kHintSideMargin = 16;
 
   engine::ui::Joystick* Joystick() const;
+  // The number the balance label shows now (it trails the hero's balance while counting up).
+  int ShownBalance() const { return int(shown_); }
 
-  // "Level " and the number of open aviaries; "3 / 5" followers over capacity.
+  // "Level " and the number of open aviaries, in the player's language (the table's
+  // "ingame.level" with the number at "{0}"); "3 / 5" followers over capacity.
+  static constexpr const char* kLevelKey = "ingame.level";
   static std::string LevelLabel(int openAviaries);
   static std::string CapacityLabel(int followers, int capacity);
 
@@ -70,7 +93,19 @@ class UI_Ingame : public UIComponent {
 
  private:
   void OnBalanceChanged();
+  void OnCoinsCollected(const engine::Vec3& from, int amount);
+  void UpdateBalanceLabel();
+  void UpdateTutorial();
+  void PlaceHint(const TutorialController* tutor);
+  static engine::Routine CoinFlightCrt(engine::Ref<engine::ui::RectTransform> goal,
+                                       engine::Vec2 from, float delay, float side);
   engine::Ref<PlayerController> hero_;  // whose balance event this screen follows
+  float shown_ = 0;                     // the balance on the label, counting toward the hero's
+  float countRate_ = 0;                 // coins per second while counting up
+  bool counted_ = false;                // the label has shown a balance once
+  bool heroMoved_ = false;
+  bool heroStartSet_ = false;
+  engine::Vec3 heroStart_{0};
 };
 
 class UIMain : public engine::Component {

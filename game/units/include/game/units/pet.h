@@ -24,7 +24,6 @@ namespace petshop {
 class Aviary;
 class Buyer;
 class SpawnZone;
-class CaprureIndicator;
 class ConeVision;
 
 class Pet : public Unit, public IVisionCheck {
@@ -37,13 +36,19 @@ class Pet : public Unit, public IVisionCheck {
   std::vector<AbilityDataPtr> followAbilities;       // after taming
   std::vector<AbilityDataPtr> aviaryAbilities;       // inside an aviary
   std::vector<AbilityDataPtr> buyerFollowAbilities;  // walking after a buyer
-  float firePrepareTime = 1;  // seconds in the fire cone before the hero fires
-  engine::Ref<CaprureIndicator> indicator;
-  std::shared_ptr<const engine::Template> tameFX;   // the taming effect; may be empty
+  float firePrepareTime = 1;                       // seconds in the fire cone before the hero fires
+  std::shared_ptr<const engine::Template> tameFX;  // the taming effect; may be empty
   std::shared_ptr<engine::Material> tamedMaterial;  // added while tamed; may be empty
   engine::Ref<engine::MeshRenderer> mainRenderer;
   engine::Ref<engine::SceneObject>
       model;  // scaled while growing in (the pet's own object when empty)
+
+  // ---- what the marker above the pet follows ----
+  // Every frame: the aim 0..1 (0 once tamed) and whether the hero looks at a pet he cannot
+  // tame yet.
+  engine::Event<float, bool> OnCaptureChange;
+  // Once grown in: the number of the aviary that unlocks this kind (1 for the first).
+  engine::Event<int> OnUnlockLevel;
 
   // ---- run time ----
   bool IsTamed = false;

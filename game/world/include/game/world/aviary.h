@@ -11,8 +11,9 @@
 #include "game/units/pet_type.h"
 
 namespace engine::ui {
+class Image;
 class WorldLabel;
-}
+}  // namespace engine::ui
 
 namespace petshop {
 
@@ -35,6 +36,7 @@ class Aviary : public engine::Component, public ISaveable {
   engine::Ref<engine::SceneObject> lockPlace;    // lock sign of a plot not yet available
   engine::Ref<engine::SceneObject> iconPlace;    // price sign of a plot that can be paid for
   engine::Ref<engine::ui::WorldLabel> costText;  // coins still owed
+  engine::Ref<engine::ui::Image> costFill;       // ring on the price tile: the share paid so far
 
   // ---- run time ----
   std::vector<engine::Ref<Pet>> Pets;  // in order of arrival

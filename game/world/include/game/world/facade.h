@@ -16,9 +16,10 @@ class VarStorage;
 
 class Facade {
  public:
+  // The screen manager. Defined with the screens (game/ui): the world includes none of them.
   static UIMain* UI();
   static PlayerController* PlayerMover();
-  // The joystick of the play screen (the UIMain entry "Ingame").
+  // The joystick of the play screen (published by the screen "Ingame").
   static engine::ui::Joystick* GameJoystick();
   static Level* CurrentLevel();
   static Kassa* KASSA();

@@ -7,8 +7,9 @@
 #include "game/save/isaveable.h"
 
 namespace engine::ui {
+class Image;
 class WorldLabel;
-}
+}  // namespace engine::ui
 
 namespace petshop {
 
@@ -21,6 +22,7 @@ class TomatoHub : public engine::Component, public ISaveable {
   engine::Ref<engine::SceneObject> model;         // the built bed with its spawners
   engine::Ref<engine::SceneObject> buildPlace;    // the plot with its cost label
   engine::Ref<engine::ui::WorldLabel> costText;   // coins still owed
+  engine::Ref<engine::ui::Image> costFill;        // ring on the price tile: the share paid so far
   int SpendToBuild = 0;
 
   int BuildCost() const { return buildCost; }
