@@ -48,10 +48,10 @@ out vec4 vColor;
 flat out vec4 vTint;
 void main() {
   vTint = aTint;
+  vColor = aColor;
   gl_Position = aMvp * vec4(aPos, 1.0);
   vNormal = aNormalMat * aNormal;
   vUv = aUv * uUvTransform.xy + uUvTransform.zw;
-  vColor = aColor;
 }
 )";
 
@@ -60,7 +60,6 @@ in vec3 vNormal;
 in vec2 vUv;
 in vec4 vColor;
 flat in vec4 vTint;
-uniform vec3 uToEye;  // toward the camera, in the world: the rim light's view
 uniform sampler2D uTex;
 uniform vec3 uLightDir;
 uniform vec3 uLightColor;
@@ -69,22 +68,14 @@ uniform float uCutoff;
 uniform int uAlphaTest;
 uniform int uPremultiply;
 out vec4 outColor;
-// Soft toon light: the lit side is nearly even and turns to shade over a short band, with a
-// little of the plain slope kept so round shapes still read round; a rim light outlines the
-// silhouette against the floor.
-vec3 toonLight(vec3 n) {
-  float ndl = dot(n, -uLightDir);
-  float diffuse = smoothstep(-0.05, 0.35, ndl) * 0.55 + max(ndl, 0.0) * 0.3;
-  float rim = pow(1.0 - max(dot(n, uToEye), 0.0), 3.0) * 0.25 * (0.4 + 0.6 * max(ndl + 0.3, 0.0));
-  return uAmbient + uLightColor * diffuse + vec3(rim);
-}
 void main() {
   // Mesh uvs have v = 0 at the bottom; images are stored top row first.
   vec4 albedo = texture(uTex, vec2(vUv.x, 1.0 - vUv.y)) * vTint * vColor;
   if (uAlphaTest == 1 && albedo.a < uCutoff) discard;
   vec3 n = normalize(vNormal);
   if (!gl_FrontFacing) n = -n;
-  vec3 rgb = albedo.rgb * toonLight(n);
+  float diffuse = max(dot(n, -uLightDir), 0.0);
+  vec3 rgb = albedo.rgb * (uAmbient + uLightColor * diffuse);
   if (uPremultiply == 1) rgb *= albedo.a;
   outColor = vec4(rgb, albedo.a);
 }
@@ -330,7 +321,6 @@ class GlRenderer final : public Renderer, detail::FrameBuilder::Resources {
     PETSHOP_LOC(uLightDir);
     PETSHOP_LOC(uLightColor);
     PETSHOP_LOC(uAmbient);
-    PETSHOP_LOC(uToEye);
     PETSHOP_LOC(uCutoff);
     PETSHOP_LOC(uAlphaTest);
     PETSHOP_LOC(uPremultiply);
@@ -596,8 +586,6 @@ class GlRenderer final : public Renderer, detail::FrameBuilder::Resources {
     glUniform3fv(loc_.uLightDir, 1, &pass.lightDir[0]);
     glUniform3fv(loc_.uLightColor, 1, &pass.lightColor[0]);
     glUniform3fv(loc_.uAmbient, 1, &pass.ambient[0]);
-    const Vec3 toEye = -pass.camera->transform().forward();
-    glUniform3fv(loc_.uToEye, 1, &toEye[0]);
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LEQUAL);
     glEnable(GL_CULL_FACE);

@@ -24,11 +24,10 @@ std::vector<uint8_t> glb(const json& doc, const std::vector<uint8_t>& bin) {
   while (text.size() % 4) text += ' ';
   std::vector<uint8_t> data = bin;
   while (data.size() % 4) data.push_back(0);
-  std::vector<uint8_t> out;
+  std::vector<uint8_t> out = {'g', 'l', 'T', 'F'};
   auto u32 = [&out](uint32_t v) {
     for (int i = 0; i < 4; ++i) out.push_back(uint8_t(v >> (8 * i)));
   };
-  out.insert(out.end(), {'g', 'l', 'T', 'F'});
   u32(2);
   u32(uint32_t(12 + 8 + text.size() + 8 + data.size()));
   u32(uint32_t(text.size()));
