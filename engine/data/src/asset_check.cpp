@@ -130,7 +130,44 @@ void dropKnockOns(std::vector<std::string>& problems) {
   });
 }
 
+struct FileCheck {
+  AssetFileCheck check;
+  size_t maxBytes = 0;
+};
+
+std::map<std::string, FileCheck>& fileChecks() {
+  static std::map<std::string, FileCheck> checks;
+  return checks;
+}
+
+void checkOtherFile(const fs::path& file, const FileCheck& check,
+                    std::vector<std::string>& problems) {
+  const std::string shown = displayPath(file);
+  std::error_code ec;
+  const auto size = fs::file_size(file, ec);
+  if (ec) return problems.push_back(shown + ": cannot be read");
+  if (size > check.maxBytes)
+    return problems.push_back(shown + ": larger than " + std::to_string(check.maxBytes) + " bytes");
+  auto text = readFileText(file);
+  if (!text) return problems.push_back(shown + ": cannot be read");
+  const auto* data = reinterpret_cast<const uint8_t*>(text->data());
+  std::string why;
+  try {
+    why = check.check(std::span<const uint8_t>(data, text->size()));
+  } catch (const std::exception& e) {
+    why = e.what();
+  }
+  if (!why.empty()) problems.push_back(shown + ": " + why);
+}
+
 }  // namespace
+
+void setAssetFileCheck(const std::string& extension, AssetFileCheck check, size_t maxBytes) {
+  if (check)
+    fileChecks()[extension] = {std::move(check), maxBytes};
+  else
+    fileChecks().erase(extension);
+}
 
 std::vector<std::string> checkAssets(const fs::path& assetsRoot) {
   std::vector<std::string> problems;
@@ -142,11 +179,19 @@ std::vector<std::string> checkAssets(const fs::path& assetsRoot) {
   Engine& engine = Engine::get();
   RootSwap swap(assetsRoot);
 
-  std::vector<fs::path> files;
+  std::vector<fs::path> files, others;
   for (fs::recursive_directory_iterator it(assetsRoot, ec), end; !ec && it != end; it.increment(ec))
-    if (it->is_regular_file(ec) && it->path().extension() == ".json") files.push_back(it->path());
+    if (!it->is_regular_file(ec))
+      continue;
+    else if (it->path().extension() == ".json")
+      files.push_back(it->path());
+    else if (fileChecks().count(it->path().extension().string()))
+      others.push_back(it->path());
   if (ec) problems.push_back(assetsRoot.string() + ": cannot be walked (" + ec.message() + ")");
   std::sort(files.begin(), files.end());
+  std::sort(others.begin(), others.end());
+  for (const fs::path& file : others)
+    checkOtherFile(file, fileChecks().at(file.extension().string()), problems);
   std::map<std::string, std::shared_ptr<const Template>> templates;  // those that load
 
   for (const fs::path& file : files) {

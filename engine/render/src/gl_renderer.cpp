@@ -36,6 +36,7 @@ constexpr const char* kLitVs = R"(#version 330 core
 layout(location = 0) in vec3 aPos;
 layout(location = 1) in vec3 aNormal;
 layout(location = 2) in vec2 aUv;
+layout(location = 3) in vec4 aColor;  // the vertex's own colour (white without one)
 uniform vec4 uUvTransform;
 // Per instance: where the object lands on the screen and how its normals turn.
 layout(location = 8) in mat4 aMvp;
@@ -43,9 +44,11 @@ layout(location = 12) in mat3 aNormalMat;
 layout(location = 15) in vec4 aTint;  // the material's colour
 out vec3 vNormal;
 out vec2 vUv;
+out vec4 vColor;
 flat out vec4 vTint;
 void main() {
   vTint = aTint;
+  vColor = aColor;
   gl_Position = aMvp * vec4(aPos, 1.0);
   vNormal = aNormalMat * aNormal;
   vUv = aUv * uUvTransform.xy + uUvTransform.zw;
@@ -55,6 +58,7 @@ void main() {
 constexpr const char* kLitFs = R"(#version 330 core
 in vec3 vNormal;
 in vec2 vUv;
+in vec4 vColor;
 flat in vec4 vTint;
 uniform sampler2D uTex;
 uniform vec3 uLightDir;
@@ -66,7 +70,7 @@ uniform int uPremultiply;
 out vec4 outColor;
 void main() {
   // Mesh uvs have v = 0 at the bottom; images are stored top row first.
-  vec4 albedo = texture(uTex, vec2(vUv.x, 1.0 - vUv.y)) * vTint;
+  vec4 albedo = texture(uTex, vec2(vUv.x, 1.0 - vUv.y)) * vTint * vColor;
   if (uAlphaTest == 1 && albedo.a < uCutoff) discard;
   vec3 n = normalize(vNormal);
   if (!gl_FrontFacing) n = -n;
@@ -199,6 +203,42 @@ void fillMeshBuffer(GLenum target, size_t& capacity, const void* data, size_t by
 
 }  // namespace
 
+namespace {
+
+// Position, normal, uv and colour of each vertex, interleaved.
+constexpr size_t kLitFloats = 12;
+
+void setLitVertexLayout() {
+  constexpr GLsizei stride = kLitFloats * sizeof(float);
+  const GLint sizes[4] = {3, 3, 2, 4};
+  size_t offset = 0;
+  for (GLuint i = 0; i < 4; ++i) {
+    glEnableVertexAttribArray(i);
+    glVertexAttribPointer(i, sizes[i], GL_FLOAT, GL_FALSE, stride,
+                          reinterpret_cast<void*>(offset * sizeof(float)));
+    offset += size_t(sizes[i]);
+  }
+}
+
+// A mesh without colours is white throughout.
+void packLitVertices(const Mesh& mesh, std::vector<float>& out) {
+  const auto& v = mesh.vertices();
+  const auto& n = mesh.normals();
+  const auto& t = mesh.uvs();
+  const auto& c = mesh.colors();
+  out.resize(v.size() * kLitFloats);
+  for (size_t i = 0; i < v.size(); ++i) {
+    float* o = &out[i * kLitFloats];
+    const Color k = c.empty() ? Color::white() : c[i];
+    o[0] = v[i].x, o[1] = v[i].y, o[2] = v[i].z;
+    o[3] = n[i].x, o[4] = n[i].y, o[5] = n[i].z;
+    o[6] = t[i].x, o[7] = t[i].y;
+    o[8] = k.r, o[9] = k.g, o[10] = k.b, o[11] = k.a;
+  }
+}
+
+}  // namespace
+
 // Vertex and index buffers on the GPU. Meshes of equal content share one, so that their draws
 // can become one.
 struct detail::GpuGeometry {
@@ -227,14 +267,7 @@ detail::GpuGeometry::GpuGeometry() {
     glEnableVertexAttribArray(i);
     glVertexAttribDivisor(i, 1);
   }
-  glEnableVertexAttribArray(0);
-  glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, 8 * sizeof(float), nullptr);
-  glEnableVertexAttribArray(1);
-  glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, 8 * sizeof(float),
-                        reinterpret_cast<void*>(3 * sizeof(float)));
-  glEnableVertexAttribArray(2);
-  glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, 8 * sizeof(float),
-                        reinterpret_cast<void*>(6 * sizeof(float)));
+  setLitVertexLayout();
 }
 
 detail::GpuGeometry::~GpuGeometry() {
@@ -274,7 +307,7 @@ uint64_t hashBytes(uint64_t h, const void* data, size_t bytes) {
 
 bool sameContent(const Mesh& a, const Mesh& b) {
   return a.vertices() == b.vertices() && a.normals() == b.normals() && a.uvs() == b.uvs() &&
-         a.indices() == b.indices();
+         a.colors() == b.colors() && a.indices() == b.indices();
 }
 
 class GlRenderer final : public Renderer, detail::FrameBuilder::Resources {
@@ -462,6 +495,7 @@ class GlRenderer final : public Renderer, detail::FrameBuilder::Resources {
       hash = hashBytes(1469598103934665603ull, mesh->vertices().data(),
                        mesh->vertices().size() * sizeof(Vec3));
       hash = hashBytes(hash, mesh->indices().data(), mesh->indices().size() * sizeof(uint32_t));
+      hash = hashBytes(hash, mesh->colors().data(), mesh->colors().size() * sizeof(Color));
       auto [first, last] = byContent_.equal_range(hash);
       for (auto it = first; it != last; ++it) {
         std::shared_ptr<GpuGeometry> other = it->second.lock();
@@ -483,16 +517,7 @@ class GlRenderer final : public Renderer, detail::FrameBuilder::Resources {
     geo.sourceVersion = mesh->version();
     geo.hash = hash;
 
-    const auto& v = mesh->vertices();
-    const auto& n = mesh->normals();
-    const auto& t = mesh->uvs();
-    scratch_.resize(v.size() * 8);
-    for (size_t i = 0; i < v.size(); ++i) {
-      float* o = &scratch_[i * 8];
-      o[0] = v[i].x, o[1] = v[i].y, o[2] = v[i].z;
-      o[3] = n[i].x, o[4] = n[i].y, o[5] = n[i].z;
-      o[6] = t[i].x, o[7] = t[i].y;
-    }
+    packLitVertices(*mesh, scratch_);
     glBindVertexArray(geo.vao);
     glBindBuffer(GL_ARRAY_BUFFER, geo.vbo);
     fillMeshBuffer(GL_ARRAY_BUFFER, geo.vboCapacity, scratch_.data(),
@@ -657,7 +682,8 @@ class GlRenderer final : public Renderer, detail::FrameBuilder::Resources {
 
   GLuint lit_ = 0, unlit_ = 0, white_ = 0;
   struct {
-    GLint uUvTransform, uTex, uLightDir, uLightColor, uAmbient, uCutoff, uAlphaTest, uPremultiply;
+    GLint uUvTransform, uTex, uLightDir, uLightColor, uAmbient, uCutoff, uAlphaTest, uPremultiply,
+        uToEye;
   } loc_{};
   GLint unlitMvp_ = -1;
   GLuint dynVao_ = 0;

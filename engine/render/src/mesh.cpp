@@ -29,6 +29,7 @@ void Mesh::setVertices(std::vector<Vec3> vertices) {
   vertices_ = std::move(vertices);
   if (normals_.size() != n) normals_.assign(n, Vec3(0));
   if (uvs_.size() != n) uvs_.assign(n, Vec2(0));
+  if (!colors_.empty() && colors_.size() != n) colors_.resize(n, Color::white());
   updateBounds();
   touch();
 }
@@ -46,6 +47,14 @@ void Mesh::setUvs(std::vector<Vec2> uvs) {
     throw std::invalid_argument("Mesh '" + name_ + "': uvs: " + std::to_string(uvs.size()) +
                                 " for " + std::to_string(vertices_.size()) + " vertices");
   uvs_ = std::move(uvs);
+  touch();
+}
+
+void Mesh::setColors(std::vector<Color> colors) {
+  if (!colors.empty() && colors.size() != vertices_.size())
+    throw std::invalid_argument("Mesh '" + name_ + "': colors: " + std::to_string(colors.size()) +
+                                " for " + std::to_string(vertices_.size()) + " vertices");
+  colors_ = std::move(colors);
   touch();
 }
 
@@ -109,6 +118,7 @@ void Mesh::clear() {
   vertices_.clear();
   normals_.clear();
   uvs_.clear();
+  colors_.clear();
   indices_.clear();
   subMeshes_.clear();
   bounds_ = {};

@@ -24,6 +24,11 @@ void BuyerLook::Apply(engine::Random& random) {
                                                                    &hairParts, &trouserParts};
   for (int i = 0; i < 4; ++i) {
     const int draw = random.range(0, 1 << 16);
+    if (i == 2 && !hairStyles.empty()) {
+      pickedStyle = (draw >> 4) % int(hairStyles.size());
+      for (size_t s = 0; s < hairStyles.size(); ++s)
+        if (engine::SceneObject* o = hairStyles[s].get()) o->setActive(int(s) == pickedStyle);
+    }
     const auto& palette = *palettes[i];
     if (palette.empty()) continue;
     picked[i] = draw % int(palette.size());

@@ -9,6 +9,8 @@
 #include "game/units/blob_shadow.h"
 #include "game/units/buyer_look.h"
 #include "game/units/generic_abilities.h"
+#include "game/units/model_view.h"
+#include "game/units/part_motion.h"
 #include "game/units/pet.h"
 #include "game/units/pet_abilities.h"
 #include "game/units/pet_model.h"
@@ -95,6 +97,20 @@ void RegisterUnitsTypes() {
         .field("scale", &ModelPart::scale)
         .field("color", &ModelPart::color);
   });
+  engine::registerComponent<ModelView>("ModelView", [](auto& t) {
+    t.field("model", &ModelView::model).field("node", &ModelView::node);
+  });
+  engine::registerComponent<PartMotion>("PartMotion", [](auto& t) {
+    t.field("stride", &PartMotion::stride)
+        .field("armSwing", &PartMotion::armSwing)
+        .field("bob", &PartMotion::bob)
+        .field("stepLength", &PartMotion::stepLength)
+        .field("fullSpeed", &PartMotion::fullSpeed)
+        .field("breath", &PartMotion::breath)
+        .field("tailWag", &PartMotion::tailWag)
+        .field("lookAround", &PartMotion::lookAround)
+        .field("hop", &PartMotion::hop);
+  });
   engine::registerComponent<PetModel>("PetModel",
                                       [](auto& t) { t.field("parts", &PetModel::parts); });
   engine::registerComponent<BlobShadow>("BlobShadow", [](auto& t) {
@@ -111,7 +127,8 @@ void RegisterUnitsTypes() {
         .field("shirtParts", &BuyerLook::shirtParts)
         .field("skinParts", &BuyerLook::skinParts)
         .field("hairParts", &BuyerLook::hairParts)
-        .field("trouserParts", &BuyerLook::trouserParts);
+        .field("trouserParts", &BuyerLook::trouserParts)
+        .field("hairStyles", &BuyerLook::hairStyles);
   });
 
   // ---- zones ----

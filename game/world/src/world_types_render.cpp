@@ -1,11 +1,14 @@
 // The components that need the render module's headers, kept apart from the physics ones
 // (both modules name a type Bounds).
 
+#include "engine/data/asset_check.h"
 #include "engine/data/registry.h"
 #include "engine/render/camera.h"
 #include "engine/render/light.h"
 #include "engine/render/mesh_renderer.h"
+#include "engine/render/model.h"
 #include "engine/render/particles.h"
+#include "game/units/model_view.h"
 #include "game/world/clear_of_labels.h"
 #include "game/world/display_figure.h"
 #include "game/world/feel.h"
@@ -75,6 +78,7 @@ void RegisterWorldRenderTypes() {
   engine::registerComponent<DisplayFigure>("DisplayFigure", [](auto& t) {
     t.field("figure", &DisplayFigure::figure).field("ghost", &DisplayFigure::ghost);
   });
+  engine::setAssetFileCheck(".glb", &CheckModelFile, engine::kMaxModelFileBytes);
   engine::registerComponent<ShapeModel>("ShapeModel", [](auto& t) {
     t.field("shape", &ShapeModel::shape)
         .field("size", &ShapeModel::size)

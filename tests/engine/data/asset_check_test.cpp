@@ -86,6 +86,31 @@ TEST_F(AssetCheckTest, ReportsABrokenBuildListWithItsPosition) {
   }
 }
 
+TEST_F(AssetCheckTest, HandsOtherFileKindsToTheirCheck) {
+  write("build.json", R"({"scenes": ["InitScene"]})");
+  write("scenes/InitScene.json", R"({"format": "scene"})");
+  write("Resources/Models/Good.mdl", "good");
+  write("Resources/Models/Bad.mdl", "bad");
+  write("Resources/Models/Huge.mdl", std::string(64, 'x'));
+  write("Resources/Models/Other.txt", "bad");
+  std::vector<std::string> seen;
+  engine::setAssetFileCheck(
+      ".mdl",
+      [&](std::span<const uint8_t> bytes) {
+        const std::string text(bytes.begin(), bytes.end());
+        seen.push_back(text);
+        return text == "bad" ? std::string("not a model") : std::string();
+      },
+      16);
+  const auto problems = engine::checkAssets(dir());
+  engine::setAssetFileCheck(".mdl", nullptr, 0);
+  EXPECT_EQ(problems,
+            (std::vector<std::string>{"Resources/Models/Bad.mdl: not a model",
+                                      "Resources/Models/Huge.mdl: larger than 16 bytes"}));
+  EXPECT_EQ(seen, (std::vector<std::string>{"bad", "good"})) << "a file too large is not read";
+  EXPECT_EQ(engine::checkAssets(dir()), std::vector<std::string>{}) << "the check removed";
+}
+
 // Runs the executable; returns its exit code and output.
 int run(const std::string& args, std::string& output) {
   const std::string command = std::string("'") + PETSHOP_EXE + "' " + args + " 2>&1";
@@ -113,6 +138,16 @@ TEST_F(AssetCheckTest, ExecutablePassesTheShippedAssetsAndNamesTheBrokenField) {
       output,
       "scenes/InitScene.json: Init/Camera: rotation: expected Euler angles in degrees [x, y, z], "
       "found \"up\"\n");
+}
+
+TEST_F(AssetCheckTest, ExecutableNamesABrokenModelInOneLine) {
+  const fs::path shipped = fs::path(PETSHOP_SOURCE_DIR) / "assets";
+  fs::copy(shipped, dir(), fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+  const fs::path cat = dir() / "Resources/Models/Cat.glb";
+  fs::resize_file(cat, 64);  // the header promises more JSON than there is
+  std::string output;
+  EXPECT_EQ(run("--check-assets --assets '" + dir().string() + "'", output), 1);
+  EXPECT_EQ(output, "Resources/Models/Cat.glb: the JSON chunk is missing or cut short\n");
 }
 
 // The check fails what the game would fail when it instantiates: each change to a copy of the

@@ -451,7 +451,10 @@ TEST_F(SpawnZoneTest, EveryPetTemplateBuildsAWiredPetOfItsKind) {
     ASSERT_TRUE(ind) << name;
     EXPECT_TRUE(ind->valueImg && ind->lockGO && ind->levelText) << name;
     ASSERT_TRUE(pet->mainRenderer) << name << ": the model's body";
-    const engine::Color c = pet->mainRenderer->material()->color;
+    const auto& colours = pet->mainRenderer->mesh->colors();  // the body's first piece
+    const engine::Color m = pet->mainRenderer->material()->color;
+    const engine::Color v = colours.empty() ? engine::Color::white() : colours.front();
+    const engine::Color c(m.r * v.r, m.g * v.g, m.b * v.b, m.a * v.a);
     bodyColours.insert(std::to_string(int(c.r * 255)) + "," + std::to_string(int(c.g * 255)) + "," +
                        std::to_string(int(c.b * 255)));
   }

@@ -43,12 +43,16 @@ class Mesh {
   const std::vector<Vec3>& vertices() const { return vertices_; }
   const std::vector<Vec3>& normals() const { return normals_; }
   const std::vector<Vec2>& uvs() const { return uvs_; }  // v = 0 at the bottom of a texture
-  // A new vertex count resizes the normals (to zero) and the uvs (to zero) with it; the
-  // triangles are kept, so write them again when the count changed.
+  // Vertex colours multiply the material's colour; empty (the default) draws as white.
+  const std::vector<Color>& colors() const { return colors_; }
+  // A new vertex count resizes the normals (to zero), the uvs (to zero) and colours that are
+  // set (to white) with it; the triangles are kept, so write them again when the count changed.
   void setVertices(std::vector<Vec3> vertices);
   // Throws std::invalid_argument when the count differs from the vertex count.
   void setNormals(std::vector<Vec3> normals);
   void setUvs(std::vector<Vec2> uvs);
+  // Throws std::invalid_argument when the count is neither the vertex count nor zero.
+  void setColors(std::vector<Color> colors);
 
   // ---- triangles ----
   size_t indexCount() const { return indices_.size(); }
@@ -95,6 +99,7 @@ class Mesh {
   std::vector<Vec3> vertices_;
   std::vector<Vec3> normals_;
   std::vector<Vec2> uvs_;
+  std::vector<Color> colors_;
   std::vector<uint32_t> indices_;
   std::vector<SubMesh> subMeshes_;
   MeshBounds bounds_;

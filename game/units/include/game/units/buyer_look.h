@@ -18,10 +18,13 @@ class BuyerLook : public engine::Component {
   std::vector<engine::Color> shirts, skins, hairs, trousers;
   // The parts each palette colours: every renderer on them takes the picked colour.
   std::vector<engine::Ref<engine::SceneObject>> shirtParts, skinParts, hairParts, trouserParts;
+  // Hair cuts: one of them is shown, chosen with the hair colour's number.
+  std::vector<engine::Ref<engine::SceneObject>> hairStyles;
 
   // ---- run time ----
   // The colour index picked from each palette (shirt, skin, hair, trousers); -1 before.
   int picked[4] = {-1, -1, -1, -1};
+  int pickedStyle = -1;  // index in hairStyles; -1 before or without any
 
   // Picks one colour from each non-empty palette and paints its parts. Draws exactly four
   // numbers from `random` whatever the palettes hold, so later looks do not shift with them.
