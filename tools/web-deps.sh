@@ -176,7 +176,7 @@ fi
 for h in nlohmann glm stb tweeny; do
   [ -e "$prefix/include/$h" ] || ln -s "/usr/include/$h" "$prefix/include/$h"
 done
-for f in tweeny.h; do
+for f in tweeny.h tiny_gltf.h; do
   [ -e "/usr/include/$f" ] && [ ! -e "$prefix/include/$f" ] && ln -s "/usr/include/$f" "$prefix/include/$f"
 done
 mkdir -p "$prefix/lib/cmake/glm" "$prefix/lib/cmake/nlohmann_json"
