@@ -10,6 +10,7 @@
 #include <optional>
 
 #include "engine/core/log.h"
+#include "engine/data/resources.h"
 #include "ogg_reader.h"
 #include "wav_reader.h"
 
@@ -80,27 +81,13 @@ ClipPtr silentClip(std::string name) {
 
 namespace {
 
-// At most `limit` + 1 bytes, so that a file past the limit is told from one at it.
-std::optional<std::vector<uint8_t>> readBytes(const std::filesystem::path& file, size_t limit) {
-  FILE* f = std::fopen(file.c_str(), "rb");
-  if (!f) return std::nullopt;
-  std::vector<uint8_t> bytes;
-  uint8_t buffer[1 << 15];
-  for (size_t n; bytes.size() <= limit && (n = std::fread(buffer, 1, sizeof buffer, f)) > 0;)
-    bytes.insert(bytes.end(), buffer, buffer + std::min(n, limit + 1 - bytes.size()));
-  const bool failed = std::ferror(f);
-  std::fclose(f);
-  if (failed) return std::nullopt;
-  return bytes;
-}
-
 struct Loaded {
   ClipPtr clip;          // null when the file cannot be read
   bool decoded = false;  // false: `clip` is silence standing in for a broken file
 };
 
 Loaded load(const std::filesystem::path& file) {
-  const std::optional<std::vector<uint8_t>> bytes = readBytes(file, clipLimits().maxFileBytes);
+  const std::optional<std::vector<uint8_t>> bytes = readFileBytes(file, clipLimits().maxFileBytes);
   if (!bytes) {
     Log::error("Audio: cannot read sound file " + file.string());
     return {};

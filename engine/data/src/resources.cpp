@@ -1,6 +1,7 @@
 #include "engine/data/resources.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <fstream>
 #include <sstream>
 #include <system_error>
@@ -84,6 +85,19 @@ std::optional<std::string> readFileText(const fs::path& file) {
   buffer << in.rdbuf();
   if (in.bad()) return std::nullopt;
   return std::move(buffer).str();
+}
+
+std::optional<std::vector<uint8_t>> readFileBytes(const fs::path& file, size_t limit) {
+  FILE* f = std::fopen(file.c_str(), "rb");
+  if (!f) return std::nullopt;
+  std::vector<uint8_t> bytes;
+  uint8_t buffer[1 << 15];
+  for (size_t n; bytes.size() <= limit && (n = std::fread(buffer, 1, sizeof buffer, f)) > 0;)
+    bytes.insert(bytes.end(), buffer, buffer + std::min(n, limit + 1 - bytes.size()));
+  const bool failed = std::ferror(f);
+  std::fclose(f);
+  if (failed) return std::nullopt;
+  return bytes;
 }
 
 std::optional<std::string> Resources::loadText(std::string_view name) {

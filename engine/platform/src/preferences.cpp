@@ -339,16 +339,18 @@ void Preferences::saveInBackground() {
     text = fileText();
     dirty_ = false;  // set again if the write fails
   }
-  if (!writer_ && !kThreadsAvailable) {
-    // No threads in this build: the write is done here.
+  // Without a writer thread the write is done here; a failed one leaves the store dirty.
+  auto writeHere = [&] {
     std::string error;
-    if (!writeStore(path_, text, &error)) {
-      {
-        std::lock_guard lock(mutex_);
-        dirty_ = true;
-      }
-      Log::error(saveFailure(error));
+    if (writeStore(path_, text, &error)) return;
+    {
+      std::lock_guard lock(mutex_);
+      dirty_ = true;
     }
+    Log::error(saveFailure(error));
+  };
+  if (!writer_ && !kThreadsAvailable) {  // no threads in this build
+    writeHere();
     return;
   }
   if (!writer_) {
@@ -362,14 +364,7 @@ void Preferences::saveInBackground() {
       // disk write rather than being lost.
       Log::warning(std::string("Preferences: cannot start the writer thread (") + e.what() +
                    "); saving on this thread");
-      std::string error;
-      if (!writeStore(path_, text, &error)) {
-        {
-          std::lock_guard lock(mutex_);
-          dirty_ = true;
-        }
-        Log::error(saveFailure(error));
-      }
+      writeHere();
       return;
     }
     writer_ = std::move(writer);

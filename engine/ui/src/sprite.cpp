@@ -7,27 +7,12 @@
 #include <optional>
 #include <vector>
 
+#include "engine/data/resources.h"
 #include "engine/ui/image_decoder.h"
 
 namespace engine::ui {
 
-namespace {
-
-// At most `limit` + 1 bytes, so that a file past the limit is told from one at it.
-std::optional<std::vector<uint8_t>> readBytes(const std::string& path, size_t limit) {
-  FILE* f = std::fopen(path.c_str(), "rb");
-  if (!f) return std::nullopt;
-  std::vector<uint8_t> bytes;
-  uint8_t buffer[1 << 15];
-  for (size_t n; bytes.size() <= limit && (n = std::fread(buffer, 1, sizeof buffer, f)) > 0;)
-    bytes.insert(bytes.end(), buffer, buffer + std::min(n, limit + 1 - bytes.size()));
-  const bool failed = std::ferror(f);
-  std::fclose(f);
-  if (failed) return std::nullopt;
-  return bytes;
-}
-
-}  // namespace
+namespace {}  // namespace
 
 std::shared_ptr<::engine::Image> loadImageFile(const std::string& path) {
   std::error_code ec;
@@ -35,7 +20,8 @@ std::shared_ptr<::engine::Image> loadImageFile(const std::string& path) {
     Log::error("Image file '" + path + "' not found");
     return nullptr;
   }
-  const std::optional<std::vector<uint8_t>> bytes = readBytes(path, imageLimits().maxFileBytes);
+  const std::optional<std::vector<uint8_t>> bytes =
+      engine::readFileBytes(path, imageLimits().maxFileBytes);
   if (!bytes) {
     Log::error("Image file '" + path + "' cannot be read");
     return nullptr;

@@ -52,6 +52,9 @@ class Resources {
 
 // Reads a whole file; nullopt when it cannot be opened.
 std::optional<std::string> readFileText(const std::filesystem::path& file);
+// Reads at most `limit` + 1 bytes of a file, so that a file past the limit is told from one at
+// it; nullopt when it cannot be opened or read.
+std::optional<std::vector<uint8_t>> readFileBytes(const std::filesystem::path& file, size_t limit);
 
 // A relative '/'-separated path that stays inside its folder: no "..", no root, no empty
 // or "." components, no backslashes.
