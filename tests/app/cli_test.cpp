@@ -14,6 +14,7 @@
 
 #include "app/cli.h"
 #include "app/start_checks.h"
+#include "json_file.h"
 #include "petshop_process.h"
 
 namespace petshop {
@@ -281,8 +282,7 @@ TEST(PetshopExeTest, NewGameStartsOverAndKeepsTheOldSave) {
     args.insert(args.end(),
                 {"--headless", "--data-dir", (dir / "d").string(), "--report", report.string()});
     EXPECT_EQ(testing::runPetshop(args).status, 0);
-    std::ifstream in(report);
-    return nlohmann::json::parse(in, nullptr, false);
+    return ::testing::readJsonFile(report);
   };
   const nlohmann::json fresh = run({"--seconds", "2"});
   const nlohmann::json played = run({"--autoplay", "--seconds", "90"});
@@ -315,8 +315,7 @@ TEST(PetshopExeTest, AHeldKeyWalksTheHero) {
                                      "--report",   report.string()};
     if (!press.empty()) args.insert(args.end(), {"--press", press});
     EXPECT_EQ(testing::runPetshop(args).status, 0);
-    std::ifstream in(report);
-    const nlohmann::json j = nlohmann::json::parse(in, nullptr, false);
+    const nlohmann::json j = ::testing::readJsonFile(report);
     return j.contains("hero_position") ? j["hero_position"][0].get<double>() : NAN;
   };
   const double still = heroX("");
@@ -375,8 +374,7 @@ TEST(PetshopExeTest, OneSeedPlaysTheSameTwice) {
                             " --headless --autoplay --seconds 90 --seed 3 --data-dir " +
                             (dir / run).string() + " --report " + report.string() + " >/dev/null";
     EXPECT_EQ(std::system(cmd.c_str()), 0);
-    std::ifstream in(report);
-    nlohmann::json j = nlohmann::json::parse(in, nullptr, false);
+    nlohmann::json j = ::testing::readJsonFile(report);
     for (const char* clock :
          {"wall_seconds", "update_us_p50", "update_us_p99", "autosave_us_mean", "autosave_us_max"})
       j.erase(clock);

@@ -182,10 +182,10 @@ TEST(ModelTest, RefusesBrokenFilesWithOneLine) {
 
 TEST(ModelTest, RefusesWhatIsNoBinaryGltf) {
   std::vector<uint8_t> good = Fixture().bytes();
-  std::string deep(400, '[');
-  deep += std::string(400, ']');
+  json deep = json::array();  // 400 levels, built rather than read
+  for (int i = 1; i < 400; ++i) deep = json::array({std::move(deep)});
   json tooDeep = Fixture().doc;
-  tooDeep["extras"] = json::parse(deep);  // the test's own text
+  tooDeep["extras"] = std::move(deep);
   struct Case {
     const char* what;
     std::vector<uint8_t> bytes;

@@ -6,6 +6,7 @@
 #include <glm/geometric.hpp>
 #include <nlohmann/json.hpp>
 
+#include "json_file.h"
 #include "ui_fixture.h"
 
 namespace engine::ui {
@@ -231,7 +232,7 @@ TEST(DisplayFont, HasEveryCharacterOfTheTextTables) {
   for (const auto& entry : std::filesystem::directory_iterator(tables)) {
     if (entry.path().extension() != ".json") continue;
     ++files;
-    const auto table = nlohmann::json::parse(std::ifstream(entry.path()));
+    const nlohmann::json table = ::testing::readJsonFile(entry.path());
     for (const auto& row : table.at("data")) {
       const std::string text = row.at("text");
       for (char32_t c : decodeUtf8(text)) {

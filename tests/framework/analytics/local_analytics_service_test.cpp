@@ -18,6 +18,7 @@
 
 #include "analytics_fixture.h"
 #include "engine/platform/web_request.h"
+#include "json_file.h"
 
 namespace Quarn {
 namespace {
@@ -55,7 +56,7 @@ class CollectingServer {
       ++requests_;
       if (status == 200) {
         contentType_ = req.get_header_value("Content-Type");
-        batches_.push_back(json::parse(req.body));
+        batches_.push_back(::testing::parseJson(req.body, "a posted batch"));
       }
       res.status = status;
       res.set_content("{}", "application/json");
@@ -246,7 +247,7 @@ class TroubleServer {
   TroubleServer() {
     auto take = [this](const httplib::Request& req, httplib::Response& res) {
       std::lock_guard lock(mutex_);
-      received_.push_back(json::parse(req.body));
+      received_.push_back(::testing::parseJson(req.body, "a posted batch"));
       res.set_content("{}", "application/json");
     };
     server_.Post("/stall", [this, take](const httplib::Request& req, httplib::Response& res) {

@@ -17,6 +17,7 @@
 #include "game/world/facade.h"
 #include "game/world/player_controller.h"
 #include "game/world/world_types.h"
+#include "json_file.h"
 #include "quarn/core/quarn_settings.h"
 #include "quarn/localization/localization_manager.h"
 #include "quarn/localization/localization_storage.h"
@@ -86,7 +87,7 @@ TEST_F(CanvasTemplateTest, LoadingTitleFitsInEveryLanguageAndOrientation) {
   for (const char* lang : {"english", "russian", "german"}) {
     const auto table = engine::Resources::loadText("LanguageText/Text" + std::string(lang));
     ASSERT_TRUE(table) << lang;
-    const nlohmann::json doc = nlohmann::json::parse(*table);
+    const nlohmann::json doc = ::testing::parseJson(*table, lang);
     std::string shown;
     for (const auto& entry : doc["data"])
       if (entry["key"] == "loading.title") shown = entry["text"];

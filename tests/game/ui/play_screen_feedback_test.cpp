@@ -30,6 +30,7 @@
 #include "game/world/player_controller.h"
 #include "game/world/world_events.h"
 #include "game/world/world_types.h"
+#include "json_file.h"
 #include "quarn/core/quarn_settings.h"
 #include "quarn/localization/localization_manager.h"
 #include "quarn/localization/localization_storage.h"
@@ -97,8 +98,8 @@ class PlayScreenFeedbackTest : public engine::testing::EngineTest {
 
 // The table keys of the shipped level's tutorial steps, in their order.
 std::vector<std::string> shippedHintKeys() {
-  std::ifstream in(PETSHOP_SOURCE_DIR "/assets/scenes/Shop.json");
-  const nlohmann::json scene = nlohmann::json::parse(in);
+  const nlohmann::json scene =
+      ::testing::readJsonFile(PETSHOP_SOURCE_DIR "/assets/scenes/Shop.json");
   std::vector<std::string> keys;
   std::function<void(const nlohmann::json&)> walk = [&](const nlohmann::json& o) {
     for (const auto& c : o.value("components", nlohmann::json::array()))
